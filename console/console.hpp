@@ -1,0 +1,58 @@
+// The operations the programs are written against, from clearScreen to
+// endProgram. Screen operations go to the model; waits, keys, tones, ports and
+// commands go to the terminal, which is drawn before every wait.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "numbers.hpp"
+#include "screen.hpp"
+#include "terminal.hpp"
+
+namespace con {
+
+// A clock tick of the PC timer.
+constexpr double kTickSeconds = 1.0 / 18.2;
+
+class Console {
+public:
+    explicit Console(Terminal& terminal) : terminal_(terminal) {}
+
+    const Screen& screen() const { return screen_; }
+    Terminal& terminal() { return terminal_; }
+
+    // Numeric arguments are reals: they go through roundToWhole and are then
+    // pulled into range.
+    void clearScreen();
+    void locate(double row, double col);
+    void setColor(double foreground);
+    void setColor(double foreground, double background);
+    void printText(std::string_view text);
+    void printTextZone(std::string_view text);
+    void printNumber(double value);
+    void setGraphicsMode();
+
+    // The next queued key or the empty text, at once.
+    std::string pollKey();
+    // Polls until a key comes, waiting without using CPU.
+    std::string readKey();
+    std::string inputLine(std::string_view prompt);
+    void tone(double frequency, double ticks);
+    void waitForKey();
+    void writePort(double port, double value);
+    void runCommand(std::string_view line);
+    [[noreturn]] void endProgram();
+    // Ends the program with status 1 and one line on stderr.
+    [[noreturn]] void exitWithError(std::string_view message);
+
+    TimeOfDay timeOfDay() { return terminal_.timeOfDay(); }
+
+private:
+    Terminal& terminal_;
+    Screen screen_;
+    double toneEnd_ = 0.0;
+    double lastPresent_ = -1.0;
+};
+
+}  // namespace con

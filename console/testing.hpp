@@ -1,0 +1,95 @@
+// The in-memory terminal for tests: scripted keys, a fake clock, and records of
+// the frames, tones, port writes and commands, plus text snapshots of a screen.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "terminal.hpp"
+
+namespace con {
+
+// Thrown by the test terminal's endProgram.
+struct ProgramEnded {};
+// Thrown by the test terminal's exitWithError.
+struct ProgramFailed {
+    std::string message;
+};
+// Thrown when the program waits for a key and the script holds no more.
+struct ScriptExhausted {};
+
+class ScriptedTerminal : public Terminal {
+public:
+    struct ToneCall {
+        int frequency;
+        double seconds;
+        double startedAt;  // fake-clock time of the start
+    };
+
+    // A key already waiting in the queue before the program looks.
+    void typeAhead(std::string key);
+    // A key pressed the next time the program waits for one (readKey,
+    // inputLine, waitForKey). Each wait presses exactly one scripted key.
+    void script(std::string key);
+    // Every byte of `bytes` as one scripted key.
+    void scriptText(std::string_view bytes);
+    bool scriptDone() const { return script_.empty(); }
+    std::size_t queued() const { return queue_.size(); }
+
+    // Called at every takeKey, so a test can press keys while the program is
+    // busy (the argument counts the takeKey calls so far, from 1).
+    std::function<void(ScriptedTerminal&, long)> onPoll;
+
+    void setTimeOfDay(TimeOfDay t) { timeOfDay_ = t; }
+    void advance(double seconds) { now_ += seconds; }
+    // Output that runShell returns for a command line.
+    void setShellOutput(std::string line, std::string output);
+
+    const std::vector<ToneCall>& tones() const { return tones_; }
+    const std::vector<std::pair<int, int>>& ports() const { return ports_; }
+    const std::vector<std::string>& commands() const { return commands_; }
+    long presents() const { return presents_; }
+    bool lastCursorVisible() const { return lastCursorVisible_; }
+    bool ended() const { return ended_; }
+
+    void present(const Screen& screen, bool cursorVisible) override;
+    std::string takeKey() override;
+    void waitForNewKey() override;
+    double now() override { return now_; }
+    void sleepUntil(double time) override;
+    TimeOfDay timeOfDay() override { return timeOfDay_; }
+    void startTone(int frequency, double seconds) override;
+    void writePort(int port, int value) override;
+    std::string runShell(std::string_view line) override;
+    [[noreturn]] void endProgram(const Screen& screen) override;
+    [[noreturn]] void exitWithError(const Screen& screen, std::string_view message) override;
+
+private:
+    std::deque<std::string> queue_;
+    std::deque<std::string> script_;
+    long polls_ = 0;
+    double now_ = 0.0;
+    TimeOfDay timeOfDay_{};
+    std::map<std::string, std::string, std::less<>> shellOutput_;
+    std::vector<ToneCall> tones_;
+    std::vector<std::pair<int, int>> ports_;
+    std::vector<std::string> commands_;
+    long presents_ = 0;
+    bool lastCursorVisible_ = false;
+    bool ended_ = false;
+};
+
+// One row's bytes, exactly as stored (columns 1..width).
+std::string rowText(const Screen& screen, int row);
+// The whole screen for assertions and failure output: for every row, the
+// glyphs (bytes below 32 and above 126 as their UTF-8 code page 437 glyphs),
+// then a line of foreground colours as hex digits, background digits and
+// blink marks.
+std::string snapshot(const Screen& screen);
+
+}  // namespace con

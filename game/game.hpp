@@ -1,0 +1,74 @@
+// The game's context and its phases. A phase runs its steps in order and
+// returns the phase the game continues with; run() loops until the end.
+#pragma once
+
+#include "console/console.hpp"
+#include "console/numbers.hpp"
+#include "state.hpp"
+
+namespace game {
+
+struct Game {
+    GameState state;
+    con::Console& con;
+    con::Rng& rng;
+
+    // One draw: R(n) = floor(r * n).
+    double R(double n) { return con::R(rng, n); }
+};
+
+enum class Phase {
+    characterCreation,
+    worldSetup,
+    roomEntry,
+    turnStart,
+    levelUp,
+    death,
+    victory,
+    quit,
+    commandRead,
+    moveUp,
+    moveDown,
+    moveLeft,
+    moveRight,
+    roomChange,
+    squareCheck,
+    bumpBack,
+    monsterPhase,
+    boltFlight,
+    earthquake,
+    ended,
+};
+
+// creation.cpp
+Phase characterCreation(Game& g);
+// world.cpp
+Phase worldSetup(Game& g);
+Phase roomEntry(Game& g);
+// turn.cpp
+Phase turnStart(Game& g);
+// outcome.cpp
+Phase levelUp(Game& g);
+Phase death(Game& g);
+Phase victory(Game& g);
+Phase quit(Game& g);
+// commands.cpp
+Phase commandRead(Game& g);
+Phase moveUp(Game& g);
+Phase moveDown(Game& g);
+Phase moveLeft(Game& g);
+Phase moveRight(Game& g);
+Phase roomChange(Game& g);
+Phase squareCheck(Game& g);
+Phase bumpBack(Game& g);
+// monsters.cpp
+Phase monsterPhase(Game& g);
+// effects.cpp
+Phase boltFlight(Game& g);
+Phase earthquake(Game& g);
+
+// run.cpp: runs one phase, and the whole loop from `first` until the end.
+Phase step(Game& g, Phase phase);
+void run(Game& g, Phase first = Phase::characterCreation);
+
+}  // namespace game

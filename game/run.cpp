@@ -1,0 +1,36 @@
+// The phase loop: one dispatch from a phase's name to its function.
+#include "game.hpp"
+
+namespace game {
+
+Phase step(Game& g, Phase phase) {
+    switch (phase) {
+        case Phase::characterCreation: return characterCreation(g);
+        case Phase::worldSetup: return worldSetup(g);
+        case Phase::roomEntry: return roomEntry(g);
+        case Phase::turnStart: return turnStart(g);
+        case Phase::levelUp: return levelUp(g);
+        case Phase::death: return death(g);
+        case Phase::victory: return victory(g);
+        case Phase::quit: return quit(g);
+        case Phase::commandRead: return commandRead(g);
+        case Phase::moveUp: return moveUp(g);
+        case Phase::moveDown: return moveDown(g);
+        case Phase::moveLeft: return moveLeft(g);
+        case Phase::moveRight: return moveRight(g);
+        case Phase::roomChange: return roomChange(g);
+        case Phase::squareCheck: return squareCheck(g);
+        case Phase::bumpBack: return bumpBack(g);
+        case Phase::monsterPhase: return monsterPhase(g);
+        case Phase::boltFlight: return boltFlight(g);
+        case Phase::earthquake: return earthquake(g);
+        case Phase::ended: break;
+    }
+    return Phase::ended;
+}
+
+void run(Game& g, Phase first) {
+    for (Phase phase = first; phase != Phase::ended;) phase = step(g, phase);
+}
+
+}  // namespace game
