@@ -37,7 +37,6 @@ enum class Phase {
     monsterPhase,
     boltFlight,
     earthquake,
-    ended,
 };
 
 // creation.cpp
@@ -67,8 +66,9 @@ Phase monsterPhase(Game& g);
 Phase boltFlight(Game& g);
 Phase earthquake(Game& g);
 
-// run.cpp: runs one phase, and the whole loop from `first` until the end.
+// run.cpp: runs one phase and returns the next; run() goes on from `first`
+// until `quit` ends the program.
 Phase step(Game& g, Phase phase);
-void run(Game& g, Phase first = Phase::characterCreation);
+[[noreturn]] void run(Game& g, Phase first = Phase::characterCreation);
 
 }  // namespace game

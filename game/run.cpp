@@ -24,13 +24,12 @@ Phase step(Game& g, Phase phase) {
         case Phase::monsterPhase: return monsterPhase(g);
         case Phase::boltFlight: return boltFlight(g);
         case Phase::earthquake: return earthquake(g);
-        case Phase::ended: break;
     }
-    return Phase::ended;
+    return Phase::quit;
 }
 
 void run(Game& g, Phase first) {
-    for (Phase phase = first; phase != Phase::ended;) phase = step(g, phase);
+    for (Phase phase = first;;) phase = step(g, phase);
 }
 
 }  // namespace game
