@@ -1,8 +1,226 @@
-// Placeholder phases until the real bodies land.
+// The start of every turn: bounds, the level-up test, the full redraw of the
+// room and the status, regeneration, the message line and the campfire burn.
+#include <cmath>
+#include <string>
+
 #include "game.hpp"
 
 namespace game {
 
-Phase turnStart(Game&) { return Phase::quit; }
+namespace {
+
+bool isMultiple(double turn, double period) { return std::fmod(turn, period) == 0; }
+
+bool inGoalRoom(const World& w) { return w.roomRow == w.goalRow && w.roomCol == w.goalCol; }
+
+bool inStartRoom(const World& w) { return w.roomRow == 1 && w.roomCol == 1; }
+
+bool onDoorSquare(const Player& p) {
+    return (p.row == 5 && p.col == 1) || (p.row == 5 && p.col == 21) ||
+           (p.row == 9 && p.col == 11) || (p.row == 1 && p.col == 11);
+}
+
+bool isHighLevel(const Player& p, const char* profession) {
+    return p.level > 10 && p.profession == profession;
+}
+
+bool wantsLevelUp(const Player& p) {
+    if (!isMultiple(p.turn, p.iqRegenPeriod)) return false;
+    return p.levelFactor * p.level < p.points || p.points > 100;
+}
+
+void drawFrame(Game& g) {
+    con::Console& c = g.con;
+    c.setColor(8, 0);
+    c.locate(1, 1);
+    c.printText(" ");
+    if (isHighLevel(g.state.player, "Druidi")) c.setColor(2);
+    c.locate(1, 1);
+    c.printText("##########+##########");
+    for (int i = 0; i < 3; ++i) c.printText("#...................#");
+    c.printText("+...................+");
+    for (int i = 0; i < 3; ++i) c.printText("#...................#");
+    c.printText("##########+##########");
+}
+
+void drawDoors(con::Console& c) {
+    c.setColor(6);
+    c.locate(1, 11);
+    c.printText("+");
+    c.locate(9, 11);
+    c.printText("+");
+    c.locate(5, 1);
+    c.printText("+");
+    c.locate(5, 21);
+    c.printText("+");
+}
+
+// One R(2) per floor square, and in the goal room one R(15) after it.
+void drawFloor(Game& g) {
+    const bool druid = isHighLevel(g.state.player, "Druidi");
+    const bool goal = inGoalRoom(g.state.world);
+    const bool start = inStartRoom(g.state.world);
+    for (int row = 2; row <= 8; ++row) {
+        for (int col = 2; col <= 20; ++col) {
+            g.con.locate(row, col);
+            double floorColor = g.R(2) + 7;
+            if (druid) floorColor = 2;
+            if (goal) floorColor = g.R(15) + 1;
+            if (start) floorColor = 8;
+            g.con.setColor(floorColor);
+            g.con.printText(".");
+        }
+    }
+}
+
+void drawFire(Game& g) {
+    Room& room = g.state.room;
+    const double fireColor = g.R(2) * 10 + 4;
+    g.con.setColor(fireColor, 0);
+    g.con.locate(room.fireRow, room.fireCol);
+    if (room.fireFuel > 0) {
+        g.con.printText(std::string(1, '\x0F'));
+        room.fireFuel -= 1;
+    }
+}
+
+void drawMonsters(Game& g) {
+    for (const MonsterSlot& m : g.state.room.monsters) {
+        g.con.locate(m.row, m.col);
+        g.con.setColor(m.color, 0);
+        if (m.health > 0) g.con.printText(m.glyph);
+    }
+}
+
+void drawPile(Game& g) {
+    Room& room = g.state.room;
+    g.con.locate(room.pileRow, room.pileCol);
+    g.con.setColor(14);
+    if (room.pileSize > 4) room.pileSize = 4;
+    const char* shades[] = {"\xB0", "\xB1", "\xB2", "\xDB"};
+    if (room.pileSize >= 1) g.con.printText(shades[static_cast<int>(room.pileSize) - 1]);
+}
+
+void drawPlayer(Game& g) {
+    const Player& p = g.state.player;
+    g.con.locate(p.row, p.col);
+    g.con.setColor(p.glyphColor, p.glyphBackground);
+    g.con.printText(std::string(1, '\x02'));
+    g.con.locate(p.row, p.col);
+    if (isHighLevel(p, "Varas")) g.con.printText(std::string(1, '\x01'));
+}
+
+void printAt(con::Console& c, int row, int col, const char* text) {
+    c.locate(row, col);
+    c.printText(text);
+}
+
+void numberAt(con::Console& c, int row, int col, double value) {
+    c.locate(row, col);
+    c.printNumber(value);
+}
+
+void drawStatus(Game& g) {
+    const Player& p = g.state.player;
+    con::Console& c = g.con;
+    c.setColor(7, 0);
+    printAt(c, 2, 22, "St=");
+    numberAt(c, 2, 25, p.strength);
+    printAt(c, 3, 22, "Hlt=");
+    numberAt(c, 3, 26, p.maxHealth);
+    printAt(c, 3, 29, "/");
+    numberAt(c, 3, 30, p.health);
+    printAt(c, 4, 22, "Dex=");
+    numberAt(c, 4, 26, p.dexterity);
+    printAt(c, 5, 22, "IQ=");
+    numberAt(c, 5, 25, p.maxIq);
+    printAt(c, 5, 28, "/");
+    numberAt(c, 5, 29, p.iq);
+}
+
+void drawNameBlock(Game& g) {
+    const Player& p = g.state.player;
+    con::Console& c = g.con;
+    c.locate(10, 1);
+    c.setColor(14);
+    c.printText(p.name);
+    c.setColor(12);
+    c.printText(p.race);
+    c.printText(p.profession);
+    c.setColor(7);
+    c.printNumber(p.turn);
+}
+
+void regenerate(Player& p) {
+    if (isMultiple(p.turn, p.healthRegenPeriod)) p.health += 1;
+    if (p.health > p.maxHealth) p.health = p.maxHealth;
+    if (isMultiple(p.turn, p.iqRegenPeriod)) p.iq += 1;
+    if (p.iq > p.maxIq) p.iq = p.maxIq;
+}
+
+// Fuel is what is left after this turn's burn-down, so a fire on its last
+// turn of fuel burns nobody.
+void burnInFire(GameState& s) {
+    Room& room = s.room;
+    if (room.fireFuel <= 0) return;
+    for (MonsterSlot& m : room.monsters) {
+        if (m.col == room.fireCol && m.row == room.fireRow) m.health -= room.fireFuel;
+    }
+    Player& p = s.player;
+    if (p.col == room.fireCol && p.row == room.fireRow) {
+        p.health -= room.fireFuel;
+        s.message = " Astuit nuotioon ";
+    }
+}
+
+}  // namespace
+
+Phase turnStart(Game& g) {
+    GameState& s = g.state;
+    Player& p = s.player;
+    Room& room = s.room;
+
+    if (room.fireRow < 2) room.fireRow = 2;
+    if (room.fireCol < 2) room.fireCol = 2;
+    if (room.fireRow > 8) room.fireRow = 8;
+    if (room.fireCol > 20) room.fireCol = 20;
+    if (isHighLevel(p, "Maagi")) p.glyphBackground = 3;
+    for (MonsterSlot& m : room.monsters) {
+        if (m.health < 1) m.col = 30;
+    }
+    if (wantsLevelUp(p)) return Phase::levelUp;
+    p.turn += 1;
+
+    g.con.clearScreen();
+    g.con.writePort(0x3F2, 0x1C);
+    drawFrame(g);
+    g.con.setColor(7);
+    printAt(g.con, 1, 22, "P=");
+    numberAt(g.con, 1, 24, p.points);
+    drawDoors(g.con);
+    drawFloor(g);
+    g.con.setColor(20, 2);
+    if (inGoalRoom(s.world)) printAt(g.con, 4, 4, "*");
+    if (p.col == 4 && p.row == 4 && inGoalRoom(s.world)) return Phase::victory;
+    drawFire(g);
+    drawMonsters(g);
+    drawPile(g);
+    drawPlayer(g);
+    drawStatus(g);
+    drawNameBlock(g);
+
+    if (p.health < 0) return Phase::death;
+    regenerate(p);
+    if (onDoorSquare(p)) s.message += " olet oven kohdalla";
+    if (p.health == 0 || p.iq < 1) {
+        s.message = " olet tajuton ";
+        return Phase::monsterPhase;
+    }
+    g.con.locate(15, 1);
+    g.con.printText(s.message);
+    s.message.clear();
+    burnInFire(s);
+    return Phase::commandRead;
+}
 
 }  // namespace game
