@@ -49,10 +49,14 @@ public:
     TimeOfDay timeOfDay() { return terminal_.timeOfDay(); }
 
 private:
+    void present();
+    std::string readTypedLine();
+
     Terminal& terminal_;
     Screen screen_;
     double toneEnd_ = 0.0;
     double lastPresent_ = -1.0;
+    bool cursorShown_ = false;
 };
 
 }  // namespace con

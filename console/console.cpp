@@ -1,0 +1,206 @@
+// The console operations: screen operations go to the model, everything that
+// waits or touches the machine goes to the terminal. The terminal is drawn
+// only where the program is about to wait, and at most 60 times a second
+// while a busy loop polls the keyboard.
+#include "console.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "directory_listing.hpp"
+
+namespace con {
+
+namespace {
+
+constexpr double kPollFrameSeconds = 1.0 / 60.0;
+constexpr std::size_t kLongestLine = 255;
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kBackspace = 8;
+constexpr int kLowestTone = 37;
+constexpr int kHighestTone = 32767;
+// The PC timer counts a tone's length in 16 bits.
+constexpr double kLongestToneTicks = 65535.0;
+
+int whole(double v, int lo, int hi) { return std::clamp(static_cast<int>(roundToWhole(v)), lo, hi); }
+
+// Shows the cursor for the time of a line input or a command, and puts back
+// what was shown before, also when a test terminal ends the program meanwhile.
+class CursorShown {
+public:
+    explicit CursorShown(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
+    ~CursorShown() { flag_ = before_; }
+    CursorShown(const CursorShown&) = delete;
+    CursorShown& operator=(const CursorShown&) = delete;
+
+private:
+    bool& flag_;
+    bool before_;
+};
+
+// A frequency between silence and the lowest tone goes to whichever is nearer.
+int toneFrequency(double frequency) {
+    const int f = whole(frequency, 0, kHighestTone);
+    if (f == 0 || f >= kLowestTone) return f;
+    return f * 2 < kLowestTone ? 0 : kLowestTone;
+}
+
+bool isItemSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// One item of a typed line: a quoted text, or the text up to the first comma
+// with trailing spaces removed. Empty when anything is left after the item,
+// and then `ok` is false.
+std::string takeItem(std::string_view line, bool& ok) {
+    std::size_t pos = 0;
+    while (pos < line.size() && isItemSpace(line[pos])) ++pos;
+    std::string item;
+    if (pos < line.size() && line[pos] == '"') {
+        const std::size_t close = line.find('"', pos + 1);
+        const std::size_t end = close == std::string_view::npos ? line.size() : close;
+        item = line.substr(pos + 1, end - pos - 1);
+        pos = close == std::string_view::npos ? line.size() : close + 1;
+    } else {
+        const std::size_t comma = line.find(',', pos);
+        const std::size_t end = comma == std::string_view::npos ? line.size() : comma;
+        item = line.substr(pos, end - pos);
+        while (!item.empty() && item.back() == ' ') item.pop_back();
+        pos = end;
+    }
+    while (pos < line.size() && isItemSpace(line[pos])) ++pos;
+    ok = pos == line.size();
+    return ok ? item : std::string();
+}
+
+}  // namespace
+
+void Console::present() {
+    terminal_.present(screen_, cursorShown_);
+    lastPresent_ = terminal_.now();
+}
+
+void Console::clearScreen() { screen_.clear(); }
+
+// The screen pulls rows, columns and colours into their ranges.
+void Console::locate(double row, double col) { screen_.locate(roundToWhole(row), roundToWhole(col)); }
+
+void Console::setColor(double foreground) { screen_.setColor(roundToWhole(foreground)); }
+
+void Console::setColor(double foreground, double background) {
+    screen_.setColor(roundToWhole(foreground), roundToWhole(background));
+}
+
+void Console::printText(std::string_view text) { screen_.printText(text); }
+
+void Console::printTextZone(std::string_view text) { screen_.printTextZone(text); }
+
+void Console::printNumber(double value) { screen_.printNumber(value); }
+
+void Console::setGraphicsMode() { screen_.setGraphicsMode(); }
+
+std::string Console::pollKey() {
+    if (terminal_.now() - lastPresent_ >= kPollFrameSeconds) present();
+    return terminal_.takeKey();
+}
+
+std::string Console::readKey() {
+    for (;;) {
+        std::string key = terminal_.takeKey();
+        if (!key.empty()) return key;
+        present();
+        terminal_.waitForNewKey();
+    }
+}
+
+// Echoes typed bytes at the cursor; Backspace blanks the byte before the
+// cursor, stepping back over a wrap onto the end of the previous row.
+std::string Console::readTypedLine() {
+    std::string typed;
+    for (;;) {
+        const std::string key = readKey();
+        if (key.size() != 1) continue;
+        const auto byte = static_cast<std::uint8_t>(key[0]);
+        if (byte == kEnter) return typed;
+        if (byte == kBackspace) {
+            if (typed.empty()) continue;
+            typed.pop_back();
+            int row = screen_.cursorRow();
+            int col = screen_.cursorCol() - 1;
+            if (col < 1) {
+                row = std::max(1, row - 1);
+                col = screen_.width();
+            }
+            screen_.locate(row, col);
+            screen_.writeByte(' ');
+            screen_.locate(row, col);
+        } else if (byte >= 32 && typed.size() < kLongestLine) {
+            typed.push_back(key[0]);
+            screen_.writeByte(byte);
+        }
+    }
+}
+
+std::string Console::inputLine(std::string_view prompt) {
+    const CursorShown shown(cursorShown_);
+    for (;;) {
+        for (char c : prompt) screen_.writeByte(static_cast<std::uint8_t>(c));
+        const std::string line = readTypedLine();
+        screen_.newline();
+        bool ok = false;
+        std::string item = takeItem(line, ok);
+        if (ok) return item;
+        screen_.printText("Redo from start");
+    }
+}
+
+void Console::tone(double frequency, double ticks) {
+    if (terminal_.now() < toneEnd_) {
+        present();
+        terminal_.sleepUntil(toneEnd_);
+    }
+    const double seconds = std::clamp(ticks, 0.0, kLongestToneTicks) * kTickSeconds;
+    terminal_.startTone(toneFrequency(frequency), seconds);
+    toneEnd_ = terminal_.now() + seconds;
+}
+
+void Console::waitForKey() {
+    present();
+    terminal_.waitForNewKey();
+}
+
+// A port number is unsigned 16-bit, beyond the signed range of roundToWhole.
+void Console::writePort(double port, double value) {
+    const double p = std::isnan(port) ? 0.0 : std::clamp(port, 0.0, 65535.0);
+    terminal_.writePort(static_cast<int>(std::nearbyint(p)), whole(value, 0, 255));
+}
+
+void Console::runCommand(std::string_view line) {
+    const CursorShown shown(cursorShown_);
+    present();
+    if (line == "dir /w /p") {
+        listDirectory(*this, std::filesystem::current_path());
+    } else {
+        for (char c : terminal_.runShell(line)) {
+            if (c == '\n')
+                screen_.newline();
+            else if (c != '\r')
+                screen_.writeByte(static_cast<std::uint8_t>(c));
+        }
+    }
+    present();
+}
+
+// A terminal's endProgram and exitWithError never return; the compiler cannot
+// see that through the virtual call, hence the abort.
+void Console::endProgram() {
+    terminal_.endProgram(screen_);
+    std::abort();
+}
+
+void Console::exitWithError(std::string_view message) {
+    terminal_.exitWithError(screen_, message);
+    std::abort();
+}
+
+}  // namespace con

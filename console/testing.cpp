@@ -1,0 +1,125 @@
+// The in-memory terminal: keys come from a queue and a script, time from a
+// fake clock that only sleeps move, and everything the machine would do is
+// recorded for the test to inspect.
+#include "testing.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace con {
+
+namespace {
+
+// Code page 437 glyphs of the bytes that are not printable ASCII, so a
+// snapshot reads like the screen: bytes 0-31, then 127-255.
+constexpr std::array<std::string_view, 32> kLowGlyphs = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
+};
+constexpr std::array<std::string_view, 129> kHighGlyphs = {
+    "⌂",
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
+};
+
+void appendGlyph(std::string& out, std::uint8_t byte) {
+    if (byte < 32)
+        out += kLowGlyphs[byte];
+    else if (byte >= 127)
+        out += kHighGlyphs[byte - 127];
+    else
+        out += static_cast<char>(byte);
+}
+
+char hexDigit(int v) { return "0123456789ABCDEF"[v & 15]; }
+
+}  // namespace
+
+void ScriptedTerminal::typeAhead(std::string key) { queue_.push_back(std::move(key)); }
+
+void ScriptedTerminal::script(std::string key) { script_.push_back(std::move(key)); }
+
+void ScriptedTerminal::scriptText(std::string_view bytes) {
+    for (char c : bytes) script_.emplace_back(1, c);
+}
+
+void ScriptedTerminal::setShellOutput(std::string line, std::string output) {
+    shellOutput_[std::move(line)] = std::move(output);
+}
+
+void ScriptedTerminal::present(const Screen&, bool cursorVisible) {
+    ++presents_;
+    lastCursorVisible_ = cursorVisible;
+}
+
+std::string ScriptedTerminal::takeKey() {
+    ++polls_;
+    if (onPoll) onPoll(*this, polls_);
+    if (queue_.empty()) return {};
+    std::string key = std::move(queue_.front());
+    queue_.pop_front();
+    return key;
+}
+
+void ScriptedTerminal::waitForNewKey() {
+    if (script_.empty()) throw ScriptExhausted{};
+    queue_.push_back(std::move(script_.front()));
+    script_.pop_front();
+}
+
+void ScriptedTerminal::sleepUntil(double time) { now_ = std::max(now_, time); }
+
+void ScriptedTerminal::startTone(int frequency, double seconds) {
+    tones_.push_back({frequency, seconds, now_});
+}
+
+void ScriptedTerminal::writePort(int port, int value) { ports_.emplace_back(port, value); }
+
+std::string ScriptedTerminal::runShell(std::string_view line) {
+    commands_.emplace_back(line);
+    const auto found = shellOutput_.find(line);
+    return found == shellOutput_.end() ? std::string() : found->second;
+}
+
+void ScriptedTerminal::endProgram(const Screen&) {
+    ended_ = true;
+    throw ProgramEnded{};
+}
+
+void ScriptedTerminal::exitWithError(const Screen&, std::string_view message) {
+    throw ProgramFailed{std::string(message)};
+}
+
+std::string rowText(const Screen& screen, int row) {
+    std::string text;
+    for (int col = 1; col <= screen.width(); ++col) text += static_cast<char>(screen.at(row, col).byte);
+    return text;
+}
+
+// Each row gives two lines: "NN|glyphs|" and "  |foreground hex|background
+// digits|blink marks|", with '*' for a blinking cell and '.' for a steady one.
+std::string snapshot(const Screen& screen) {
+    std::string out;
+    for (int row = 1; row <= kRows; ++row) {
+        out += static_cast<char>('0' + row / 10);
+        out += static_cast<char>('0' + row % 10);
+        out += '|';
+        for (int col = 1; col <= screen.width(); ++col) appendGlyph(out, screen.at(row, col).byte);
+        out += "|\n  |";
+        for (int col = 1; col <= screen.width(); ++col) out += hexDigit(screen.at(row, col).fg);
+        out += '|';
+        for (int col = 1; col <= screen.width(); ++col) out += hexDigit(screen.at(row, col).bg);
+        out += '|';
+        for (int col = 1; col <= screen.width(); ++col) out += screen.at(row, col).blink ? '*' : '.';
+        out += "|\n";
+    }
+    return out;
+}
+
+}  // namespace con
