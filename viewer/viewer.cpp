@@ -1,1 +1,134 @@
-// Placeholder until the program lands.
+// The viewer: a directory listing, a prompt for the file name, then the file's
+// letters streamed to the screen a page at a time. Only the bytes "A" to "z"
+// are shown; everything else, spaces and line breaks included, is dropped.
+#include "viewer/viewer.hpp"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "console/keys.hpp"
+
+namespace viewer {
+namespace {
+
+constexpr int kForeground = 0;  // black
+constexpr int kBackground = 7;  // on light grey
+constexpr std::size_t kRowLetters = 79;
+constexpr int kPageRows = 20;
+constexpr int kPauseRow = 22;
+constexpr std::string_view kPauseMark = "[Enter]";
+constexpr std::string_view kPrompt = "filukka:";
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+bool isShown(unsigned char byte) { return byte >= 'A' && byte <= 'z'; }
+
+[[noreturn]] void failOn(con::Console& con, const std::string& name, std::string_view reason) {
+    con.exitWithError("selain: " + name + ": " + std::string(reason));
+}
+
+// The named file, opened for reading only (the viewer never creates or
+// changes a file) and read a block at a time, so memory stays the same
+// whatever the file's size.
+class FileBytes {
+public:
+    FileBytes(con::Console& con, std::string name) : con_(con), name_(std::move(name)), block_(kBlockSize) {
+        if (name_.empty()) con_.exitWithError("selain: no file name given");
+        std::error_code ignored;
+        // Opening a directory for reading succeeds here; only its reads fail.
+        if (std::filesystem::is_directory(name_, ignored)) failOn(con_, name_, std::strerror(EISDIR));
+        errno = 0;
+        file_.reset(std::fopen(name_.c_str(), "rb"));
+        if (!file_) failOn(con_, name_, errno != 0 ? std::strerror(errno) : "cannot be opened");
+    }
+
+    // The next byte, or -1 once the file is exhausted. A failed read ends the
+    // program with its reason.
+    int next() {
+        if (pos_ == end_) {
+            if (!refill()) return -1;
+        }
+        return block_[pos_++];
+    }
+
+private:
+    bool refill() {
+        errno = 0;
+        end_ = std::fread(block_.data(), 1, block_.size(), file_.get());
+        pos_ = 0;
+        if (end_ == 0 && std::ferror(file_.get()))
+            failOn(con_, name_, errno != 0 ? std::strerror(errno) : "read failed");
+        return end_ > 0;
+    }
+
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+
+    con::Console& con_;
+    std::string name_;
+    std::unique_ptr<std::FILE, Closer> file_;
+    std::vector<unsigned char> block_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+};
+
+// A full page waits for any key (Esc too only turns the page), and the next
+// page starts on a clean screen, so no letter of the old page is left over.
+void turnPage(con::Console& con) {
+    con.locate(kPauseRow, 1);
+    con.printText(kPauseMark);
+    con.readKey();
+    con.clearScreen();
+}
+
+// When the file is exhausted the last page stays until Esc.
+[[noreturn]] void waitForEsc(con::Console& con) {
+    for (;;) {
+        if (con.readKey() == con::keys::esc) con.endProgram();
+    }
+}
+
+}  // namespace
+
+void runViewer(con::Console& con) {
+    con.setColor(kForeground, kBackground);
+    con.runCommand("dir /w /p");
+    FileBytes file(con, con.inputLine(kPrompt));
+    con.clearScreen();
+
+    std::string row;
+    int screenRow = 1;
+    for (;;) {
+        // Esc ends the viewer; any other key pressed while letters stream is
+        // taken and ignored.
+        if (con.pollKey() == con::keys::esc) con.endProgram();
+        const int byte = file.next();
+        if (byte < 0) waitForEsc(con);
+        if (!isShown(static_cast<unsigned char>(byte))) continue;
+
+        con.setColor(kForeground, kBackground);
+        // A row holds 79 letters; the next one starts the next row, and after
+        // the last row of a page it starts the first row of the next page.
+        if (row.size() == kRowLetters) {
+            row.clear();
+            if (++screenRow > kPageRows) {
+                turnPage(con);
+                screenRow = 1;
+            }
+        }
+        row.push_back(static_cast<char>(byte));
+        con.locate(screenRow, 1);
+        con.printText(row);
+    }
+}
+
+}  // namespace viewer
