@@ -1,0 +1,234 @@
+// The viewer on the in-memory terminal, over small files in a scratch
+// directory: rows, pages, dropped bytes, keys while streaming, and the files
+// it must refuse.
+#include "viewer/viewer.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/keys.hpp"
+#include "console/testing.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// `n` letters cycling through every shown byte, "A" to "z".
+std::string letters(std::size_t n, std::size_t from = 0) {
+    std::string out;
+    for (std::size_t i = from; i < from + n; ++i) out += static_cast<char>('A' + i % 58);
+    return out;
+}
+
+constexpr std::size_t kRow = 79;
+constexpr std::size_t kPage = 20 * kRow;
+
+enum class End { ended, waiting, failed };
+
+struct Outcome {
+    End end;
+    std::string message;  // of a failure
+};
+
+using Rows = std::vector<std::pair<int, std::string>>;
+
+// One run of the viewer on the in-memory terminal.
+struct Viewer {
+    con::ScriptedTerminal term;
+    con::Console con{term};
+
+    // Types `name` at the prompt, then presses `keys`, one for each wait.
+    Outcome view(const std::string& name, const std::vector<std::string>& keys) {
+        term.scriptText(name + "\r");
+        for (const std::string& k : keys) term.script(k);
+        try {
+            viewer::runViewer(con);
+        } catch (const con::ProgramEnded&) {
+            return {End::ended, {}};
+        } catch (const con::ScriptExhausted&) {
+            return {End::waiting, {}};
+        } catch (const con::ProgramFailed& failure) {
+            return {End::failed, failure.message};
+        }
+    }
+
+    // Every row of the viewport in the viewer's colours, black on light grey,
+    // holding `rows` (row number, text from column 1) and spaces elsewhere.
+    void expectRows(const Rows& rows) const {
+        const con::Screen& screen = con.screen();
+        std::string want;
+        std::string got;
+        for (int row = 1; row <= con::kViewportRows; ++row) {
+            std::string line(con::kTextWidth, ' ');
+            for (const auto& [r, text] : rows)
+                if (r == row) line.replace(0, text.size(), text);
+            want += line + "\n";
+            got += con::rowText(screen, row) + "\n";
+            for (int col = 1; col <= con::kTextWidth; ++col) {
+                const con::Cell& cell = screen.at(row, col);
+                ASSERT_TRUE(cell.fg == 0 && cell.bg == 7 && !cell.blink) << "(" << row << "," << col << ")";
+            }
+        }
+        EXPECT_EQ(got, want);
+    }
+};
+
+// Every test runs in a scratch directory of its own, so the directory listing
+// shows only the test's few files and fits on one screen.
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() / ("viewer_test_" + std::to_string(::getpid()) + "_" + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        home_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(home_);
+        std::error_code ignored;
+        fs::permissions(dir_ / "secret.txt", fs::perms::owner_all, ignored);
+        fs::remove_all(dir_);
+    }
+
+    static void write(const std::string& name, const std::string& content) {
+        std::ofstream(name, std::ios::binary) << content;
+    }
+    static std::string read(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+private:
+    fs::path dir_;
+    fs::path home_;
+};
+
+Rows fullPage() {
+    Rows rows;
+    for (int r = 1; r <= 20; ++r) rows.emplace_back(r, letters(kRow, static_cast<std::size_t>(r - 1) * kRow));
+    return rows;
+}
+
+Rows fullPageAndPause() {
+    auto rows = fullPage();
+    rows.emplace_back(22, "[Enter]");
+    return rows;
+}
+
+TEST_F(ViewerTest, StreamsLettersIntoRowsAndPages) {
+    const std::string esc = con::keys::esc;
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<std::string> keys;  // after the name
+        End end;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"an empty file shows nothing; only Esc ends the wait", "", {"x", esc}, End::ended, {}},
+        {"79 letters fill row 1", letters(79), {esc}, End::ended, {{1, letters(79)}}},
+        {"the 80th letter opens row 2", letters(80), {esc}, End::ended, {{1, letters(79)}, {2, letters(1, 79)}}},
+        {"a full page and no more letters does not pause", letters(kPage), {esc}, End::ended, fullPage()},
+        {"one letter past a full page pauses at row 22", letters(kPage + 1), {}, End::waiting, fullPageAndPause()},
+        {"a key turns the page onto a clean screen", letters(kPage + 1), {"x", esc}, End::ended,
+         {{1, letters(1, kPage)}}},
+        {"Esc at the pause only turns the page", letters(kPage + 2), {esc, esc}, End::ended,
+         {{1, letters(2, kPage)}}},
+        {"only the bytes A to z are shown",
+         "Ab1 c,d\r\ne\t\xE4\xF6" "f{|}~@[\\]^_`Zz\x7F\x80\xFF" + std::string(1, '\0') + "0", {esc}, End::ended,
+         {{1, "Abcdef[\\]^_`Zz"}}},
+        {"letters on both sides of a read block", std::string(65535, ' ') + "Hi", {esc}, End::ended, {{1, "Hi"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("kirja.txt", c.content);
+        Viewer v;
+        const Outcome outcome = v.view("kirja.txt", c.keys);
+        EXPECT_EQ(outcome.end, c.end) << outcome.message;
+        EXPECT_TRUE(v.term.scriptDone()) << "every scripted key is used";
+        v.expectRows(c.rows);
+        EXPECT_EQ(read("kirja.txt"), c.content) << "the file is left as it was";
+    }
+}
+
+TEST_F(ViewerTest, EscWhileStreamingEndsAfterEscAtThePauseOnlyTurnedIt) {
+    write("kirja.txt", std::string(kPage, 'a') + "XYZWVU");
+    Viewer v;
+    // Esc pressed once the new page shows "XYZ": the next poll takes it.
+    v.term.onPoll = [&v, pressed = false](con::ScriptedTerminal& term, long) mutable {
+        if (!pressed && v.con.screen().at(1, 3).byte == 'Z') {
+            term.typeAhead(con::keys::esc);
+            pressed = true;
+        }
+    };
+    EXPECT_EQ(v.view("kirja.txt", {con::keys::esc}).end, End::ended);
+    v.expectRows({{1, "XYZ"}});
+}
+
+TEST_F(ViewerTest, KeyWhileStreamingIsSwallowedWithoutPausing) {
+    const std::string text = letters(200);
+    write("kirja.txt", text);
+    Viewer v;
+    v.term.onPoll = [&v, pressed = false](con::ScriptedTerminal& term, long) mutable {
+        if (!pressed && v.con.screen().at(1, 10).byte != ' ') {
+            term.typeAhead("q");
+            pressed = true;
+        }
+    };
+    // The only scripted key is the Esc that ends the wait at the end of the file.
+    EXPECT_EQ(v.view("kirja.txt", {con::keys::esc}).end, End::ended);
+    EXPECT_TRUE(v.term.scriptDone());
+    EXPECT_EQ(v.term.queued(), 0u);
+    v.expectRows({{1, text.substr(0, 79)}, {2, text.substr(79, 79)}, {3, text.substr(158)}});
+}
+
+TEST_F(ViewerTest, RefusesWhatItCannotReadAndCreatesNothing) {
+    fs::create_directory("kansio");
+    struct Case {
+        std::string name;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"kirja.txt", "selain: kirja.txt: No such file or directory"},
+        {"nowhere/kirja.txt", "selain: nowhere/kirja.txt: No such file or directory"},
+        {"kansio", "selain: kansio: Is a directory"},
+        {"", "selain: no file name given"},
+        // Opens, but its first read fails.
+        {"/proc/self/mem", "selain: /proc/self/mem: Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("name \"" + c.name + "\"");
+        Viewer v;
+        const Outcome outcome = v.view(c.name, {});
+        EXPECT_EQ(outcome.end, End::failed);
+        EXPECT_EQ(outcome.message, c.message);
+    }
+    EXPECT_FALSE(fs::exists("kirja.txt"));
+    EXPECT_FALSE(fs::exists("nowhere"));
+    EXPECT_TRUE(fs::is_empty("kansio"));
+}
+
+TEST_F(ViewerTest, RefusesAFileWithoutReadPermission) {
+    // Permissions do not stop the superuser; /proc/self/mem above covers a
+    // failing read in that case.
+    if (::geteuid() == 0) GTEST_SKIP() << "running as root";
+    write("secret.txt", "abc");
+    fs::permissions("secret.txt", fs::perms::none);
+    Viewer v;
+    const Outcome outcome = v.view("secret.txt", {});
+    EXPECT_EQ(outcome.end, End::failed);
+    EXPECT_EQ(outcome.message, "selain: secret.txt: Permission denied");
+}
+
+}  // namespace
