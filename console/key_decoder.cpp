@@ -1,0 +1,194 @@
+// The key decoder: a small state machine over CSI (ESC [), SS3 (ESC O) and
+// UTF-8 sequences. A sequence it does not know is swallowed whole, so it never
+// turns into a burst of stray keys; a modified key (Ctrl+arrow, ESC[1;5A)
+// gives the unmodified one.
+#include "key_decoder.hpp"
+
+#include <charconv>
+#include <optional>
+
+#include "cp437.hpp"
+#include "keys.hpp"
+
+namespace con {
+
+namespace {
+
+constexpr unsigned char kEsc = 0x1B;
+// Longer parameter lists are not kept; the sequence is still read to its end.
+constexpr std::size_t kLongestParams = 16;
+
+bool isParameterByte(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
+bool isIntermediateByte(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
+bool isFinalByte(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+
+// The first number of a parameter list like "1;5" or "15", or empty.
+std::optional<int> firstParam(std::string_view params) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(params.data(), params.data() + params.size(), value);
+    if (ec != std::errc() || (end != params.data() + params.size() && *end != ';')) return std::nullopt;
+    return value;
+}
+
+// Final bytes shared by CSI and SS3: cursor keys and F1-F4.
+std::optional<std::string> letterKey(unsigned char final) {
+    switch (final) {
+        case 'A': return keys::up;
+        case 'B': return keys::down;
+        case 'C': return keys::right;
+        case 'D': return keys::left;
+        case 'H': return keys::home;
+        case 'F': return keys::end;
+        case 'P': return keys::function(1);
+        case 'Q': return keys::function(2);
+        case 'R': return keys::function(3);
+        case 'S': return keys::function(4);
+        default: return std::nullopt;
+    }
+}
+
+// ESC [ n ~ forms.
+std::optional<std::string> tildeKey(int n) {
+    switch (n) {
+        case 1: case 7: return keys::home;
+        case 2: return keys::insert;
+        case 3: return keys::del;
+        case 4: case 8: return keys::end;
+        case 5: return keys::pageUp;
+        case 6: return keys::pageDown;
+        case 11: case 12: case 13: case 14: case 15: return keys::function(n - 10);
+        case 17: case 18: case 19: case 20: case 21: return keys::function(n - 11);
+        case 23: return keys::extended('\x85');  // F11
+        case 24: return keys::extended('\x86');  // F12
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> KeyDecoder::feed(std::string_view bytes) {
+    std::vector<std::string> out;
+    for (char c : bytes) byte(static_cast<unsigned char>(c), out);
+    return out;
+}
+
+std::vector<std::string> KeyDecoder::timeout() {
+    std::vector<std::string> out;
+    if (state_ == State::escape) {
+        out.push_back(keys::esc);
+        state_ = State::ground;
+    }
+    return out;
+}
+
+void KeyDecoder::byte(unsigned char b, std::vector<std::string>& out) {
+    switch (state_) {
+        case State::ground:
+            ground(b, out);
+            return;
+        case State::escape:
+            if (b == '[' || b == 'O') {
+                state_ = b == '[' ? State::csi : State::ss3;
+                params_.clear();
+                paramsOverflow_ = false;
+                return;
+            }
+            // Esc followed by anything else: the Esc key, then that key.
+            out.push_back(keys::esc);
+            state_ = State::ground;
+            ground(b, out);
+            return;
+        case State::csi:
+        case State::ss3:
+            if (state_ == State::csi && b == '[' && params_.empty()) {
+                state_ = State::csiBracket;  // the Linux console's ESC [ [ A..E for F1-F5
+                return;
+            }
+            if (isParameterByte(b) || isIntermediateByte(b)) {
+                if (params_.size() < kLongestParams)
+                    params_ += static_cast<char>(b);
+                else
+                    paramsOverflow_ = true;
+                return;
+            }
+            if (isFinalByte(b)) {
+                const State was = state_;
+                state_ = State::ground;
+                if (!paramsOverflow_) (was == State::csi ? finishCsi(b, out) : finishSs3(b, out));
+                return;
+            }
+            // A byte that cannot be part of the sequence cuts it off; the
+            // part read so far is dropped and the byte starts afresh.
+            state_ = State::ground;
+            ground(b, out);
+            return;
+        case State::csiBracket:
+            state_ = State::ground;
+            if (b >= 'A' && b <= 'E') {
+                out.push_back(keys::function(b - 'A' + 1));
+            } else if (!isFinalByte(b)) {
+                ground(b, out);
+            }
+            return;
+        case State::utf8:
+            if ((b & 0xC0) != 0x80) {
+                state_ = State::ground;
+                ground(b, out);
+                return;
+            }
+            codePoint_ = (codePoint_ << 6) | (b & 0x3F);
+            if (--utf8Left_ == 0) {
+                state_ = State::ground;
+                finishUtf8(out);
+            }
+            return;
+    }
+}
+
+void KeyDecoder::ground(unsigned char b, std::vector<std::string>& out) {
+    if (b == kEsc) {
+        state_ = State::escape;
+    } else if (b == '\r' || b == '\n') {
+        out.push_back(keys::enter);
+    } else if (b == 0x7F || b == '\b') {
+        out.push_back(keys::backspace);
+    } else if (b == 0) {
+        out.push_back(keys::extended('\x03'));  // Ctrl+@, as the PC reports it
+    } else if (b < 0x80) {
+        out.emplace_back(1, static_cast<char>(b));
+    } else if (b >= 0xC2 && b <= 0xF4) {
+        utf8Length_ = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        utf8Left_ = utf8Length_ - 1;
+        codePoint_ = b & (0x7F >> utf8Length_);
+        state_ = State::utf8;
+    }
+    // Other bytes above 0x7F cannot start a UTF-8 character: dropped.
+}
+
+void KeyDecoder::finishCsi(unsigned char final, std::vector<std::string>& out) {
+    std::optional<std::string> key;
+    if (final == '~') {
+        if (const auto n = firstParam(params_)) key = tildeKey(*n);
+    } else if (final == 'Z' && params_.empty()) {
+        key = keys::extended('\x0F');  // Shift+Tab
+    } else if (params_.empty() || params_.starts_with("1;")) {
+        key = letterKey(final);
+    }
+    if (key) out.push_back(*key);
+}
+
+void KeyDecoder::finishSs3(unsigned char final, std::vector<std::string>& out) {
+    std::optional<std::string> key = letterKey(final);
+    if (!key && final == 'M') key = keys::enter;  // keypad Enter in application mode
+    if (!key && final >= 'p' && final <= 'y') key = std::string(1, static_cast<char>('0' + final - 'p'));
+    if (key) out.push_back(*key);
+}
+
+void KeyDecoder::finishUtf8(std::vector<std::string>& out) {
+    static constexpr char32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
+    const char32_t cp = codePoint_;
+    if (cp < kLowest[utf8Length_] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return;
+    if (const auto b = cp437FromCodePoint(cp)) out.emplace_back(1, static_cast<char>(*b));
+}
+
+}  // namespace con

@@ -1,0 +1,104 @@
+#include "console/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "console/keys.hpp"
+
+namespace {
+
+using con::KeyDecoder;
+using Keys = std::vector<std::string>;
+namespace keys = con::keys;
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    Keys expected;
+};
+
+std::string bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s += static_cast<char>(v);
+    return s;
+}
+
+// Each case is fed whole, and also split at every position, since a read
+// from the terminal can end anywhere inside a sequence.
+const std::vector<Case> kCases = {
+    {"plain letters and digits", "aZ7", {"a", "Z", "7"}},
+    {"enter as CR and as LF", "\r\n", {keys::enter, keys::enter}},
+    {"backspace as DEL and as BS", "\x7f\b", {keys::backspace, keys::backspace}},
+    {"tab and ctrl letters pass through", "\t\x01", {"\t", "\x01"}},
+    {"csi arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {keys::up, keys::down, keys::right, keys::left}},
+    {"ss3 arrows", "\x1bOA\x1bOB\x1bOC\x1bOD", {keys::up, keys::down, keys::right, keys::left}},
+    {"home and end in both forms", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+     {keys::home, keys::end, keys::home, keys::end, keys::home, keys::end, keys::home, keys::end}},
+    {"editing block", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {keys::insert, keys::del, keys::pageUp, keys::pageDown}},
+    {"F1-F4 as ss3", "\x1bOP\x1bOQ\x1bOR\x1bOS",
+     {keys::function(1), keys::function(2), keys::function(3), keys::function(4)}},
+    {"F1-F10 as csi tilde", "\x1b[11~\x1b[15~\x1b[17~\x1b[21~",
+     {keys::function(1), keys::function(5), keys::function(6), keys::function(10)}},
+    {"F1-F5 of the linux console", "\x1b[[A\x1b[[E", {keys::function(1), keys::function(5)}},
+    {"modified keys give the plain key", "\x1b[1;5A\x1b[1;2D\x1b[3;5~\x1b[1;3P",
+     {keys::up, keys::left, keys::del, keys::function(1)}},
+    {"scan codes of F1 and F10", "\x1bOP\x1b[21~", {bytes({0, 0x3B}), bytes({0, 0x44})}},
+    {"unknown csi swallowed whole", "a\x1b[99~b\x1b[?1;2cc\x1b[200~d", {"a", "b", "c", "d"}},
+    {"unknown ss3 swallowed", "\x1bOzx", {"x"}},
+    {"overlong parameters swallowed", "\x1b[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1Ax", {"x"}},
+    {"sequence cut by a control byte", "\x1b[1\r", {keys::enter}},
+    {"sequence cut by a new escape", "\x1b[1\x1b[A", {keys::up}},
+    {"esc then a letter is two keys", "\x1bq", {keys::esc, "q"}},
+    {"two escs and an arrow", "\x1b\x1b[A", {keys::esc, keys::up}},
+    {"a umlaut and friends to code page 437", "\xc3\xa4\xc3\x84\xc3\xb6\xe2\x96\x91", {"\x84", "\x8e", "\x94", "\xb0"}},
+    {"a smiling face typed is byte 1", "\xe2\x98\xba", {"\x01"}},
+    {"characters outside the code page dropped", "\xe2\x82\xacx\xf0\x9f\x98\x80y", {"x", "y"}},
+    {"malformed utf-8 dropped", "\x80x\xc3y\xe2\x96z\xc0\xafw\xed\xa0\x80v", {"x", "y", "z", "w", "v"}},
+    {"nul is the PC's ctrl+@", std::string(1, '\0'), {bytes({0, 3})}},
+};
+
+class KeyDecoding : public ::testing::TestWithParam<Case> {};
+
+TEST_P(KeyDecoding, WholeAndSplitAtEveryByte) {
+    const Case& c = GetParam();
+    KeyDecoder whole;
+    EXPECT_EQ(whole.feed(c.bytes), c.expected);
+    EXPECT_FALSE(whole.escapePending());
+    for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+        KeyDecoder split;
+        Keys got = split.feed(std::string_view(c.bytes).substr(0, cut));
+        const Keys rest = split.feed(std::string_view(c.bytes).substr(cut));
+        got.insert(got.end(), rest.begin(), rest.end());
+        EXPECT_EQ(got, c.expected) << "split after byte " << cut;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeyDecoding, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+TEST(KeyDecoderEscape, LoneEscWaitsForTheTimeout) {
+    KeyDecoder d;
+    EXPECT_TRUE(d.feed("x\x1b") == Keys{"x"});
+    EXPECT_TRUE(d.escapePending());
+    EXPECT_EQ(d.timeout(), Keys{keys::esc});
+    EXPECT_FALSE(d.escapePending());
+    EXPECT_TRUE(d.timeout().empty());
+    EXPECT_EQ(d.feed("[A"), (Keys{"[", "A"})) << "after the timeout the bytes are plain keys";
+}
+
+TEST(KeyDecoderEscape, TimeoutLeavesAnUnfinishedSequenceToItsEnd) {
+    KeyDecoder d;
+    EXPECT_TRUE(d.feed("\x1b[1;5").empty());
+    EXPECT_FALSE(d.escapePending());
+    EXPECT_TRUE(d.timeout().empty());
+    EXPECT_EQ(d.feed("B"), Keys{keys::down});
+}
+
+}  // namespace
