@@ -1,2 +1,10 @@
-// Placeholder until the program lands.
-int main() { return 0; }
+// mainos: shows the advert picture once and ends.
+#include "advert/advert.hpp"
+#include "console/linux_terminal.hpp"
+
+int main() {
+    con::runOnTerminal("mainos", [](con::Console& c) {
+        con::Rng rng;
+        advert::showAdvert(c, rng);
+    });
+}

@@ -167,7 +167,7 @@ TEST_F(ViewerTest, EscWhileStreamingEndsAfterEscAtThePauseOnlyTurnedIt) {
     Viewer v;
     // Esc pressed once the new page shows "XYZ": the next poll takes it.
     v.term.onPoll = [&v, pressed = false](con::ScriptedTerminal& term, long) mutable {
-        if (!pressed && v.con.screen().at(1, 3).byte == 'Z') {
+        if (!pressed && con::rowText(v.con.screen(), 1).starts_with("XYZ ")) {
             term.typeAhead(con::keys::esc);
             pressed = true;
         }
@@ -180,8 +180,9 @@ TEST_F(ViewerTest, KeyWhileStreamingIsSwallowedWithoutPausing) {
     const std::string text = letters(200);
     write("kirja.txt", text);
     Viewer v;
-    v.term.onPoll = [&v, pressed = false](con::ScriptedTerminal& term, long) mutable {
-        if (!pressed && v.con.screen().at(1, 10).byte != ' ') {
+    // "q" pressed once ten letters show.
+    v.term.onPoll = [&v, &text, pressed = false](con::ScriptedTerminal& term, long) mutable {
+        if (!pressed && con::rowText(v.con.screen(), 1) == text.substr(0, 10) + std::string(70, ' ')) {
             term.typeAhead("q");
             pressed = true;
         }

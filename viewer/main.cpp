@@ -1,2 +1,7 @@
-// Placeholder until the program lands.
-int main() { return 0; }
+// selain: the paged letter viewer on the terminal.
+#include "console/linux_terminal.hpp"
+#include "viewer/viewer.hpp"
+
+int main() {
+    con::runOnTerminal("selain", [](con::Console& c) { viewer::runViewer(c); });
+}
