@@ -1,2 +1,11 @@
-// Placeholder until the program lands.
-int main() { return 0; }
+// vimba: the dungeon game on the terminal.
+#include "console/linux_terminal.hpp"
+#include "game/game.hpp"
+
+int main() {
+    con::runOnTerminal("vimba", [](con::Console& c) {
+        con::Rng rng;
+        game::Game g{{}, c, rng};
+        game::run(g);
+    });
+}
