@@ -105,7 +105,7 @@ void runViewer(con::Console& con) {
     FileBytes file(con, con.inputLine(kPrompt));
     con.clearScreen();
 
-    std::string row;
+    std::size_t rowLetters = 0;
     int screenRow = 1;
     for (;;) {
         // Esc ends the viewer; any other key pressed while letters stream is
@@ -118,16 +118,20 @@ void runViewer(con::Console& con) {
         con.setColor(kForeground, kBackground);
         // A row holds 79 letters; the next one starts the next row, and after
         // the last row of a page it starts the first row of the next page.
-        if (row.size() == kRowLetters) {
-            row.clear();
+        if (rowLetters == kRowLetters) {
+            rowLetters = 0;
             if (++screenRow > kPageRows) {
                 turnPage(con);
                 screenRow = 1;
             }
         }
-        row.push_back(static_cast<char>(byte));
-        con.locate(screenRow, 1);
-        con.printText(row);
+        // The row grows one letter at a time. Only the new letter is written:
+        // the ones before it stand unchanged in the same colours, so this
+        // leaves the same cells and cursor as reprinting the row from column 1.
+        ++rowLetters;
+        const char letter = static_cast<char>(byte);
+        con.locate(screenRow, static_cast<double>(rowLetters));
+        con.printText(std::string_view(&letter, 1));
     }
 }
 
