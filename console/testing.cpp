@@ -4,38 +4,12 @@
 #include "testing.hpp"
 
 #include <algorithm>
-#include <array>
+
+#include "cp437.hpp"
 
 namespace con {
 
 namespace {
-
-// Code page 437 glyphs of the bytes that are not printable ASCII, so a
-// snapshot reads like the screen: bytes 0-31, then 127-255.
-constexpr std::array<std::string_view, 32> kLowGlyphs = {
-    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
-};
-constexpr std::array<std::string_view, 129> kHighGlyphs = {
-    "⌂",
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
-    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
-    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
-    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
-    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
-};
-
-void appendGlyph(std::string& out, std::uint8_t byte) {
-    if (byte < 32)
-        out += kLowGlyphs[byte];
-    else if (byte >= 127)
-        out += kHighGlyphs[byte - 127];
-    else
-        out += static_cast<char>(byte);
-}
 
 char hexDigit(int v) { return "0123456789ABCDEF"[v & 15]; }
 
@@ -110,7 +84,7 @@ std::string snapshot(const Screen& screen) {
         out += static_cast<char>('0' + row / 10);
         out += static_cast<char>('0' + row % 10);
         out += '|';
-        for (int col = 1; col <= screen.width(); ++col) appendGlyph(out, screen.at(row, col).byte);
+        for (int col = 1; col <= screen.width(); ++col) out += cp437Glyph(screen.at(row, col).byte);
         out += "|\n  |";
         for (int col = 1; col <= screen.width(); ++col) out += hexDigit(screen.at(row, col).fg);
         out += '|';
