@@ -95,6 +95,7 @@ TEST_F(CommandTest, MovesFollowTheirDoorAndWallLines) {
         {Phase::moveUp, 2, 10, Phase::monsterPhase, 2, 10},
         {Phase::moveUp, 2, 11, Phase::turnStart, 1, 11},
         {Phase::moveUp, 1, 11, Phase::roomChange, 0, 11},
+        {Phase::moveUp, 3, 11, Phase::monsterPhase, 2, 11},
         {Phase::moveUp, 5, 1, Phase::monsterPhase, 4, 1},
         {Phase::moveUp, 5, 21, Phase::monsterPhase, 4, 21},
         // down
@@ -102,16 +103,19 @@ TEST_F(CommandTest, MovesFollowTheirDoorAndWallLines) {
         {Phase::moveDown, 8, 12, Phase::monsterPhase, 8, 12},
         {Phase::moveDown, 8, 11, Phase::turnStart, 9, 11},
         {Phase::moveDown, 9, 11, Phase::roomChange, 10, 11},
+        {Phase::moveDown, 7, 11, Phase::monsterPhase, 8, 11},
         {Phase::moveDown, 4, 1, Phase::monsterPhase, 5, 1},
         // left
         {Phase::moveLeft, 5, 7, Phase::monsterPhase, 5, 6},
         {Phase::moveLeft, 4, 2, Phase::monsterPhase, 4, 2},
+        {Phase::moveLeft, 5, 3, Phase::monsterPhase, 5, 2},
         {Phase::moveLeft, 5, 2, Phase::turnStart, 5, 1},
         {Phase::moveLeft, 5, 1, Phase::roomChange, 5, 0},
         {Phase::moveLeft, 1, 11, Phase::monsterPhase, 1, 10},
         // right
         {Phase::moveRight, 5, 7, Phase::monsterPhase, 5, 8},
         {Phase::moveRight, 6, 20, Phase::monsterPhase, 6, 20},
+        {Phase::moveRight, 5, 19, Phase::monsterPhase, 5, 20},
         {Phase::moveRight, 5, 20, Phase::turnStart, 5, 21},
         {Phase::moveRight, 5, 21, Phase::roomChange, 5, 22},
         {Phase::moveRight, 1, 10, Phase::monsterPhase, 1, 11},
@@ -138,6 +142,7 @@ TEST_F(CommandTest, RoomChangeEntersTheOppositeDoorOfTheWrappedNeighbour) {
         {5, 0, 3, 1, 5, 21, 3, 10},    // west off the left edge
         {10, 11, 10, 7, 1, 11, 1, 7},  // south off the bottom edge
         {10, 11, 2, 7, 1, 11, 3, 7},
+        {10, 11, 9, 7, 1, 11, 10, 7},
     };
     for (const Case& c : cases) {
         placePlayer(c.row, c.col);

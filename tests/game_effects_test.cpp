@@ -81,14 +81,14 @@ TEST_F(EffectTest, ABoltIntoTheWallNextToThePlayerComesBackOntoThePlayer) {
 TEST_F(EffectTest, ADiagonalBoltIntoACornerTurnsBothWays) {
     auto& p = g.state.player;
     p.row = 8;
-    p.col = 2;
+    p.col = 3;
     fire(2, 20, -1, 1, 3);
 
     EXPECT_EQ(game::boltFlight(g), Phase::turnStart);
     EXPECT_EQ(glyphAt(1, 21), '#');
     EXPECT_EQ(glyphAt(2, 20), '/');
-    // Distances 6 + 18 and then 7 + 19, halved and taken from 66.
-    EXPECT_EQ(toneFrequencies(), (std::vector<int>{54, 53}));
+    // Distances 6 + 17 and then 7 + 18, halved, cut down and taken from 66.
+    EXPECT_EQ(toneFrequencies(), (std::vector<int>{55, 54}));
     const auto& b = g.state.bolt;
     EXPECT_EQ(b.row, 2);
     EXPECT_EQ(b.col, 20);

@@ -309,20 +309,36 @@ TEST_F(MonsterTest, ExchangesWhereTheDrawsAreAllZero) {
 
 TEST_F(MonsterTest, AKilledMonsterStillStrikesBackWithItsNewHealth) {
     // Mood 3 makes the blow land (a = 4 against d = 1) and leaves the monster
-    // at 1 - 0 - 1 - 3 = -3; a2 = -1 and d2 = R(-3) + 3 >= 0, so it hits back.
-    for (const auto& [slot, text] : {std::pair{1, " lyot otusa "}, std::pair{8, " lyot otusia "}}) {
+    // at 1 - 0 - 1 - 3 = -3, so a2 = -1 and d2 = R(-3) + kind. With kind 3 it
+    // always hits back; with kind 1 it misses when R(-3) is -2 or -3, which
+    // the old health (R(1) + 1 = 1) would never give.
+    struct Case {
+        int slot;
+        float kind;
+        bool lowRoll;
+        std::string message;
+        bool hits;
+    };
+    const Case cases[] = {
+        {1, 3, false, " lyot otusa otus tirvaisee sinua ", true},
+        {8, 3, false, " lyot otusia otus tirvaisee sinua ", true},
+        {1, 1, true, " lyot otusa otus hosuu ", false},
+    };
+    for (const Case& c : cases) {
         MonsterScene f;
         f.g.state.player.mood = 3;
         f.g.state.player.health = 10;
-        f.put(slot, "otus", 1, 5, 10).kind = 3;
-        const auto r = nextDraws(f.rng, 6);
+        f.put(c.slot, "otus", 1, 5, 10).kind = c.kind;
+        if (c.lowRoll) f.rng = stateWhere(5, [](const std::vector<double>& r) { return R(r[4], -3) <= -2; });
+        const con::Rng start = f.rng;
+        const auto r = nextDraws(start, 6);
 
-        game::meleeExchange(f.g, slot);
-        EXPECT_EQ(f.slot(slot).health, -3);
+        game::meleeExchange(f.g, c.slot);
+        EXPECT_EQ(f.slot(c.slot).health, -3);
         EXPECT_EQ(f.g.state.player.points, 1);
-        EXPECT_EQ(f.g.state.player.health, 10 - (R(r[5], -3) + 1)) << "slot " << slot;
-        EXPECT_EQ(f.g.state.message, std::string(text) + "otus tirvaisee sinua ");
-        EXPECT_EQ(f.rng.x, advanced(con::Rng{}, 6).x);
+        EXPECT_EQ(f.g.state.player.health, c.hits ? 10 - (R(r[5], -3) + 1) : 10) << "slot " << c.slot;
+        EXPECT_EQ(f.g.state.message, c.message);
+        EXPECT_EQ(f.rng.x, advanced(start, c.hits ? 6 : 5).x);
     }
 }
 
