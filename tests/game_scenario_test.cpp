@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "game_fixture.hpp"
 
@@ -132,7 +131,6 @@ void expectRoomOnScreen(const con::Screen& screen, const GameState& s) {
 
 struct Scenario : testing::Test, GameFixture {
     Phase phase = Phase::characterCreation;
-    std::vector<Phase> trail;
 
     Scenario() { term.setTimeOfDay(kClock); }
 
@@ -143,7 +141,6 @@ struct Scenario : testing::Test, GameFixture {
             if (phase == Phase::levelUp) term.script("d");
             if (phase == Phase::victory) term.script(" ");
         }
-        trail.push_back(phase);
         phase = game::step(g, phase);
     }
 
