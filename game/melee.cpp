@@ -1,5 +1,5 @@
 // The melee exchange and the monsters' own attacks. The slots differ only in
-// their texts and in three small rules, so one table holds them all.
+// their texts and a few small rules, so one table holds them all.
 #include "melee.hpp"
 
 #include <array>
