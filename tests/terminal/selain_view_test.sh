@@ -1,0 +1,116 @@
+#!/bin/bash
+# The real selain in an 80x25 tmux window: the directory listing, the prompt,
+# the first page of a small file, a page turn onto a clean screen, and Esc at
+# the end of the file. The last page must stay and the terminal modes must
+# come back as they were. Then a name that does not exist: one error line, exit
+# status 1, modes restored, and no file created.
+#
+# Usage: selain_view_test.sh PATH_TO_SELAIN
+set -euo pipefail
+
+selain=$(realpath "${1:?usage: $0 PATH_TO_SELAIN}")
+export LC_ALL=C.UTF-8
+
+socket="selain-view-$$"
+session=view
+t() { tmux -L "$socket" "$@"; }
+work=$(mktemp -d)
+cleanup() {
+    t kill-server 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- screen ---" >&2
+    screen >&2 || true
+    exit 1
+}
+
+screen() { t capture-pane -t "$session" -p; }
+row() { screen | sed -n "${1}p"; }
+
+# Waits up to five seconds for row $1 to start with $2.
+wait_for_row() {
+    local n=$1 text=$2
+    for _ in $(seq 100); do
+        [[ "$(row "$n")" == "$text"* ]] && return 0
+        sleep 0.05
+    done
+    fail "row $n never began with '$text'"
+}
+
+wait_for_file() {
+    for _ in $(seq 100); do
+        [[ -e "$1" ]] && return 0
+        sleep 0.05
+    done
+    fail "$2"
+}
+
+# Starts selain in the directory $work/files, recording the terminal modes
+# before and after it, its exit status and its error output.
+start() {
+    rm -f "$work/before" "$work/after" "$work/status" "$work/err"
+    t kill-server 2>/dev/null || true
+    t new-session -d -s "$session" -x 80 -y 25 \
+        "cd '$work/files'; stty -g >'$work/before'; '$selain' 2>'$work/err'; echo \$? >'$work/status'; stty -g >'$work/after'; sleep 60"
+}
+
+mkdir "$work/files"
+# 60 lines of 33 letters: a full page of 20 rows and 400 letters more.
+for _ in $(seq 60); do echo "Oli kerran makkara, 42 nimeltansa makkara."; done >"$work/files/kirja.txt"
+letters=$(tr -cd 'A-Za-z' <"$work/files/kirja.txt")
+letters_row() { echo "${letters:$(( ($1 - 1) * 79 )):79}"; }
+
+start
+wait_for_row 1 " Directory of"
+screen | grep -q "kirja.txt" || fail "the listing does not show kirja.txt"
+for _ in $(seq 100); do
+    screen | grep -q "^filukka:" && break
+    # A listing that pauses after a screenful waits for a key.
+    sleep 0.05
+done
+screen | grep -q "^filukka:" || t send-keys -t "$session" " "
+for _ in $(seq 100); do screen | grep -q "^filukka:" && break; sleep 0.05; done
+screen | grep -q "^filukka:" || fail "no prompt"
+
+t send-keys -t "$session" "kirja.txt" Enter
+wait_for_row 22 "[Enter]"
+for r in 1 2 19 20; do
+    [[ "$(row "$r")" == "$(letters_row "$r")" ]] || fail "row $r of page 1 is not letters $(( (r - 1) * 79 + 1 )) on"
+done
+[[ -z "$(row 21 | tr -d ' ')" ]] || fail "row 21 is not empty"
+
+t send-keys -t "$session" x
+wait_for_row 1 "$(letters_row 21)"
+wait_for_row 6 "${letters:1975}"
+[[ "$(row 5)" == "$(letters_row 25)" ]] || fail "row 5 of page 2"
+for r in 7 20 22; do
+    [[ -z "$(row "$r" | tr -d ' ')" ]] || fail "row $r of the new page is not clean"
+done
+
+# The file is exhausted: other keys are ignored, Esc ends.
+t send-keys -t "$session" q
+sleep 0.3
+[[ -e "$work/status" ]] && fail "a key other than Esc ended the viewer"
+t send-keys -t "$session" Escape
+wait_for_file "$work/after" "Esc did not end the viewer"
+[[ "$(cat "$work/status")" == 0 ]] || fail "exit status $(cat "$work/status")"
+[[ "$(row 1)" == "$(letters_row 21)" ]] || fail "the last page is gone"
+cmp -s "$work/before" "$work/after" || fail "terminal modes differ: $(cat "$work/before") / $(cat "$work/after")"
+
+# A name that does not exist ends with one line naming it.
+start
+for _ in $(seq 100); do screen | grep -q "^filukka:" && break; sleep 0.05; done
+screen | grep -q "^filukka:" || fail "no prompt on the second run"
+t send-keys -t "$session" "puuttuu.txt" Enter
+wait_for_file "$work/after" "a missing file did not end the viewer"
+[[ "$(cat "$work/status")" == 1 ]] || fail "exit status $(cat "$work/status") for a missing file"
+[[ "$(cat "$work/err")" == "selain: puuttuu.txt: No such file or directory" ]] ||
+    fail "error output: $(cat "$work/err")"
+[[ ! -e "$work/files/puuttuu.txt" ]] || fail "the missing file was created"
+cmp -s "$work/before" "$work/after" || fail "terminal modes differ after the error"
+
+echo "selain view: ok"
