@@ -1,97 +1,101 @@
-// The console on a real Linux terminal (first cut: full repaints, plain keys).
+// The console on a real Linux terminal: frames from the frame writer in one
+// write each, keys from the key decoder, waits in poll(2), and the terminal
+// given back on every way out.
 #include "linux_terminal.hpp"
 
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <exception>
 #include <iostream>
 #include <string>
-#include <thread>
 
-#include "cp437.hpp"
+#include "frame_writer.hpp"
+#include "key_decoder.hpp"
+#include "shell_command.hpp"
+#include "terminal_session.hpp"
 
 namespace con {
 
 namespace {
 
-constexpr const char* kAnsiFg[16] = {"30", "34", "32", "36", "31", "35", "33", "37",
-                                     "90", "94", "92", "96", "91", "95", "93", "97"};
-constexpr const char* kAnsiBg[8] = {"40", "44", "42", "46", "41", "45", "43", "47"};
+// Between two looks at the keyboard a busy loop gets this long, so that a
+// pollKey per byte of a large file costs no system call.
+constexpr double kReadInterval = 0.001;
+// An Esc followed by nothing within this time is the Esc key.
+constexpr double kEscapeWait = 0.025;
 
-class LinuxTerminal : public Terminal {
+double monotonicSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+ColorDepth colorDepthFromEnvironment() {
+    const char* colorterm = std::getenv("COLORTERM");
+    const std::string_view value = colorterm ? colorterm : "";
+    return value == "truecolor" || value == "24bit" ? ColorDepth::trueColor : ColorDepth::basic;
+}
+
+int milliseconds(double seconds) {
+    return seconds <= 0 ? 0 : static_cast<int>(seconds * 1000.0) + 1;
+}
+
+class LinuxTerminal final : public Terminal {
 public:
-    LinuxTerminal() {
-        tcgetattr(STDIN_FILENO, &saved_);
-        termios raw = saved_;
-        raw.c_lflag &= ~(ICANON | ECHO);
-        raw.c_cc[VMIN] = 0;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    explicit LinuxTerminal(std::string_view programName)
+        : name_(programName), writer_(colorDepthFromEnvironment()) {
+        serviceSignals(true);
     }
 
-    void restore() {
-        std::string out = "\x1b[0m\x1b[?25h";
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        std::fflush(stdout);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
-    }
-
-    void present(const Screen& s, bool cursorVisible) override {
-        std::string out = "\x1b[?25l\x1b[H";
-        for (int r = 1; r <= kRows; ++r) {
-            out += "\x1b[" + std::to_string(r) + "H";
-            for (int c = 1; c <= s.width(); ++c) {
-                const Cell& cell = s.at(r, c);
-                out += "\x1b[0;";
-                out += kAnsiFg[cell.fg & 15];
-                out += ';';
-                out += kAnsiBg[cell.bg & 7];
-                if (cell.blink) out += ";5";
-                out += 'm';
-                out += cp437Glyph(cell.byte);
-            }
-        }
-        const int col = s.cursorCol() > s.width() ? s.width() : s.cursorCol();
-        out += "\x1b[" + std::to_string(s.cursorRow()) + ";" + std::to_string(col) + "H";
-        if (cursorVisible) out += "\x1b[?25h";
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        std::fflush(stdout);
+    void present(const Screen& screen, bool cursorVisible) override {
+        serviceSignals();
+        writeAll(writer_.frame(screen, cursorVisible));
+        presented_ = true;
     }
 
     std::string takeKey() override {
-        readAvailable();
+        if (session_.signalPending()) serviceSignals();
+        if (queue_.empty()) {
+            const double t = monotonicSeconds();
+            if (t - lastRead_ >= kReadInterval) {
+                lastRead_ = t;
+                readInput(t);
+            }
+        }
         if (queue_.empty()) return {};
-        std::string k = queue_.front();
+        std::string key = std::move(queue_.front());
         queue_.pop_front();
-        return k;
+        return key;
     }
 
     void waitForNewKey() override {
-        readAvailable();
+        serviceSignals();
+        readInput(monotonicSeconds());
         const std::size_t before = queue_.size();
         while (queue_.size() == before) {
-            pollfd p{STDIN_FILENO, POLLIN, 0};
-            poll(&p, 1, -1);
-            readAvailable();
+            pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session_.wakeFd(), POLLIN, 0}};
+            const int timeout = decoder_.escapePending() ? milliseconds(escapeAt_ + kEscapeWait - monotonicSeconds()) : -1;
+            if (poll(fds, 2, timeout) < 0 && errno != EINTR) hangUp();
+            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hangUp();
+            if (session_.signalPending()) serviceSignals();
+            readInput(monotonicSeconds());
         }
     }
 
-    double now() override {
-        timespec t{};
-        clock_gettime(CLOCK_MONOTONIC, &t);
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-    }
+    double now() override { return monotonicSeconds(); }
 
     void sleepUntil(double time) override {
-        const double left = time - now();
-        if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+        for (double left = time - now(); left > 0; left = time - now()) {
+            pollfd wake{session_.wakeFd(), POLLIN, 0};
+            poll(&wake, 1, milliseconds(left));
+            if (session_.signalPending()) serviceSignals();
+        }
     }
 
     TimeOfDay timeOfDay() override {
@@ -99,42 +103,136 @@ public:
         clock_gettime(CLOCK_REALTIME, &t);
         tm local{};
         localtime_r(&t.tv_sec, &local);
-        return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(t.tv_nsec / 10000000)};
+        return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(t.tv_nsec / 10'000'000)};
     }
 
+    // There is no speaker to drive, and the terminal bell would be no tone:
+    // tones are silent, their timing is kept by the console.
     void startTone(int, double) override {}
+
+    // No I/O ports to reach from here.
     void writePort(int, int) override {}
-    std::string runShell(std::string_view) override { return {}; }
+
+    std::string runShell(std::string_view line) override {
+        serviceSignals();
+        session_.leaveRaw();
+        std::string output = captureShellOutput(line, session_.wakeFd(), [this] {
+            session_.clearWake();
+            return session_.terminateRequested() != 0;
+        });
+        session_.enterRaw();
+        // What the command read from the terminal was echoed there.
+        writer_.forget();
+        serviceSignals();
+        return output;
+    }
 
     [[noreturn]] void endProgram(const Screen& screen) override {
         present(screen, false);
-        restore();
+        giveBack();
         std::exit(0);
     }
 
-    [[noreturn]] void exitWithError(const Screen&, std::string_view message) override {
-        restore();
+    [[noreturn]] void exitWithError(const Screen& screen, std::string_view message) override {
+        present(screen, false);
+        fail(message);
+    }
+
+    [[noreturn]] void fail(std::string_view message) {
+        giveBack();
         std::cerr << message << '\n';
         std::exit(1);
     }
 
 private:
-    void readAvailable() {
-        char buf[256];
+    // Signals are handled here, between frames: a terminating one gives the
+    // terminal back and ends the program, Ctrl-Z suspends, and a resize or a
+    // resume redraws the whole picture once the window is large enough.
+    void serviceSignals(bool checkSize = false) {
+        bool redraw = false;
         for (;;) {
-            const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-            if (n <= 0) return;
-            for (ssize_t i = 0; i < n; ++i) {
-                auto b = static_cast<unsigned char>(buf[i]);
-                if (b == 10) b = 13;
-                if (b == 127) b = 8;
-                queue_.emplace_back(1, static_cast<char>(b));
+            const SignalEvents ev = session_.takeSignals();
+            if (ev.terminate != 0) {
+                giveBack();
+                session_.dieBy(ev.terminate);
             }
+            if (ev.suspend) {
+                if (presented_) writeAll(writer_.release());
+                session_.suspend();
+            }
+            if (ev.resumed) session_.enterRaw();
+            if (ev.suspend || ev.resumed || ev.resized) redraw = checkSize = true;
+            if (!checkSize || largeEnough()) break;
+            showSizeNotice();
+            redraw = true;
+            session_.waitForSignal();
+        }
+        if (redraw) {
+            writer_.forget();
+            if (presented_) writeAll(writer_.repaint());
         }
     }
 
-    termios saved_{};
+    bool largeEnough() const {
+        const TerminalSize size = session_.size();
+        // A terminal that does not tell its size is taken to be large enough.
+        return size.rows == 0 || (size.rows >= kRows && size.cols >= kTerminalColumns);
+    }
+
+    void showSizeNotice() {
+        std::string notice = name_ + " tarvitsee 80 x 25 merkin ikkunan";
+        const TerminalSize size = session_.size();
+        if (size.cols > 1 && notice.size() >= static_cast<std::size_t>(size.cols))
+            notice.resize(static_cast<std::size_t>(size.cols - 1));
+        writeAll("\x1b[0m\x1b[H\x1b[2J" + notice);
+    }
+
+    void readInput(double t) {
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+            if (n <= 0) break;
+            const bool wasPending = decoder_.escapePending();
+            for (std::string& key : decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n))))
+                queue_.push_back(std::move(key));
+            if (decoder_.escapePending() && !wasPending) escapeAt_ = t;
+        }
+        if (decoder_.escapePending() && t - escapeAt_ >= kEscapeWait)
+            for (std::string& key : decoder_.timeout()) queue_.push_back(std::move(key));
+    }
+
+    // Blocking writes of one frame; a signal in the middle does not cut it.
+    void writeAll(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+
+    void giveBack() {
+        if (givenBack_) return;
+        givenBack_ = true;
+        writeAll(presented_ ? std::string_view(writer_.release()) : "\x1b[0m\x1b[?25h");
+        session_.leaveRaw();
+    }
+
+    // The terminal went away: nothing left to draw on or read from.
+    [[noreturn]] void hangUp() {
+        giveBack();
+        session_.dieBy(SIGHUP);
+    }
+
+    std::string name_;
+    TerminalSession session_;
+    FrameWriter writer_;
+    KeyDecoder decoder_;
     std::deque<std::string> queue_;
+    double lastRead_ = -1.0;
+    double escapeAt_ = 0.0;
+    bool presented_ = false;
+    bool givenBack_ = false;
 };
 
 }  // namespace
@@ -144,14 +242,14 @@ void runOnTerminal(std::string_view programName, const std::function<void(Consol
         std::cerr << programName << ": needs a terminal on stdin and stdout\n";
         std::exit(2);
     }
-    LinuxTerminal terminal;
+    LinuxTerminal terminal(programName);
     Console console(terminal);
     try {
         program(console);
     } catch (const std::exception& e) {
-        terminal.restore();
-        std::cerr << programName << ": " << e.what() << '\n';
-        std::exit(1);
+        terminal.fail(std::string(programName) + ": " + e.what());
+    } catch (...) {
+        terminal.fail(std::string(programName) + ": unexpected failure");
     }
     terminal.endProgram(console.screen());
 }

@@ -1,0 +1,37 @@
+// keyecho: a test program of the console on a real terminal. It draws one of
+// the known pictures, then prints every key it reads as hex bytes, one line
+// per key, until 'q' ends it.
+//   keyecho            the text-mode picture
+//   keyecho graphics   the graphics-mode picture
+//   keyecho busy       first a second of tones, while keys pile up unread
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "console/linux_terminal.hpp"
+#include "known_picture.hpp"
+
+int main(int argc, char** argv) {
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    con::runOnTerminal("keyecho", [mode](con::Console& con) {
+        if (mode == "graphics")
+            terminal_test::drawGraphicsPicture(con);
+        else
+            terminal_test::drawKnownPicture(con);
+        if (mode == "busy") {
+            con.tone(0, 18.2);
+            con.tone(0, 18.2);
+        }
+        for (;;) {
+            const std::string key = con.readKey();
+            if (key == "q") con.endProgram();
+            std::string line = "key";
+            for (char c : key) {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, " %02x", static_cast<unsigned char>(c));
+                line += hex;
+            }
+            con.printText(line);
+        }
+    });
+}

@@ -1,0 +1,320 @@
+// The programs on a real terminal (tmux): the picture read back cell by cell
+// against the model, keys sent as a terminal sends them, the terminal modes
+// before and after every way out, resizing and suspending.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "advert/advert.hpp"
+#include "console/console.hpp"
+#include "console/cp437.hpp"
+#include "console/testing.hpp"
+#include "known_picture.hpp"
+#include "tmux_pane.hpp"
+
+namespace terminal_test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kKeyecho = KEYECHO_PATH;
+const std::string kMainos = MAINOS_PATH;
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A scratch directory for the files the pane's script leaves.
+struct Scratch {
+    Scratch() {
+        std::string tmpl = (fs::temp_directory_path() / "vimba-terminal-XXXXXX").string();
+        dir = mkdtemp(tmpl.data());
+    }
+    ~Scratch() { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+// Runs `program` in a pane through a script that keeps the terminal modes
+// before and after it, its process id and its exit status, then idles so the
+// last picture stays to be read.
+std::string recordingScript(const Scratch& s, const std::string& program, const std::string& env = "") {
+    const std::string d = s.dir.string();
+    std::ofstream(s.dir / "run.sh") << "trap : INT\n"
+                                    << "exec 2> " << d << "/stderr\n"
+                                    << "stty -g > " << d << "/before\n"
+                                    << "env -u COLORTERM " << env << " sh -c 'echo $$ > " << d
+                                    << "/pid; exec \"$0\" \"$@\"' " << program << "\n"
+                                    << "echo $? > " << d << "/rc.tmp; mv " << d << "/rc.tmp " << d << "/rc\n"
+                                    << "stty -g > " << d << "/after\n"
+                                    << "exec sleep 600\n";
+    return "bash " + shellQuote(d + "/run.sh");
+}
+
+
+int exitStatus(const Scratch& s) {
+    if (!TmuxPane::waitFor([&] { return fs::exists(s.dir / "rc") && fs::exists(s.dir / "after"); })) return -1;
+    return std::stoi(slurp(s.dir / "rc"));
+}
+
+pid_t programPid(const Scratch& s) {
+    TmuxPane::waitFor([&] { return fs::exists(s.dir / "pid") && !slurp(s.dir / "pid").empty(); });
+    return static_cast<pid_t>(std::stol(slurp(s.dir / "pid")));
+}
+
+template <typename Draw>
+con::Screen modelOf(Draw draw) {
+    con::ScriptedTerminal term;
+    con::Console console(term);
+    try {
+        draw(console);
+    } catch (const con::ProgramEnded&) {
+    }
+    return console.screen();
+}
+
+// Empty when the pane shows the screen cell for cell (glyph and background
+// everywhere, foreground and blink where there is a glyph); else the first
+// difference.
+std::string difference(const PaneGrid& grid, const con::Screen& screen) {
+    const bool graphics = screen.mode() == con::Mode::graphics;
+    const int graphicsInk = screen.palette() == 1 ? 15 : 6;
+    for (int row = 1; row <= con::kRows; ++row)
+        for (int col = 1; col <= con::kTextWidth; ++col) {
+            const con::Cell& cell = screen.at(row, graphics ? (col + 1) / 2 : col);
+            const bool rightHalf = graphics && col % 2 == 0;
+            const std::uint8_t byte = rightHalf ? ' ' : cell.byte;
+            const int fg = graphics ? graphicsInk : cell.fg;
+            const int bg = graphics ? screen.graphicsBackground() : cell.bg;
+            const bool blink = !graphics && cell.blink;
+            const std::size_t r = static_cast<std::size_t>(row - 1), c = static_cast<std::size_t>(col - 1);
+            const PaneCell got = r < grid.size() && c < grid[r].size() ? grid[r][c] : PaneCell{};
+            const bool blank = byte == ' ' || byte == 0;
+            std::ostringstream where;
+            where << "at " << row << "," << col << ": ";
+            if (got.glyph != con::cp437Glyph(byte)) return where.str() + "glyph '" + got.glyph + "'";
+            if (got.bg != bg) return where.str() + "background " + std::to_string(got.bg);
+            if (!blank && got.fg != fg) return where.str() + "foreground " + std::to_string(got.fg);
+            if (!blank && got.blink != blink) return where.str() + "blink";
+        }
+    return "";
+}
+
+bool shows(const TmuxPane& pane, const con::Screen& screen, std::string* why = nullptr) {
+    const std::string d = difference(pane.capture(), screen);
+    if (why) *why = d;
+    return d.empty();
+}
+
+void expectShows(const TmuxPane& pane, const con::Screen& screen) {
+    std::string why;
+    EXPECT_TRUE(TmuxPane::waitFor([&] { return shows(pane, screen, &why); })) << why << "\n" << pane.text();
+}
+
+const con::Screen& knownPicture() {
+    static const con::Screen screen = modelOf(drawKnownPicture);
+    return screen;
+}
+
+class Picture : public ::testing::TestWithParam<std::string> {};
+
+// Every glyph, colour and blink reaches the terminal, in both colour depths;
+// 'q' ends the program with the picture, the cursor and the modes as they
+// should be.
+TEST_P(Picture, TextPictureThenNormalEnd) {
+    Scratch s;
+    TmuxPane pane(80, 25, recordingScript(s, kKeyecho, GetParam()));
+    expectShows(pane, knownPicture());
+    EXPECT_FALSE(pane.cursor().shown) << "no cursor while waiting for a key";
+    pane.sendKeys({"q"});
+    EXPECT_EQ(exitStatus(s), 0);
+    EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
+    expectShows(pane, knownPicture());
+    const Cursor c = pane.cursor();
+    EXPECT_TRUE(c.shown);
+    EXPECT_EQ(c.row, 20);
+    EXPECT_EQ(c.col, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(ColourDepths, Picture, ::testing::Values("", "COLORTERM=truecolor"),
+                         [](const auto& info) { return info.param.empty() ? "basic" : "truecolor"; });
+
+TEST(Terminal, GraphicsCellsAreTwoColumnsWide) {
+    Scratch s;
+    TmuxPane pane(80, 25, recordingScript(s, kKeyecho + " graphics"));
+    expectShows(pane, modelOf(drawGraphicsPicture));
+    pane.sendKeys({"q"});
+    EXPECT_EQ(exitStatus(s), 0);
+    EXPECT_EQ(pane.cursor().col, 19) << "cursor on the left half of column 10";
+}
+
+std::vector<std::string> echoedKeys(const TmuxPane& pane) {
+    std::vector<std::string> keys;
+    std::istringstream lines(pane.text());
+    for (std::string line; std::getline(lines, line);) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        const std::size_t at = line.find("key");
+        if (at != std::string::npos) keys.push_back(line.substr(at + 3));
+    }
+    return keys;
+}
+
+TEST(Terminal, KeysArriveAsPcKeyTexts) {
+    const std::vector<std::pair<std::string, std::string>> table = {
+        {"Up", " 00 48"},    {"Down", " 00 50"},  {"Left", " 00 4b"},  {"Right", " 00 4d"},
+        {"Home", " 00 47"},  {"End", " 00 4f"},   {"PPage", " 00 49"}, {"NPage", " 00 51"},
+        {"IC", " 00 52"},    {"DC", " 00 53"},    {"F1", " 00 3b"},    {"F5", " 00 3f"},
+        {"F10", " 00 44"},   {"C-Up", " 00 48"},  {"Escape", " 1b"},   {"Enter", " 0d"},
+        {"BSpace", " 08"},   {"7", " 37"},
+    };
+    Scratch s;
+    TmuxPane pane(80, 25, recordingScript(s, kKeyecho));
+    expectShows(pane, knownPicture());
+    std::vector<std::string> expected;
+    for (const auto& [name, hex] : table) {
+        pane.sendKeys({name});
+        expected.push_back(hex);
+        // One at a time, so that Esc stands alone.
+        ASSERT_TRUE(TmuxPane::waitFor([&] { return echoedKeys(pane).size() == expected.size(); }))
+            << name << "\n" << pane.text();
+    }
+    pane.sendLiteral("\xc3\xa4");  // a-umlaut typed as UTF-8
+    expected.push_back(" 84");
+    EXPECT_TRUE(TmuxPane::waitFor([&] { return echoedKeys(pane) == expected; })) << pane.text();
+    pane.sendKeys({"q"});
+    EXPECT_EQ(exitStatus(s), 0);
+}
+
+TEST(Terminal, KeysTypedWhileBusyKeepTheirOrder) {
+    Scratch s;
+    TmuxPane pane(80, 25, recordingScript(s, kKeyecho + " busy"));
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return shows(pane, knownPicture()); }));
+    pane.sendLiteral("abc");
+    pane.sendKeys({"Down", "d"});
+    const std::vector<std::string> expected = {" 61", " 62", " 63", " 00 50", " 64"};
+    EXPECT_TRUE(TmuxPane::waitFor([&] { return echoedKeys(pane) == expected; })) << pane.text();
+    pane.sendKeys({"q"});
+    EXPECT_EQ(exitStatus(s), 0);
+}
+
+// Killed by a signal, the program still leaves the terminal as it found it:
+// modes, colours, a shown cursor where the console's cursor stood.
+TEST(Terminal, SignalsRestoreTheTerminal) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        Scratch s;
+        TmuxPane pane(80, 25, recordingScript(s, kKeyecho));
+        expectShows(pane, knownPicture());
+        if (sig == SIGINT)
+            pane.sendKeys({"C-c"});
+        else
+            kill(programPid(s), sig);
+        EXPECT_EQ(exitStatus(s), 128 + sig);
+        EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
+        const Cursor c = pane.cursor();
+        EXPECT_TRUE(c.shown);
+        EXPECT_EQ(c.row, 20);
+        EXPECT_EQ(c.col, 7);
+    }
+}
+
+TEST(Terminal, SmallWindowGetsANoticeUntilItIsLargeEnough) {
+    Scratch s;
+    TmuxPane pane(80, 25, recordingScript(s, kKeyecho));
+    expectShows(pane, knownPicture());
+    pane.resize(70, 20);
+    EXPECT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("keyecho tarvitsee 80 x 25") != std::string::npos; }))
+        << pane.text();
+    pane.resize(80, 25);
+    expectShows(pane, knownPicture());
+    pane.sendKeys({"x"});
+    EXPECT_TRUE(TmuxPane::waitFor([&] { return echoedKeys(pane) == std::vector<std::string>{" 78"}; }))
+        << "still reading keys after the wait\n" << pane.text();
+    pane.sendKeys({"q"});
+    EXPECT_EQ(exitStatus(s), 0);
+}
+
+TEST(Terminal, CtrlZSuspendsWithTheTerminalGivenBackAndFgRedraws) {
+    Scratch s;
+    const std::string d = s.dir.string();
+    TmuxPane pane(80, 25, "bash --norc --noprofile -i");
+    // The status is written by a shell of the same job, which stops and goes on with it.
+    pane.sendLiteral("stty -g > " + d + "/before; sh -c " + shellQuote(kKeyecho + "; echo $? > " + d + "/rc"));
+    pane.sendKeys({"Enter"});
+    expectShows(pane, knownPicture());
+    pane.sendKeys({"C-z"});
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("Stopped") != std::string::npos; })) << pane.text();
+    pane.sendLiteral("stty -g > " + d + "/stopped; fg");
+    pane.sendKeys({"Enter"});
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return !slurp(s.dir / "stopped").empty(); }));
+    EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "stopped"));
+    expectShows(pane, knownPicture());
+    pane.sendKeys({"q"});
+    EXPECT_TRUE(TmuxPane::waitFor([&] { return fs::exists(s.dir / "rc") && slurp(s.dir / "rc") == "0\n"; }));
+}
+
+TEST(Terminal, WithoutATerminalTheProgramSaysSoAndEnds) {
+    Scratch s;
+    const std::string err = (s.dir / "err").string();
+    const int status = std::system((shellQuote(kKeyecho) + " </dev/null >/dev/null 2>" + shellQuote(err)).c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(slurp(err), "keyecho: needs a terminal on stdin and stdout\n");
+}
+
+// mainos seeds from the clock: the picture must be the model's for one of
+// the times of day around its start.
+TEST(Terminal, AdvertPictureMatchesTheModelForItsClockTime) {
+    auto timeOfDay = [] {
+        timespec t{};
+        clock_gettime(CLOCK_REALTIME, &t);
+        tm local{};
+        localtime_r(&t.tv_sec, &local);
+        return (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 100 + static_cast<int>(t.tv_nsec / 10'000'000);
+    };
+    Scratch s;
+    const int before = timeOfDay();
+    TmuxPane pane(80, 25, recordingScript(s, kMainos));
+    EXPECT_EQ(exitStatus(s), 0);
+    const int after = timeOfDay();
+    EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
+    const PaneGrid grid = pane.capture();
+    std::set<std::string> seen;
+    bool matched = false;
+    for (int t = before - 100; t <= after + 100 && !matched; ++t) {
+        const int day = (t + 8'640'000) % 8'640'000;
+        const con::Screen model = modelOf([day](con::Console& console) {
+            auto& term = static_cast<con::ScriptedTerminal&>(console.terminal());
+            term.setTimeOfDay({day / 360000, day / 6000 % 60, day / 100 % 60, day % 100});
+            con::Rng rng;
+            advert::showAdvert(console, rng);
+        });
+        seen.insert(con::snapshot(model));
+        matched = difference(grid, model).empty();
+    }
+    EXPECT_TRUE(matched) << "none of " << seen.size() << " pictures\n" << pane.text();
+}
+
+}  // namespace
+}  // namespace terminal_test
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // tmux wants to know what terminal its client is; CI may have none.
+    setenv("TERM", "xterm-256color", 0);
+    return RUN_ALL_TESTS();
+}
