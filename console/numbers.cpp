@@ -86,7 +86,12 @@ std::int16_t roundToWhole(double v) {
 
 std::string numberText(double v) {
     std::string text(1, v < 0 ? '-' : ' ');
-    const Decimal d = toDecimal(std::fabs(static_cast<double>(static_cast<float>(v))));
+    const double magnitude = std::fabs(static_cast<double>(static_cast<float>(v)));
+    // The game prints whole numbers every turn; below 10^7 they are plain digits.
+    if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {
+        return text + std::to_string(static_cast<long>(magnitude));
+    }
+    const Decimal d = toDecimal(magnitude);
     const int n = static_cast<int>(d.digits.size());
     const int e = d.exponent;
 
