@@ -120,8 +120,17 @@ void TerminalSession::enterRaw() {
 
 void TerminalSession::leaveRaw() {
     if (!shared.rawActive.exchange(0)) return;
+    // After Ctrl-Z or Ctrl-C the shell may already have taken the terminal
+    // back; a background process setting modes would then be stopped by
+    // SIGTTOU and never finish, so it is held off for this call.
+    sigset_t ttou;
+    sigset_t before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &before);
     // Drain first, so no frame byte is left to be processed in the old modes.
     tcsetattr(STDIN_FILENO, TCSADRAIN, &shared.saved);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool TerminalSession::signalPending() const { return shared.any.load(std::memory_order_relaxed) != 0; }
