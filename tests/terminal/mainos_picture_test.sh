@@ -1,7 +1,8 @@
 #!/bin/bash
-# The real mainos from a shell in an 80x25 tmux window: the framed picture is
-# drawn at the top left and stays after the program ends, the shell's next
-# prompt comes on row 19 below it, and the terminal modes are as before.
+# The real mainos from an interactive shell in an 80x25 tmux window: once the
+# program has ended and the shell has printed its next prompt, the picture
+# still stands at the top left and the prompt is on row 19, right below it.
+# (The picture itself, cell by cell, is checked in terminal_test.cpp.)
 #
 # Usage: mainos_picture_test.sh PATH_TO_MAINOS
 set -euo pipefail
@@ -43,18 +44,8 @@ sleep 0.2
 [[ "$(cat "$work/status")" == 0 ]] || fail "exit status $(cat "$work/status")"
 cmp -s "$work/before" "$work/after" || fail "terminal modes differ: $(cat "$work/before") / $(cat "$work/after")"
 
-full=$(repeat █ 45)░
 [[ "$(row 1)" == " $(repeat █ 9)MOXA-the God of weirdness$(repeat █ 9)░" ]] || fail "row 1: frame and alias"
 [[ "$(row 2)" == "███████   *ZANDOVIKS*  production\$   ████████░" ]] || fail "row 2: banner"
-for r in 3 6 8; do
-    [[ "$(row "$r")" == "$full" ]] || fail "row $r is not frame only"
-done
-for r in 4 5; do
-    line=$(row "$r")
-    [[ ${#line} == 46 && "$line" == █* && "$line" == *█░ ]] || fail "row $r: slogan inside the frame"
-done
-[[ "$(row 7)" == "█   http://www.zandoviks.example.com/moxa/  █░" ]] || fail "row 7: web line"
-[[ "$(row 9)" == "█    <mailto:moxa@zandoviks.example.org>    █░" ]] || fail "row 9: mail line"
 [[ "$(row 10)" == " $(repeat █ 43)░" ]] || fail "row 10: frame"
 for r in $(seq 11 18); do
     [[ -z "$(row "$r" | tr -d ' ')" ]] || fail "row $r is not empty"

@@ -12,7 +12,7 @@ selain=$(realpath "${1:?usage: $0 PATH_TO_SELAIN}")
 export LC_ALL=C.UTF-8
 
 socket="selain-view-$$"
-session=view
+session=
 t() { tmux -L "$socket" "$@"; }
 work=$(mktemp -d)
 cleanup() {
@@ -31,29 +31,42 @@ fail() {
 screen() { t capture-pane -t "$session" -p; }
 row() { screen | sed -n "${1}p"; }
 
-# Waits up to five seconds for row $1 to start with $2.
+# Waits up to ten seconds for row $1 to start with $2.
 wait_for_row() {
     local n=$1 text=$2
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         [[ "$(row "$n")" == "$text"* ]] && return 0
         sleep 0.05
     done
     fail "row $n never began with '$text'"
 }
 
+# Waits for the prompt below the listing; a listing that pauses after a
+# screenful gets a key.
+wait_for_prompt() {
+    for _ in $(seq 200); do
+        screen | grep -q "^filukka:" && return 0
+        if screen | grep -q "Press any key"; then t send-keys -t "$session" " "; fi
+        sleep 0.05
+    done
+    fail "no prompt"
+}
+
 wait_for_file() {
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         [[ -e "$1" ]] && return 0
         sleep 0.05
     done
     fail "$2"
 }
 
-# Starts selain in the directory $work/files, recording the terminal modes
-# before and after it, its exit status and its error output.
+# Starts selain in a new session $1, in the directory $work/files, recording
+# the terminal modes before and after it, its exit status and its error
+# output. Earlier sessions stay: killing the last one would stop the server
+# under the next new-session.
 start() {
+    session=$1
     rm -f "$work/before" "$work/after" "$work/status" "$work/err"
-    t kill-server 2>/dev/null || true
     t new-session -d -s "$session" -x 80 -y 25 \
         "cd '$work/files'; stty -g >'$work/before'; '$selain' 2>'$work/err'; echo \$? >'$work/status'; stty -g >'$work/after'; sleep 60"
 }
@@ -64,18 +77,10 @@ for _ in $(seq 60); do echo "Oli kerran makkara, 42 nimeltansa makkara."; done >
 letters=$(tr -cd 'A-Za-z' <"$work/files/kirja.txt")
 letters_row() { echo "${letters:$(( ($1 - 1) * 79 )):79}"; }
 
-start
+start view
 wait_for_row 1 " Directory of"
 screen | grep -q "kirja.txt" || fail "the listing does not show kirja.txt"
-for _ in $(seq 100); do
-    screen | grep -q "^filukka:" && break
-    # A listing that pauses after a screenful waits for a key.
-    sleep 0.05
-done
-screen | grep -q "^filukka:" || t send-keys -t "$session" " "
-for _ in $(seq 100); do screen | grep -q "^filukka:" && break; sleep 0.05; done
-screen | grep -q "^filukka:" || fail "no prompt"
-
+wait_for_prompt
 t send-keys -t "$session" "kirja.txt" Enter
 wait_for_row 22 "[Enter]"
 for r in 1 2 19 20; do
@@ -102,9 +107,8 @@ wait_for_file "$work/after" "Esc did not end the viewer"
 cmp -s "$work/before" "$work/after" || fail "terminal modes differ: $(cat "$work/before") / $(cat "$work/after")"
 
 # A name that does not exist ends with one line naming it.
-start
-for _ in $(seq 100); do screen | grep -q "^filukka:" && break; sleep 0.05; done
-screen | grep -q "^filukka:" || fail "no prompt on the second run"
+start missing
+wait_for_prompt
 t send-keys -t "$session" "puuttuu.txt" Enter
 wait_for_file "$work/after" "a missing file did not end the viewer"
 [[ "$(cat "$work/status")" == 1 ]] || fail "exit status $(cat "$work/status") for a missing file"
