@@ -4,7 +4,10 @@
 //   keyecho            the text-mode picture
 //   keyecho graphics   the graphics-mode picture
 //   keyecho busy       first a second of tones, while keys pile up unread
+//   keyecho fail       ends through exitWithError at the first key
+//   keyecho throw      lets an exception out at the first key
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -25,6 +28,8 @@ int main(int argc, char** argv) {
         for (;;) {
             const std::string key = con.readKey();
             if (key == "q") con.endProgram();
+            if (mode == "fail") con.exitWithError("keyecho: failed on purpose");
+            if (mode == "throw") throw std::runtime_error("thrown on purpose");
             std::string line = "key";
             for (char c : key) {
                 char hex[4];

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "advert/advert.hpp"
@@ -230,6 +231,47 @@ TEST(Terminal, SignalsRestoreTheTerminal) {
         EXPECT_EQ(c.row, 20);
         EXPECT_EQ(c.col, 7);
     }
+}
+
+TEST(Terminal, ErrorsGiveTheTerminalBackAndSayWhy) {
+    const std::pair<const char*, const char*> table[] = {
+        {"fail", "keyecho: failed on purpose\n"},
+        {"throw", "keyecho: thrown on purpose\n"},
+    };
+    for (const auto& [mode, message] : table) {
+        SCOPED_TRACE(mode);
+        Scratch s;
+        TmuxPane pane(80, 25, recordingScript(s, kKeyecho + " " + mode));
+        expectShows(pane, knownPicture());
+        pane.sendKeys({"x"});
+        EXPECT_EQ(exitStatus(s), 1);
+        EXPECT_EQ(slurp(s.dir / "stderr"), message);
+        EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
+        EXPECT_TRUE(pane.cursor().shown);
+    }
+}
+
+// Waiting for a key blocks in poll(2): a second of waiting costs next to no
+// CPU time.
+TEST(Terminal, WaitingForAKeyUsesNoCpu) {
+    Scratch s;
+    TmuxPane pane(80, 25, recordingScript(s, kKeyecho));
+    expectShows(pane, knownPicture());
+    const std::string stat = "/proc/" + std::to_string(programPid(s)) + "/stat";
+    auto cpuTicks = [&stat] {
+        const std::string line = slurp(stat);
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        long ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i == 14 || i == 15) ticks += std::stol(field);  // utime, stime
+        return ticks;
+    };
+    const long before = cpuTicks();
+    std::this_thread::sleep_for(1s);
+    EXPECT_LE(cpuTicks() - before, 2) << "clock ticks of CPU in one second of waiting";
+    pane.sendKeys({"q"});
+    EXPECT_EQ(exitStatus(s), 0);
 }
 
 TEST(Terminal, SmallWindowGetsANoticeUntilItIsLargeEnough) {
