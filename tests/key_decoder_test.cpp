@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ const std::vector<Case> kCases = {
     {"malformed utf-8 dropped", "\x80x\xc3y\xe2\x96z\xc0\xafw\xed\xa0\x80v", {"x", "y", "z", "w", "v"}},
     {"nul is the PC's ctrl+@", std::string(1, '\0'), {bytes({0, 3})}},
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class KeyDecoding : public ::testing::TestWithParam<Case> {};
 
