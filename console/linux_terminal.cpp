@@ -60,7 +60,7 @@ public:
     }
 
     std::string takeKey() override {
-        if (session_.signalPending()) serviceSignals();
+        serviceSignals();
         if (queue_.empty()) {
             const double t = monotonicSeconds();
             if (t - lastRead_ >= kReadInterval) {
@@ -83,7 +83,7 @@ public:
             const int timeout = decoder_.escapePending() ? milliseconds(escapeAt_ + kEscapeWait - monotonicSeconds()) : -1;
             if (poll(fds, 2, timeout) < 0 && errno != EINTR) hangUp();
             if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hangUp();
-            if (session_.signalPending()) serviceSignals();
+            serviceSignals();
             readInput(monotonicSeconds());
         }
     }
@@ -94,7 +94,7 @@ public:
         for (double left = time - now(); left > 0; left = time - now()) {
             pollfd wake{session_.wakeFd(), POLLIN, 0};
             poll(&wake, 1, milliseconds(left));
-            if (session_.signalPending()) serviceSignals();
+            serviceSignals();
         }
     }
 
@@ -149,6 +149,7 @@ private:
     // terminal back and ends the program, Ctrl-Z suspends, and a resize or a
     // resume redraws the whole picture once the window is large enough.
     void serviceSignals(bool checkSize = false) {
+        if (!checkSize && !session_.signalPending()) return;
         bool redraw = false;
         for (;;) {
             const SignalEvents ev = session_.takeSignals();
