@@ -16,6 +16,9 @@ namespace con {
 namespace {
 
 constexpr double kPollFrameSeconds = 1.0 / 60.0;
+// A busy loop polls millions of times a second; reading the clock on every
+// poll would cost more than the loop's own work.
+constexpr int kPollsPerClockCheck = 64;
 constexpr std::size_t kLongestLine = 255;
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kBackspace = 8;
@@ -100,7 +103,10 @@ void Console::printNumber(double value) { screen_.printNumber(value); }
 void Console::setGraphicsMode() { screen_.setGraphicsMode(); }
 
 std::string Console::pollKey() {
-    if (terminal_.now() - lastPresent_ >= kPollFrameSeconds) present();
+    if (++pollsSinceClock_ >= kPollsPerClockCheck) {
+        pollsSinceClock_ = 0;
+        if (terminal_.now() - lastPresent_ >= kPollFrameSeconds) present();
+    }
     return terminal_.takeKey();
 }
 

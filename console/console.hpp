@@ -56,6 +56,7 @@ private:
     Screen screen_;
     double toneEnd_ = 0.0;
     double lastPresent_ = -1.0;
+    int pollsSinceClock_ = 0;
     bool cursorShown_ = false;
 };
 

@@ -69,10 +69,10 @@ TEST_F(ConsoleTest, PollKeyDrawsAtMostSixtyTimesASecond) {
     EXPECT_EQ(term.presents(), 1);  // no time passed
     for (int i = 0; i < 40; ++i) {
         term.advance(0.005);
-        con.pollKey();
+        for (int j = 0; j < 64; ++j) con.pollKey();
     }
     // 0.2 s of polling: one frame each 0.02 s, the first 1/60 s boundary
-    // crossed every fourth poll.
+    // crossed every fourth step of the clock.
     EXPECT_EQ(term.presents(), 1 + 10);
 }
 
