@@ -233,3 +233,15 @@ TEST_F(ViewerTest, RefusesAFileWithoutReadPermission) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keyboard types code page 437 bytes; the name on disk is UTF-8.
+TEST_F(ViewerTest, OpensANameTypedWithCodePageLetters) {
+    write("p\xC3\xA4iv\xC3\xA4.txt", "Hei maailma");
+    Viewer v;
+    EXPECT_EQ(v.view("p\x84iv\x84.txt", {}).end, End::waiting);
+    v.expectRows({{1, "Heimaailma"}});
+}
+
+}  // namespace

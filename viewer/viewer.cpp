@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/cp437.hpp"
 #include "console/keys.hpp"
 
 namespace viewer {
@@ -30,6 +31,18 @@ constexpr std::string_view kPrompt = "filukka:";
 constexpr std::size_t kBlockSize = 64 * 1024;
 
 bool isShown(unsigned char byte) { return byte >= 'A' && byte <= 'z'; }
+
+// The keyboard gives code page 437 bytes (a typed ä is 0x84), while names on
+// disk are UTF-8: each byte above 127 stands for the glyph it shows.
+std::string systemName(std::string_view typed) {
+    std::string name;
+    for (char c : typed) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 128) name += c;
+        else name += con::cp437Glyph(byte);
+    }
+    return name;
+}
 
 [[noreturn]] void failOn(con::Console& con, const std::string& name, std::string_view reason) {
     con.exitWithError("selain: " + name + ": " + std::string(reason));
@@ -102,7 +115,7 @@ void turnPage(con::Console& con) {
 void runViewer(con::Console& con) {
     con.setColor(kForeground, kBackground);
     con.runCommand("dir /w /p");
-    FileBytes file(con, con.inputLine(kPrompt));
+    FileBytes file(con, systemName(con.inputLine(kPrompt)));
     con.clearScreen();
 
     std::size_t rowLetters = 0;
