@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -96,9 +97,15 @@ TmuxPane::TmuxPane(int cols, int rows, const std::string& command) {
     socket_ = "vimba-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     tmux("-f /dev/null new-session -d -s t -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
          shellQuote(command));
+    socketPath_ = tmux("display-message -p '#{socket_path}'");
+    while (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
 }
 
-TmuxPane::~TmuxPane() { tmux("kill-server"); }
+// A killed server leaves its socket file behind.
+TmuxPane::~TmuxPane() {
+    tmux("kill-server");
+    if (!socketPath_.empty()) std::filesystem::remove(socketPath_);
+}
 
 std::string TmuxPane::tmux(const std::string& args) const {
     return run("tmux -L " + socket_ + " " + args + " 2>/dev/null");

@@ -51,6 +51,7 @@ private:
     std::string tmux(const std::string& args) const;
 
     std::string socket_;
+    std::string socketPath_;
 };
 
 // A word quoted for /bin/sh.
