@@ -39,12 +39,13 @@ struct SignalShared {
 
 SignalShared shared;
 
-constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kHandled[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
 
 void onSignal(int sig) {
     const int savedErrno = errno;
     switch (sig) {
         case SIGINT:
+        case SIGQUIT:
         case SIGTERM:
         case SIGHUP:
             if (shared.terminate.load() != 0) {

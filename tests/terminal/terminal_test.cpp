@@ -215,7 +215,7 @@ TEST(Terminal, KeysTypedWhileBusyKeepTheirOrder) {
 // Killed by a signal, the program still leaves the terminal as it found it:
 // modes, colours, a shown cursor where the console's cursor stood.
 TEST(Terminal, SignalsRestoreTheTerminal) {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
         Scratch s;
         TmuxPane pane(80, 25, recordingScript(s, kKeyecho));
