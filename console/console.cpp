@@ -115,7 +115,7 @@ std::string Console::readKey() {
         std::string key = terminal_.takeKey();
         if (!key.empty()) return key;
         present();
-        terminal_.waitForNewKey();
+        terminal_.waitForQueuedKey();
     }
 }
 

@@ -27,6 +27,8 @@ namespace {
 // Between two looks at the keyboard a busy loop gets this long, so that a
 // pollKey per byte of a large file costs no system call.
 constexpr double kReadInterval = 0.001;
+// Even the clock is read only on every so many empty polls.
+constexpr int kPollsPerClockRead = 64;
 // An Esc followed by nothing within this time is the Esc key.
 constexpr double kEscapeWait = 0.025;
 
@@ -61,7 +63,8 @@ public:
 
     std::string takeKey() override {
         serviceSignals();
-        if (queue_.empty()) {
+        if (queue_.empty() && ++emptyPolls_ >= kPollsPerClockRead) {
+            emptyPolls_ = 0;
             const double t = monotonicSeconds();
             if (t - lastRead_ >= kReadInterval) {
                 lastRead_ = t;
@@ -77,8 +80,18 @@ public:
     void waitForNewKey() override {
         serviceSignals();
         readInput(monotonicSeconds());
-        const std::size_t before = queue_.size();
-        while (queue_.size() == before) {
+        waitForQueueLength(queue_.size() + 1);
+    }
+
+    void waitForQueuedKey() override {
+        serviceSignals();
+        readInput(monotonicSeconds());
+        waitForQueueLength(1);
+    }
+
+    // Waits in poll(2) until the keyboard has delivered `length` keys.
+    void waitForQueueLength(std::size_t length) {
+        while (queue_.size() < length) {
             pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session_.wakeFd(), POLLIN, 0}};
             const int timeout = decoder_.escapePending() ? milliseconds(escapeAt_ + kEscapeWait - monotonicSeconds()) : -1;
             if (poll(fds, 2, timeout) < 0 && errno != EINTR) hangUp();
@@ -231,6 +244,7 @@ private:
     KeyDecoder decoder_;
     std::deque<std::string> queue_;
     double lastRead_ = -1.0;
+    int emptyPolls_ = 0;
     double escapeAt_ = 0.0;
     bool presented_ = false;
     bool givenBack_ = false;

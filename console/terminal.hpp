@@ -24,6 +24,8 @@ public:
     // Blocks until a key is pressed after this call; that key joins the end of
     // the queue (behind any keys already queued). Uses no CPU while waiting.
     virtual void waitForNewKey() = 0;
+    // Blocks until the queue holds a key; keys pressed before the call count.
+    virtual void waitForQueuedKey() = 0;
 
     // Seconds on a monotonic clock, and a sleep until such a time.
     virtual double now() = 0;

@@ -47,6 +47,10 @@ void ScriptedTerminal::waitForNewKey() {
     script_.pop_front();
 }
 
+void ScriptedTerminal::waitForQueuedKey() {
+    if (queue_.empty()) waitForNewKey();
+}
+
 void ScriptedTerminal::sleepUntil(double time) { now_ = std::max(now_, time); }
 
 void ScriptedTerminal::startTone(int frequency, double seconds) {

@@ -60,6 +60,8 @@ public:
     void present(const Screen& screen, bool cursorVisible) override;
     std::string takeKey() override;
     void waitForNewKey() override;
+    // With the queue empty, presses the next scripted key.
+    void waitForQueuedKey() override;
     double now() override { return now_; }
     void sleepUntil(double time) override;
     TimeOfDay timeOfDay() override { return timeOfDay_; }
