@@ -8,37 +8,15 @@
 set -euo pipefail
 
 mainos=$(realpath "${1:?usage: $0 PATH_TO_MAINOS}")
-export LC_ALL=C.UTF-8
-
-socket="mainos-picture-$$"
+source "$(dirname "$0")/tmux_lib.sh" mainos-picture
 session=picture
-t() { tmux -L "$socket" "$@"; }
-work=$(mktemp -d)
-cleanup() {
-    t kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen ---" >&2
-    screen >&2 || true
-    exit 1
-}
-
-screen() { t capture-pane -t "$session" -p; }
-row() { screen | sed -n "${1}p"; }
 repeat() { local out=""; for _ in $(seq "$2"); do out+=$1; done; echo "$out"; }
 
 t new-session -d -s "$session" -x 80 -y 25 "env PS1='\$ ' bash --norc --noprofile -i"
 t send-keys -t "$session" \
     "clear; stty -g >'$work/before'; '$mainos'; echo \$? >'$work/status'; stty -g >'$work/after'" Enter
-for _ in $(seq 100); do
-    [[ -e "$work/after" ]] && break
-    sleep 0.05
-done
-[[ -e "$work/after" ]] || fail "mainos did not end"
+wait_for_file "$work/after" "mainos did not end"
 sleep 0.2
 
 [[ "$(cat "$work/status")" == 0 ]] || fail "exit status $(cat "$work/status")"

@@ -9,37 +9,7 @@
 set -euo pipefail
 
 selain=$(realpath "${1:?usage: $0 PATH_TO_SELAIN}")
-export LC_ALL=C.UTF-8
-
-socket="selain-view-$$"
-session=
-t() { tmux -L "$socket" "$@"; }
-work=$(mktemp -d)
-cleanup() {
-    t kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen ---" >&2
-    screen >&2 || true
-    exit 1
-}
-
-screen() { t capture-pane -t "$session" -p; }
-row() { screen | sed -n "${1}p"; }
-
-# Waits up to ten seconds for row $1 to start with $2.
-wait_for_row() {
-    local n=$1 text=$2
-    for _ in $(seq 200); do
-        [[ "$(row "$n")" == "$text"* ]] && return 0
-        sleep 0.05
-    done
-    fail "row $n never began with '$text'"
-}
+source "$(dirname "$0")/tmux_lib.sh" selain-view
 
 # Waits for the prompt below the listing; a listing that pauses after a
 # screenful gets a key.
@@ -50,14 +20,6 @@ wait_for_prompt() {
         sleep 0.05
     done
     fail "no prompt"
-}
-
-wait_for_file() {
-    for _ in $(seq 200); do
-        [[ -e "$1" ]] && return 0
-        sleep 0.05
-    done
-    fail "$2"
 }
 
 # Starts selain in a new session $1, in the directory $work/files, recording

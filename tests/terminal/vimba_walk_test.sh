@@ -8,38 +8,8 @@
 set -euo pipefail
 
 vimba=$(realpath "${1:?usage: $0 PATH_TO_VIMBA}")
-export LC_ALL=C.UTF-8
-
-# A server of our own, so nothing of other tmux sessions leaks in.
-socket="vimba-walk-$$"
+source "$(dirname "$0")/tmux_lib.sh" vimba-walk
 session=walk
-t() { tmux -L "$socket" "$@"; }
-work=$(mktemp -d)
-cleanup() {
-    t kill-server 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- screen ---" >&2
-    screen >&2 || true
-    exit 1
-}
-
-screen() { t capture-pane -t "$session" -p; }
-row() { screen | sed -n "${1}p"; }
-
-# Waits up to five seconds for row $1 to start with $2.
-wait_for_row() {
-    local n=$1 text=$2
-    for _ in $(seq 100); do
-        [[ "$(row "$n")" == "$text"* ]] && return 0
-        sleep 0.05
-    done
-    fail "row $n never began with '$text'"
-}
 
 # The pane records the modes before and after the game and then stays open,
 # so the final picture can be read.
@@ -88,11 +58,7 @@ wait_for_row 15 "Astut uuteen huoneeseen olet oven kohdalla"
 [[ "$(player_col)" == 1 ]] || fail "not on the west door of the new room"
 
 t send-keys -t "$session" Escape
-for _ in $(seq 100); do
-    [[ -e "$work/after" ]] && break
-    sleep 0.05
-done
-[[ -e "$work/after" ]] || fail "Esc did not end the game"
+wait_for_file "$work/after" "Esc did not end the game"
 
 [[ "$(cat "$work/status")" == 0 ]] || fail "exit status $(cat "$work/status")"
 [[ "$(row 15)" == "Astut uuteen huoneeseen olet oven kohdalla"* ]] || fail "the last picture is gone"

@@ -1,0 +1,43 @@
+# Shared by the terminal test scripts: a tmux server of the script's own (so
+# nothing of other sessions leaks in), a scratch directory, and helpers that
+# read the pane. Source it as: source tmux_lib.sh NAME
+export LC_ALL=C.UTF-8
+
+socket="$1-$$"
+session=
+t() { tmux -L "$socket" "$@"; }
+work=$(mktemp -d)
+cleanup() {
+    t kill-server 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- screen ---" >&2
+    screen >&2 || true
+    exit 1
+}
+
+screen() { t capture-pane -t "$session" -p; }
+row() { screen | sed -n "${1}p"; }
+
+# Waits up to ten seconds for row $1 to start with $2.
+wait_for_row() {
+    local n=$1 text=$2
+    for _ in $(seq 200); do
+        [[ "$(row "$n")" == "$text"* ]] && return 0
+        sleep 0.05
+    done
+    fail "row $n never began with '$text'"
+}
+
+# Waits up to ten seconds for the file $1 to appear; fails with $2.
+wait_for_file() {
+    for _ in $(seq 200); do
+        [[ -e "$1" ]] && return 0
+        sleep 0.05
+    done
+    fail "$2"
+}
