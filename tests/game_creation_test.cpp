@@ -231,6 +231,38 @@ TEST(CreationRanges, EveryRaceAndProfessionEndsInRange) {
     }
 }
 
+// Generator steps from `from` to `to` (the generator has full period, so a
+// state does not come back within a game's creation).
+int drawsBetween(con::Rng from, const con::Rng& to) {
+    for (int steps = 0; steps < 100; ++steps) {
+        if (from.x == to.x) return steps;
+        con::nextRandom(from);
+    }
+    return -1;
+}
+
+// A missing or extra draw in any race or profession formula shifts every
+// later roll of the game; each choice is paired with one of known count.
+TEST(CreationDraws, EachRaceAndProfessionMakesItsOwnNumberOfDraws) {
+    struct Case {
+        const char* race;
+        const char* profession;
+        int draws;  // race + profession + the two of the ammunition bonus
+    };
+    const Case cases[] = {
+        {"1", "9", 8 + 2 + 2},  {"2", "9", 8 + 2 + 2},  {"3", "9", 8 + 2 + 2}, {"4", "9", 7 + 2 + 2},
+        {"5", "9", 7 + 2 + 2},  {"6", "9", 7 + 2 + 2},  {"7", "9", 7 + 2 + 2}, {"4", "1", 7 + 2 + 2},
+        {"4", "2", 7 + 3 + 2},  {"4", "3", 7 + 3 + 2},  {"4", "4", 7 + 2 + 2}, {"4", "5", 7 + 2 + 2},
+        {"4", "6", 7 + 4 + 2},  {"4", "7", 7 + 11 + 2}, {"4", "8", 7 + 2 + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "race " << c.race << " profession " << c.profession);
+        CreationRun run;
+        run.create("X", c.race, c.profession);
+        EXPECT_EQ(drawsBetween(seededAt(kClock), run.rng), c.draws);
+    }
+}
+
 TEST(CreationTitle, TitleLineIs31BytesNamingGameAndMaker) {
     EXPECT_EQ(game::kTitleLine.size(), 31u);
     EXPECT_NE(game::kTitleLine.find("VIMBA"), std::string_view::npos);
