@@ -99,6 +99,34 @@ TEST_F(EffectTest, ADiagonalBoltIntoACornerTurnsBothWays) {
     EXPECT_EQ(rng.x, con::Rng{}.x);
 }
 
+TEST_F(EffectTest, ABoltOffASideWallTurnsOnlyItsColumn) {
+    struct Case {
+        float row, col, rowStep, colStep;
+        int wallRow, wallCol;
+        float endRow, endCol, endColStep;
+    };
+    const Case cases[] = {
+        {5, 20, -1, 1, 4, 21, 3, 20, -1},  // east wall
+        {6, 2, 1, -1, 7, 1, 8, 2, 1},      // west wall
+    };
+    for (const Case& c : cases) {
+        EffectScene f;
+        f.g.state.player.row = 2;
+        f.g.state.player.col = 10;
+        f.fire(c.row, c.col, c.rowStep, c.colStep, 3);
+        EXPECT_EQ(game::boltFlight(f.g), Phase::turnStart);
+        EXPECT_EQ(f.glyphAt(c.wallRow, c.wallCol), '#');
+        EXPECT_EQ(f.glyphAt(static_cast<int>(c.endRow), static_cast<int>(c.endCol)), '\\');
+        const auto& b = f.g.state.bolt;
+        EXPECT_EQ(b.row, c.endRow) << c.col;
+        EXPECT_EQ(b.col, c.endCol) << c.col;
+        EXPECT_EQ(b.rowStep, c.rowStep) << c.col;
+        EXPECT_EQ(b.colStep, c.endColStep) << c.col;
+        EXPECT_EQ(b.range, 0);
+        EXPECT_EQ(f.term.tones().size(), 2u);
+    }
+}
+
 TEST_F(EffectTest, AStandingBoltBurnsItsOwnSquareEveryStep) {
     auto& p = g.state.player;
     p.row = 6;

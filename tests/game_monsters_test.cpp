@@ -226,6 +226,66 @@ TEST_F(MonsterTest, SlotNineRollsChaosWhateverItIs) {
     }
 }
 
+TEST_F(MonsterTest, AllSpecialMonstersActInSlotOrderAndTheEarthquakeBeatsTheBolt) {
+    // Draws: slot 3 jump (0, 1), bolt steps (2, 3), slot 8 jump and shot
+    // (4, 5, 6), slot 9 jump (7, 8), chaos (9), on a low roll the fire (10-12).
+    enum class Chaos { ten, low, middle };
+    struct Case {
+        Chaos roll;
+        Phase next;
+        int draws;
+    };
+    const Case cases[] = {
+        {Chaos::ten, Phase::earthquake, 10},
+        {Chaos::low, Phase::boltFlight, 13},
+        {Chaos::middle, Phase::boltFlight, 10},
+    };
+    for (const Case& c : cases) {
+        MonsterScene f;
+        f.g.state.player.col = 1;  // on the west door: nobody lands on it or next to it on its row
+        f.g.state.player.level = 6;
+        f.put(2, "litsi", 5, 2, 2);
+        f.put(3, "litsi", 5, 2, 2);
+        f.put(4, "Sampomonsteri", 5, 3, 3);
+        f.put(8, "superlitsi", 5, 2, 2);
+        f.put(9, "kaaosmaagi", 5, 2, 2);
+        f.rng = stateWhere(10, [&](const std::vector<double>& r) {
+            const double roll = R(r[9], 10) + 1;
+            switch (c.roll) {
+                case Chaos::ten: return roll == 10;
+                case Chaos::low: return roll < 5;
+                case Chaos::middle: return roll >= 5 && roll < 10;
+            }
+            return false;
+        });
+        const con::Rng start = f.rng;
+        const auto r = nextDraws(start, 13);
+
+        EXPECT_EQ(game::monsterPhase(f.g), c.next);
+        EXPECT_EQ(f.rng.x, advanced(start, c.draws).x);
+        EXPECT_EQ(f.g.state.message,
+                  " litsi ampuu salamalla litsi ampuu salamalla Sampomonsteri ampuu salamalla superlitsi ampuu "
+                  "salamalla");
+        EXPECT_EQ(f.g.state.player.health, 20 - 1 - 1 - R(r[6], 15));
+        EXPECT_EQ(f.g.state.player.iq, c.roll == Chaos::ten ? 25 : 5);
+        EXPECT_EQ(f.slot(3).row, R(r[0], 7) + 2);
+        EXPECT_EQ(f.slot(3).col, R(r[1], 19) + 2);
+        const auto& b = f.g.state.bolt;
+        EXPECT_EQ(b.row, 4);  // from the square it has walked to
+        EXPECT_EQ(b.col, 2);
+        EXPECT_EQ(b.rowStep, R(r[2], 3) - 1);
+        EXPECT_EQ(b.colStep, R(r[3], 3) - 1);
+        EXPECT_EQ(b.range, 6);
+        EXPECT_EQ(f.slot(8).row, R(r[4], 7) + 2);
+        EXPECT_EQ(f.slot(8).col, R(r[5], 19) + 2);
+        EXPECT_EQ(f.slot(9).row, R(r[7], 7) + 2);
+        EXPECT_EQ(f.slot(9).col, R(r[8], 19) + 2);
+        const auto& room = f.g.state.room;
+        EXPECT_EQ(room.fireCol, c.roll == Chaos::low ? R(r[11], 19) + 2 : 4);
+        EXPECT_EQ(room.fireRow, c.roll == Chaos::low ? R(r[12], 4) + (R(r[10], 7) + 2) + 1 : 3);
+    }
+}
+
 TEST_F(MonsterTest, LivingMonstersOnThePlayersSquareFightInSlotOrder) {
     // Dexterity 1 and health 1 make every draw R(1) = 0: both sides miss.
     put(2, "toka", 1, 5, 10);
