@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "directory_listing.hpp"
 
@@ -119,10 +120,17 @@ std::string Console::readKey() {
     }
 }
 
-// Echoes typed bytes at the cursor; Backspace blanks the byte before the
-// cursor, stepping back over a wrap onto the end of the previous row.
+// Echoes typed bytes at the cursor; Backspace blanks the last echoed byte and
+// puts the cursor on its cell. Each byte's cell is remembered as it is
+// written, because a wrap can come from row 25 (the byte before stays on row
+// 25) or scroll the viewport (the bytes above move up a row).
 std::string Console::readTypedLine() {
+    struct Echoed {
+        int row;
+        int col;
+    };
     std::string typed;
+    std::vector<Echoed> cells;
     for (;;) {
         const std::string key = readKey();
         if (key.size() != 1) continue;
@@ -131,18 +139,20 @@ std::string Console::readTypedLine() {
         if (byte == kBackspace) {
             if (typed.empty()) continue;
             typed.pop_back();
-            int row = screen_.cursorRow();
-            int col = screen_.cursorCol() - 1;
-            if (col < 1) {
-                row = std::max(1, row - 1);
-                col = screen_.width();
-            }
-            screen_.locate(row, col);
+            const Echoed last = cells.back();
+            cells.pop_back();
+            screen_.locate(last.row, last.col);
             screen_.writeByte(' ');
-            screen_.locate(row, col);
+            screen_.locate(last.row, last.col);
         } else if (byte >= 32 && typed.size() < kLongestLine) {
+            const bool scrolls = screen_.cursorCol() > screen_.width() && screen_.cursorRow() >= kViewportRows;
             typed.push_back(key[0]);
             screen_.writeByte(byte);
+            if (scrolls) {
+                for (Echoed& e : cells)
+                    if (e.row <= kViewportRows) --e.row;
+            }
+            cells.push_back({screen_.cursorRow(), screen_.cursorCol() - 1});
         }
     }
 }

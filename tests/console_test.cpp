@@ -158,12 +158,41 @@ TEST_F(ConsoleTest, InputLineEditing) {
     EXPECT_EQ(row(1), "P>xy");
 }
 
-TEST_F(ConsoleTest, InputLineBackspaceOverTheWrap) {
-    con.locate(5, 79);
-    term.scriptText("abc\b\bZ\r");
-    EXPECT_EQ(con.inputLine(""), "aZ");
-    EXPECT_EQ(row(5).substr(78), "aZ");
-    EXPECT_EQ(row(6), "");
+// Backspace after a wrap goes back to the cell the byte was echoed in: on the
+// row above, on the row above after a scroll moved it there, or still on row
+// 25, which never scrolls while the echo goes on at row 24.
+TEST(ConsoleInput, BackspaceOverTheWrap) {
+    struct Pos {
+        int row;
+        int col;
+    };
+    struct Case {
+        Pos start;
+        Pos mark;       // a byte beside the typing that must survive it
+        Pos markAfter;  // where the scrolls leave it
+        int textRow;    // where "aZ" ends up, in columns 79 and 80
+    };
+    const Case cases[] = {
+        {{5, 79}, {4, 80}, {4, 80}, 5},
+        {{24, 79}, {23, 80}, {22, 80}, 23},
+        {{25, 79}, {24, 80}, {22, 80}, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "typed at (" << c.start.row << ", " << c.start.col << ")");
+        con::ScriptedTerminal t;
+        con::Console k{t};
+        t.setShellOutput("mark", "m");
+        k.locate(c.mark.row, c.mark.col);
+        k.runCommand("mark");  // one byte, without ending the line
+        k.locate(c.start.row, c.start.col);
+        t.scriptText("abc\b\bZ\r");
+        EXPECT_EQ(k.inputLine(""), "aZ");
+        const con::Screen& s = k.screen();
+        EXPECT_EQ(s.at(c.markAfter.row, c.markAfter.col).byte, 'm') << con::snapshot(s);
+        EXPECT_EQ(con::rowText(s, c.textRow).substr(78), "aZ") << con::snapshot(s);
+        EXPECT_EQ(s.at(24, 1).byte, ' ');  // where "c" was echoed after a scroll
+        EXPECT_EQ(s.at(6, 1).byte, ' ');   // or after the plain wrap
+    }
 }
 
 TEST_F(ConsoleTest, InputLineKeepsTheFirst255Bytes) {
