@@ -13,19 +13,6 @@ namespace {
 
 using game::Phase;
 
-std::vector<double> nextDraws(con::Rng rng, int n) {
-    std::vector<double> r;
-    for (int i = 0; i < n; ++i) r.push_back(con::nextRandom(rng));
-    return r;
-}
-
-con::Rng advanced(con::Rng rng, int n) {
-    for (int i = 0; i < n; ++i) con::nextRandom(rng);
-    return rng;
-}
-
-double R(double r, double n) { return std::floor(r * n); }
-
 struct EffectScene : GameFixture {
     EffectScene() {
         for (auto& m : g.state.room.monsters) {

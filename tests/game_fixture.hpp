@@ -1,6 +1,9 @@
 // A game on the in-memory terminal, with the generator at a known state.
 #pragma once
 
+#include <cmath>
+#include <vector>
+
 #include "console/console.hpp"
 #include "console/testing.hpp"
 #include "game/game.hpp"
@@ -11,3 +14,19 @@ struct GameFixture {
     con::Rng rng;
     game::Game g{{}, con, rng};
 };
+
+// The next n generator values from a state, without touching the game's own.
+inline std::vector<double> nextDraws(con::Rng rng, int n) {
+    std::vector<double> r;
+    for (int i = 0; i < n; ++i) r.push_back(con::nextRandom(rng));
+    return r;
+}
+
+// The state n draws later.
+inline con::Rng advanced(con::Rng rng, int n) {
+    for (int i = 0; i < n; ++i) con::nextRandom(rng);
+    return rng;
+}
+
+// R(n) of an already drawn value r.
+inline double R(double r, double n) { return std::floor(r * n); }

@@ -17,17 +17,6 @@ namespace {
 using game::Phase;
 
 // The raw values of the next n draws from `rng`, leaving it untouched.
-std::vector<double> nextDraws(con::Rng rng, int n) {
-    std::vector<double> r;
-    for (int i = 0; i < n; ++i) r.push_back(con::nextRandom(rng));
-    return r;
-}
-
-con::Rng advanced(con::Rng rng, int n) {
-    for (int i = 0; i < n; ++i) con::nextRandom(rng);
-    return rng;
-}
-
 // The first generator state whose next n draws satisfy `wanted`.
 con::Rng stateWhere(int n, const std::function<bool(const std::vector<double>&)>& wanted) {
     for (std::uint32_t x = 1; x < (1u << 24); ++x) {
@@ -36,8 +25,6 @@ con::Rng stateWhere(int n, const std::function<bool(const std::vector<double>&)>
     ADD_FAILURE() << "no generator state gives the wanted draws";
     return {};
 }
-
-double R(double r, double n) { return std::floor(r * n); }
 
 struct MonsterScene : GameFixture {
     MonsterScene() {
