@@ -1,7 +1,7 @@
 // The frame writer. It keeps a copy of what the terminal shows, cell by cell,
-// and compares the model against it. A space shows only its background, so
-// two spaces of the same background count as equal whatever their
-// foreground. The terminal cursor is tracked, and every move is the shortest
+// and compares the model against it. Every cell, spaces included, is drawn in
+// its own colours and blink, so the terminal holds exactly the model's
+// attributes. The terminal cursor is tracked, and every move is the shortest
 // of: an absolute position, relative steps, a carriage return first, or
 // simply rewriting the few unchanged cells in between.
 #include "frame_writer.hpp"
@@ -47,12 +47,9 @@ void appendStep(std::string& out, int n, char final) {
     out += final;
 }
 
-bool isBlank(std::uint8_t byte) { return byte == ' '; }
-
-// Whether the terminal cell `shown` already looks like `want`.
+// Whether the terminal cell `shown` already holds `want`.
 bool looksSame(const auto& want, const auto& shown) {
-    if (want.byte != shown.byte || want.bg != shown.bg) return false;
-    return isBlank(want.byte) || (want.fg == shown.fg && want.blink == shown.blink);
+    return want.byte == shown.byte && want.bg == shown.bg && want.fg == shown.fg && want.blink == shown.blink;
 }
 
 std::string sgrColor(bool foreground, int color, ColorDepth depth) {
@@ -228,24 +225,23 @@ bool FrameWriter::canBridge(int row, int from, int to, std::size_t& cost) const 
     cost = 0;
     for (int c = from; c < to; ++c) {
         const Shown& s = shown_[base + static_cast<std::size_t>(c - 1)];
-        if (s.bg != pen_.bg || (!isBlank(s.byte) && (s.fg != pen_.fg || s.blink != pen_.blink))) return false;
+        if (s.bg != pen_.bg || s.fg != pen_.fg || s.blink != pen_.blink) return false;
         cost += cp437Glyph(s.byte).size();
     }
     return true;
 }
 
 void FrameWriter::setPen(const Shown& cell) {
-    const bool glyph = !isBlank(cell.byte);
     bool first = true;
     if (!penKnown_) {
         appendSgrParam("0", first);
         appendSgrParam(fgParam_[cell.fg], first);
         appendSgrParam(bgParam_[cell.bg], first);
-        if (cell.blink && glyph) appendSgrParam("5", first);
-        pen_ = Pen{cell.fg, cell.bg, cell.blink && glyph};
+        if (cell.blink) appendSgrParam("5", first);
+        pen_ = Pen{cell.fg, cell.bg, cell.blink};
         penKnown_ = true;
     } else {
-        if (glyph && cell.fg != pen_.fg) {
+        if (cell.fg != pen_.fg) {
             appendSgrParam(fgParam_[cell.fg], first);
             pen_.fg = cell.fg;
         }
@@ -253,7 +249,7 @@ void FrameWriter::setPen(const Shown& cell) {
             appendSgrParam(bgParam_[cell.bg], first);
             pen_.bg = cell.bg;
         }
-        if (glyph && cell.blink != pen_.blink) {
+        if (cell.blink != pen_.blink) {
             appendSgrParam(cell.blink ? "5" : "25", first);
             pen_.blink = cell.blink;
         }

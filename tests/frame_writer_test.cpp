@@ -165,10 +165,8 @@ void expectShows(const MiniTerminal& term, const Screen& screen) {
             const auto& got = term.at(row, col);
             ASSERT_EQ(got.glyph, con::cp437Glyph(want.byte)) << row << "," << col;
             ASSERT_EQ(got.bg, want.bg) << row << "," << col;
-            if (want.byte != ' ' && want.byte != 0) {
-                ASSERT_EQ(got.fg, want.fg) << row << "," << col;
-                ASSERT_EQ(got.blink, want.blink) << row << "," << col;
-            }
+            ASSERT_EQ(got.fg, want.fg) << row << "," << col;
+            ASSERT_EQ(got.blink, want.blink) << row << "," << col;
         }
 }
 
@@ -215,8 +213,8 @@ TEST(FrameWriter, SmallChangesGiveMinimalBytes) {
     put(s, 4, 2, 20, 1, "Y");  // blink switched on
     EXPECT_EQ(w.frame(s, false), "\x1b[5mY");
 
-    put(s, 4, 3, 9, 0, " ");  // a space in another foreground looks the same
-    EXPECT_EQ(w.frame(s, false), "");
+    put(s, 4, 3, 9, 0, " ");  // a space keeps its own foreground and blink too
+    EXPECT_EQ(w.frame(s, false), "\x1b[94;40;25m ");
 }
 
 TEST(FrameWriter, CursorShownAtTheConsoleCursorAndInTheLastColumnWhenPending) {

@@ -88,9 +88,8 @@ con::Screen modelOf(Draw draw) {
     return console.screen();
 }
 
-// Empty when the pane shows the screen cell for cell (glyph and background
-// everywhere, foreground and blink where there is a glyph); else the first
-// difference.
+// Empty when the pane shows the screen cell for cell (glyph, background,
+// foreground and blink, blank cells included); else the first difference.
 std::string difference(const PaneGrid& grid, const con::Screen& screen) {
     const bool graphics = screen.mode() == con::Mode::graphics;
     const int graphicsInk = screen.palette() == 1 ? 15 : 6;
@@ -104,13 +103,12 @@ std::string difference(const PaneGrid& grid, const con::Screen& screen) {
             const bool blink = !graphics && cell.blink;
             const std::size_t r = static_cast<std::size_t>(row - 1), c = static_cast<std::size_t>(col - 1);
             const PaneCell got = r < grid.size() && c < grid[r].size() ? grid[r][c] : PaneCell{};
-            const bool blank = byte == ' ' || byte == 0;
             std::ostringstream where;
             where << "at " << row << "," << col << ": ";
             if (got.glyph != con::cp437Glyph(byte)) return where.str() + "glyph '" + got.glyph + "'";
             if (got.bg != bg) return where.str() + "background " + std::to_string(got.bg);
-            if (!blank && got.fg != fg) return where.str() + "foreground " + std::to_string(got.fg);
-            if (!blank && got.blink != blink) return where.str() + "blink";
+            if (got.fg != fg) return where.str() + "foreground " + std::to_string(got.fg);
+            if (got.blink != blink) return where.str() + "blink";
         }
     return "";
 }
