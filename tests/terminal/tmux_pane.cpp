@@ -154,6 +154,12 @@ void TmuxPane::sendKeys(const std::vector<std::string>& keys) const {
     for (const std::string& key : keys) tmux("send-keys -t t " + shellQuote(key));
 }
 
+void TmuxPane::sendKeysAtOnce(const std::vector<std::string>& keys) const {
+    std::string args = "send-keys -t t";
+    for (const std::string& key : keys) args += " " + shellQuote(key);
+    tmux(args);
+}
+
 void TmuxPane::sendLiteral(const std::string& text) const { tmux("send-keys -t t -l " + shellQuote(text)); }
 
 void TmuxPane::resize(int cols, int rows) const {

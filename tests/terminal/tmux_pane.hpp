@@ -16,6 +16,7 @@ struct PaneCell {
     int fg = -1;
     int bg = -1;
     bool blink = false;
+    friend bool operator==(const PaneCell&, const PaneCell&) = default;
 };
 
 using PaneGrid = std::vector<std::vector<PaneCell>>;  // [row - 1][col - 1]
@@ -40,6 +41,8 @@ public:
     Cursor cursor() const;
     // tmux key names (Up, F1, C-c, ...), each sent as one key.
     void sendKeys(const std::vector<std::string>& keys) const;
+    // The same keys in one send-keys, so they arrive as keys typed ahead.
+    void sendKeysAtOnce(const std::vector<std::string>& keys) const;
     void sendLiteral(const std::string& text) const;
     void resize(int cols, int rows) const;
 
