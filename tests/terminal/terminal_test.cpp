@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "console/console.hpp"
 #include "console/cp437.hpp"
 #include "console/testing.hpp"
+#include "harness.hpp"
 #include "known_picture.hpp"
 #include "tmux_pane.hpp"
 
@@ -32,50 +34,6 @@ using namespace std::chrono_literals;
 
 const std::string kKeyecho = KEYECHO_PATH;
 const std::string kMainos = MAINOS_PATH;
-
-std::string slurp(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A scratch directory for the files the pane's script leaves.
-struct Scratch {
-    Scratch() {
-        std::string tmpl = (fs::temp_directory_path() / "vimba-terminal-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
-    }
-    ~Scratch() { fs::remove_all(dir); }
-    fs::path dir;
-};
-
-// Runs `program` in a pane through a script that keeps the terminal modes
-// before and after it, its process id and its exit status, then idles so the
-// last picture stays to be read.
-std::string recordingScript(const Scratch& s, const std::string& program, const std::string& env = "") {
-    const std::string d = s.dir.string();
-    std::ofstream(s.dir / "run.sh") << "trap : INT\n"
-                                    << "exec 2> " << d << "/stderr\n"
-                                    << "stty -g > " << d << "/before\n"
-                                    << "env -u COLORTERM " << env << " sh -c 'echo $$ > " << d
-                                    << "/pid; exec \"$0\" \"$@\"' " << program << "\n"
-                                    << "echo $? > " << d << "/rc.tmp; mv " << d << "/rc.tmp " << d << "/rc\n"
-                                    << "stty -g > " << d << "/after\n"
-                                    << "exec sleep 600\n";
-    return "bash " + shellQuote(d + "/run.sh");
-}
-
-
-int exitStatus(const Scratch& s) {
-    if (!TmuxPane::waitFor([&] { return fs::exists(s.dir / "rc") && fs::exists(s.dir / "after"); })) return -1;
-    return std::stoi(slurp(s.dir / "rc"));
-}
-
-pid_t programPid(const Scratch& s) {
-    TmuxPane::waitFor([&] { return fs::exists(s.dir / "pid") && !slurp(s.dir / "pid").empty(); });
-    return static_cast<pid_t>(std::stol(slurp(s.dir / "pid")));
-}
 
 template <typename Draw>
 con::Screen modelOf(Draw draw) {
@@ -91,26 +49,8 @@ con::Screen modelOf(Draw draw) {
 // Empty when the pane shows the screen cell for cell (glyph, background,
 // foreground and blink, blank cells included); else the first difference.
 std::string difference(const PaneGrid& grid, const con::Screen& screen) {
-    const bool graphics = screen.mode() == con::Mode::graphics;
-    const int graphicsInk = screen.palette() == 1 ? 15 : 6;
-    for (int row = 1; row <= con::kRows; ++row)
-        for (int col = 1; col <= con::kTextWidth; ++col) {
-            const con::Cell& cell = screen.at(row, graphics ? (col + 1) / 2 : col);
-            const bool rightHalf = graphics && col % 2 == 0;
-            const std::uint8_t byte = rightHalf ? ' ' : cell.byte;
-            const int fg = graphics ? graphicsInk : cell.fg;
-            const int bg = graphics ? screen.graphicsBackground() : cell.bg;
-            const bool blink = !graphics && cell.blink;
-            const std::size_t r = static_cast<std::size_t>(row - 1), c = static_cast<std::size_t>(col - 1);
-            const PaneCell got = r < grid.size() && c < grid[r].size() ? grid[r][c] : PaneCell{};
-            std::ostringstream where;
-            where << "at " << row << "," << col << ": ";
-            if (got.glyph != con::cp437Glyph(byte)) return where.str() + "glyph '" + got.glyph + "'";
-            if (got.bg != bg) return where.str() + "background " + std::to_string(got.bg);
-            if (got.fg != fg) return where.str() + "foreground " + std::to_string(got.fg);
-            if (got.blink != blink) return where.str() + "blink";
-        }
-    return "";
+    const std::optional<Mismatch> m = firstMismatch(grid, screen);
+    return m ? m->what : "";
 }
 
 bool shows(const TmuxPane& pane, const con::Screen& screen, std::string* why = nullptr) {

@@ -28,6 +28,7 @@
 #include "console/keys.hpp"
 #include "console/testing.hpp"
 #include "game/game.hpp"
+#include "harness.hpp"
 #include "tmux_pane.hpp"
 
 namespace terminal_test {
@@ -193,72 +194,6 @@ std::size_t keysToTheEnd(int hundredths, std::vector<Key>& keys, std::size_t not
     return n;
 }
 
-struct Mismatch {
-    int row = 0;
-    int col = 0;
-    std::string what;
-};
-
-std::string cellText(const std::string& glyph, int fg, int bg, bool blink) {
-    return "'" + glyph + "' fg " + std::to_string(fg) + " bg " + std::to_string(bg) + (blink ? " blinking" : "");
-}
-
-// The first cell, in reading order, where the pane does not show the screen
-// (glyph, colours and blink, blank cells included).
-std::optional<Mismatch> firstMismatch(const PaneGrid& grid, const con::Screen& screen) {
-    const bool graphics = screen.mode() == con::Mode::graphics;
-    const int graphicsInk = screen.palette() == 1 ? 15 : 6;
-    for (int row = 1; row <= con::kRows; ++row)
-        for (int col = 1; col <= con::kTextWidth; ++col) {
-            const con::Cell& cell = screen.at(row, graphics ? (col + 1) / 2 : col);
-            const bool rightHalf = graphics && col % 2 == 0;
-            const PaneCell want{std::string(con::cp437Glyph(rightHalf ? ' ' : cell.byte)),
-                                graphics ? graphicsInk : cell.fg, graphics ? screen.graphicsBackground() : cell.bg,
-                                !graphics && cell.blink};
-            const std::size_t r = static_cast<std::size_t>(row - 1), c = static_cast<std::size_t>(col - 1);
-            const PaneCell got = r < grid.size() && c < grid[r].size() ? grid[r][c] : PaneCell{};
-            if (!(got == want))
-                return Mismatch{row, col,
-                                "at " + std::to_string(row) + "," + std::to_string(col) + ": model " +
-                                    cellText(want.glyph, want.fg, want.bg, want.blink) + ", pane " +
-                                    cellText(got.glyph, got.fg, got.bg, got.blink)};
-        }
-    return std::nullopt;
-}
-
-std::string slurp(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A scratch directory for what the pane's script records.
-struct Scratch {
-    Scratch() {
-        std::string tmpl = (fs::temp_directory_path() / "vimba-model-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
-    }
-    ~Scratch() { fs::remove_all(dir); }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    fs::path dir;
-};
-
-// Runs vimba through a script that keeps the terminal modes before and after
-// it, its process id and its exit status, then idles so that the last
-// picture stays to be read. Files read while the script runs appear whole.
-std::string recordingScript(const Scratch& s, const std::string& env) {
-    const std::string d = s.dir.string();
-    std::ofstream(s.dir / "run.sh") << "stty -g > " << d << "/before\n"
-                                    << "env -u COLORTERM " << env << " sh -c 'echo $$ > " << d
-                                    << "/pid; exec \"$0\"' " << shellQuote(kVimba) << "\n"
-                                    << "echo $? > " << d << "/rc.tmp; mv " << d << "/rc.tmp " << d << "/rc\n"
-                                    << "stty -g > " << d << "/after.tmp; mv " << d << "/after.tmp " << d << "/after\n"
-                                    << "exec sleep 600\n";
-    return "bash " + shellQuote(d + "/run.sh");
-}
-
 // Whether the process sleeps in the console's wait for a key: poll(2) on the
 // keyboard and the wake pipe with no timeout (a tone's wait polls one
 // descriptor, the Esc wait has a timeout). Where the kernel does not show
@@ -337,14 +272,13 @@ TEST_P(VimbaAgainstModel, EveryChunkOfKeysShowsTheModelsScreen) {
 
     Scratch s;
     const int before = hundredthsNow();
-    TmuxPane pane(80, 25, recordingScript(s, run.env));
+    TmuxPane pane(80, 25, recordingScript(s, shellQuote(kVimba), run.env));
     // The banner is up once the program has read the clock.
     ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("1=Pelaa") != std::string::npos; }))
         << pane.text();
     int after = hundredthsNow();
     if (after < before) after += kHundredthsPerDay;  // started at midnight
-    ASSERT_TRUE(TmuxPane::waitFor([&] { return !slurp(s.dir / "pid").empty(); }));
-    const pid_t pid = static_cast<pid_t>(std::stol(slurp(s.dir / "pid")));
+    const pid_t pid = programPid(s);
 
     // The creation keys arrive at once, typed ahead of the prompts that read them.
     send(pane, keys, 0, creation);

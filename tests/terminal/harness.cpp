@@ -1,0 +1,87 @@
+#include "harness.hpp"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "console/cp437.hpp"
+
+namespace terminal_test {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Scratch::Scratch() {
+    std::string tmpl = (fs::temp_directory_path() / "vimba-terminal-XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+}
+
+Scratch::~Scratch() { fs::remove_all(dir); }
+
+std::string recordingScript(const Scratch& s, const std::string& program, const std::string& env) {
+    const std::string d = s.dir.string();
+    // Written to a side file and renamed, so a reader never sees it half done.
+    auto record = [&d](const std::string& command, const std::string& name) {
+        return command + " > " + d + "/" + name + ".tmp; mv " + d + "/" + name + ".tmp " + d + "/" + name + "\n";
+    };
+    std::ofstream(s.dir / "run.sh") << "trap : INT\n"
+                                    << "exec 2> " << d << "/stderr\n"
+                                    << record("stty -g", "before")
+                                    << "env -u COLORTERM " << env << " sh -c 'echo $$ > " << d
+                                    << "/pid; exec \"$0\" \"$@\"' " << program << "\n"
+                                    << record("echo $?", "rc") << record("stty -g", "after")
+                                    << "exec sleep 600\n";
+    return "bash " + shellQuote(d + "/run.sh");
+}
+
+int exitStatus(const Scratch& s) {
+    if (!TmuxPane::waitFor([&] { return fs::exists(s.dir / "rc") && fs::exists(s.dir / "after"); })) return -1;
+    return std::stoi(slurp(s.dir / "rc"));
+}
+
+pid_t programPid(const Scratch& s) {
+    TmuxPane::waitFor([&] { return fs::exists(s.dir / "pid") && !slurp(s.dir / "pid").empty(); });
+    return static_cast<pid_t>(std::stol(slurp(s.dir / "pid")));
+}
+
+PaneCell expectedCell(const con::Screen& screen, int row, int col) {
+    if (screen.mode() == con::Mode::graphics) {
+        const con::Cell& cell = screen.at(row, (col + 1) / 2);
+        const bool rightHalf = col % 2 == 0;
+        return {std::string(con::cp437Glyph(rightHalf ? ' ' : cell.byte)), screen.palette() == 1 ? 15 : 6,
+                screen.graphicsBackground(), false};
+    }
+    const con::Cell& cell = screen.at(row, col);
+    return {std::string(con::cp437Glyph(cell.byte)), cell.fg, cell.bg, cell.blink};
+}
+
+namespace {
+
+std::string cellText(const PaneCell& c) {
+    return "'" + c.glyph + "' fg " + std::to_string(c.fg) + " bg " + std::to_string(c.bg) + (c.blink ? " blinking" : "");
+}
+
+}  // namespace
+
+std::optional<Mismatch> firstMismatch(const PaneGrid& grid, const con::Screen& screen) {
+    for (int row = 1; row <= con::kRows; ++row)
+        for (int col = 1; col <= con::kTextWidth; ++col) {
+            const PaneCell want = expectedCell(screen, row, col);
+            const std::size_t r = static_cast<std::size_t>(row - 1), c = static_cast<std::size_t>(col - 1);
+            const PaneCell got = r < grid.size() && c < grid[r].size() ? grid[r][c] : PaneCell{};
+            if (!(got == want))
+                return Mismatch{row, col,
+                                "at " + std::to_string(row) + "," + std::to_string(col) + ": model " +
+                                    cellText(want) + ", pane " + cellText(got)};
+        }
+    return std::nullopt;
+}
+
+}  // namespace terminal_test

@@ -1,0 +1,52 @@
+// What the terminal tests share: a scratch directory, the recording script a
+// program runs in, and the comparison of a pane with a console screen.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "console/screen.hpp"
+#include "tmux_pane.hpp"
+
+namespace terminal_test {
+
+std::string slurp(const std::filesystem::path& file);
+
+// A scratch directory for the files the pane's script leaves.
+struct Scratch {
+    Scratch();
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::filesystem::path dir;
+};
+
+// The pane command that runs `program` (a shell command line) with `env`
+// added to its environment and COLORTERM removed, and keeps the terminal
+// modes before and after it, its process id, its error output and its exit
+// status; then it idles, so the last picture stays to be read. Every file
+// appears whole.
+std::string recordingScript(const Scratch& s, const std::string& program, const std::string& env = "");
+// The program's exit status once it has ended and the modes after it are
+// recorded; -1 if that takes longer than the pane helpers wait.
+int exitStatus(const Scratch& s);
+pid_t programPid(const Scratch& s);
+
+// What the terminal cell (row, col) should show for `screen`: graphics mode
+// draws each cell two columns wide over its background in palette colour 3.
+PaneCell expectedCell(const con::Screen& screen, int row, int col);
+
+struct Mismatch {
+    int row = 0;
+    int col = 0;
+    std::string what;  // "at r,c: model ..., pane ..."
+};
+
+// The first cell, in reading order, where the pane does not show the screen
+// (glyph, colours and blink, blank cells included).
+std::optional<Mismatch> firstMismatch(const PaneGrid& grid, const con::Screen& screen);
+
+}  // namespace terminal_test
