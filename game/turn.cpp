@@ -214,6 +214,9 @@ Phase turnStart(Game& g) {
     if (onDoorSquare(p)) s.message += " olet oven kohdalla";
     if (p.health == 0 || p.iq < 1) {
         s.message = " olet tajuton ";
+        // With no maximum health left, regeneration can never wake the player
+        // and the turns would run on for ever without a key: that is death.
+        if (p.health == 0 && p.maxHealth <= 0) return Phase::death;
         return Phase::monsterPhase;
     }
     g.con.locate(15, 1);

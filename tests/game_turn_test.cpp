@@ -292,6 +292,22 @@ TEST_F(Turn, UnconsciousPlayerSkipsTheMessageLineAndTheCommand) {
     }
 }
 
+// Unconscious with a maximum health of 0, the player could never wake up.
+TEST_F(Turn, UnconsciousWithNoMaximumHealthLeftIsDeath) {
+    struct Case {
+        float maxHealth;
+        Phase next;
+    };
+    for (const Case& c : {Case{0, Phase::death}, Case{1, Phase::monsterPhase}}) {
+        TurnSetup t;
+        t.g.state.player.health = 0;
+        t.g.state.player.maxHealth = c.maxHealth;
+        t.g.state.player.turn = 5;  // no regeneration this turn
+        EXPECT_EQ(game::turnStart(t.g), c.next) << "maxHealth " << c.maxHealth;
+        EXPECT_EQ(t.g.state.player.health, 0);
+    }
+}
+
 TEST_F(Turn, NegativeHealthGoesToDeathAfterThePanelBeforeRegeneration) {
     g.state.player.health = -1;
     g.state.player.turn = 6;  // a health regeneration turn
