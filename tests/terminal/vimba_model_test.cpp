@@ -134,7 +134,7 @@ con::TimeOfDay timeOfDay(int hundredths) {
 
 std::string clockText(int hundredths) {
     const con::TimeOfDay t = timeOfDay(hundredths);
-    char text[16];
+    char text[64];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", t.hour, t.minute, t.second, t.hundredth);
     return text;
 }
