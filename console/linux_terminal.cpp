@@ -4,6 +4,7 @@
 #include "linux_terminal.hpp"
 
 #include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,9 +33,12 @@ constexpr int kPollsPerClockRead = 64;
 // An Esc followed by nothing within this time is the Esc key.
 constexpr double kEscapeWait = 0.025;
 
+// Tones and key timeouts are measured on the kernel's monotonic clock, asked
+// directly: where the process's clocks are pinned to a fixed time of day
+// (to replay a game), waits must still end in real time.
 double monotonicSeconds() {
     timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
+    syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 

@@ -150,6 +150,23 @@ TEST(Terminal, KeysTypedWhileBusyKeepTheirOrder) {
     EXPECT_EQ(exitStatus(s), 0);
 }
 
+// With every clock of the C library standing still (a replay at a fixed time
+// of day), tones and the lone Esc still end in real time.
+TEST(Terminal, WaitsEndInRealTimeWhenTheClocksStandStill) {
+    Scratch s;
+    const std::string frozen = "LD_PRELOAD=" + shellQuote(FROZEN_CLOCK_PATH) + " ASAN_OPTIONS=verify_asan_link_order=0";
+    TmuxPane pane(80, 25, recordingScript(s, kKeyecho + " busy", frozen));
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return shows(pane, knownPicture()); }));
+    pane.sendKeys({"a"});
+    EXPECT_TRUE(TmuxPane::waitFor([&] { return echoedKeys(pane) == std::vector<std::string>{" 61"}; }))
+        << pane.text();
+    pane.sendKeys({"Escape"});
+    const std::vector<std::string> expected = {" 61", " 1b"};
+    EXPECT_TRUE(TmuxPane::waitFor([&] { return echoedKeys(pane) == expected; })) << pane.text();
+    pane.sendKeys({"q"});
+    EXPECT_EQ(exitStatus(s), 0);
+}
+
 // Killed by a signal, the program still leaves the terminal as it found it:
 // modes, colours, a shown cursor where the console's cursor stood.
 TEST(Terminal, SignalsRestoreTheTerminal) {
