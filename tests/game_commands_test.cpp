@@ -15,12 +15,7 @@ namespace keys = con::keys;
 
 struct CommandScene : GameFixture {
     CommandScene() {
-        // Every monster dead and out of the way, so a monster phase draws nothing.
-        for (auto& m : g.state.room.monsters) {
-            m.health = 0;
-            m.row = 5;
-            m.col = 30;
-        }
+        parkAllMonsters();
     }
 
     void placePlayer(float row, float col) {

@@ -15,11 +15,7 @@ using game::Phase;
 
 struct EffectScene : GameFixture {
     EffectScene() {
-        for (auto& m : g.state.room.monsters) {
-            m.health = 0;
-            m.row = 5;
-            m.col = 30;
-        }
+        parkAllMonsters();
         auto& p = g.state.player;
         p.health = 30;
         p.maxHealth = 30;

@@ -13,6 +13,15 @@ struct GameFixture {
     con::Console con{term};
     con::Rng rng;
     game::Game g{{}, con, rng};
+
+    // Every slot dead and parked off the room, so a monster phase draws nothing.
+    void parkAllMonsters() {
+        for (auto& m : g.state.room.monsters) {
+            m.health = 0;
+            m.row = 5;
+            m.col = 30;
+        }
+    }
 };
 
 // The next n generator values from a state, without touching the game's own.

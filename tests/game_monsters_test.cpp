@@ -16,7 +16,6 @@ namespace {
 
 using game::Phase;
 
-// The raw values of the next n draws from `rng`, leaving it untouched.
 // The first generator state whose next n draws satisfy `wanted`.
 con::Rng stateWhere(int n, const std::function<bool(const std::vector<double>&)>& wanted) {
     for (std::uint32_t x = 1; x < (1u << 24); ++x) {
@@ -28,12 +27,8 @@ con::Rng stateWhere(int n, const std::function<bool(const std::vector<double>&)>
 
 struct MonsterScene : GameFixture {
     MonsterScene() {
-        for (auto& m : g.state.room.monsters) {
-            m.health = 0;
-            m.kind = 1;
-            m.row = 5;
-            m.col = 30;
-        }
+        parkAllMonsters();
+        for (auto& m : g.state.room.monsters) m.kind = 1;
         auto& p = g.state.player;
         p.row = 5;
         p.col = 10;
