@@ -185,6 +185,10 @@ private:
             redraw = true;
             session_.waitForSignal();
         }
+        if (checkSize) {
+            const TerminalSize size = session_.size();
+            writer_.setExactFit(size.rows == kRows && size.cols == kTerminalColumns);
+        }
         if (redraw) {
             writer_.forget();
             if (presented_) writeAll(writer_.repaint());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "console/cp437.hpp"
 #include "console/screen.hpp"
+#include "console/testing.hpp"
 
 namespace {
 
@@ -16,10 +18,15 @@ using con::ColorDepth;
 using con::FrameWriter;
 using con::Screen;
 
-// A terminal just large enough for the picture, understanding exactly the
-// sequences a frame may contain; anything else fails the test.
+// A terminal understanding exactly the sequences a frame may contain; anything
+// else fails the test. Erases fill with the pen's background and blink, as on
+// the Linux console. By default it is larger than the picture, so that an
+// erase reaching beyond the picture shows.
 class MiniTerminal {
 public:
+    explicit MiniTerminal(int cols = con::kTerminalColumns + 2, int rows = con::kRows + 1)
+        : cols_(cols), rows_(rows), cells_(static_cast<std::size_t>(cols * rows)) {}
+
     struct Cell {
         std::string glyph = " ";
         int fg = 7;
@@ -44,7 +51,7 @@ public:
                 wrapPending_ = false;
                 ++i;
             } else if (b == '\n') {
-                ASSERT_LT(row_, con::kRows) << "a line feed on the last row would scroll";
+                ASSERT_LT(row_, con::kRows) << "a line feed on the picture's last row";
                 ++row_;
                 wrapPending_ = false;
                 ++i;
@@ -54,7 +61,7 @@ public:
                 ASSERT_FALSE(wrapPending_) << "a glyph written past the last column";
                 Cell& c = cells_[index(row_, col_)];
                 c = Cell{bytes.substr(i, len), fg_, bg_, blink_};
-                if (col_ == con::kTerminalColumns)
+                if (col_ == cols_)
                     wrapPending_ = true;
                 else
                     ++col_;
@@ -64,13 +71,17 @@ public:
     }
 
     const Cell& at(int row, int col) const { return cells_[index(row, col)]; }
+    int cols() const { return cols_; }
+    int rows() const { return rows_; }
     int row() const { return row_; }
     int col() const { return col_; }
     bool cursorShown() const { return cursorShown_; }
 
 private:
-    static std::size_t index(int row, int col) {
-        return static_cast<std::size_t>((row - 1) * con::kTerminalColumns + col - 1);
+    std::size_t index(int row, int col) const { return static_cast<std::size_t>((row - 1) * cols_ + col - 1); }
+
+    void erase(int row, int from, int to) {
+        for (int col = from; col <= to; ++col) cells_[index(row, col)] = Cell{" ", fg_, bg_, blink_};
     }
 
     static std::vector<int> numbers(const std::string& params) {
@@ -103,8 +114,13 @@ private:
             case 'D': col_ -= first; break;
             case 'J':
                 ASSERT_EQ(first, 2);
-                cells_.fill(Cell{" ", -1, -1, false});
+                for (int row = 1; row <= rows_; ++row) erase(row, 1, cols_);
                 break;
+            case 'K':
+                ASSERT_LT(n[0], 1) << "only the erase to the end of the line";
+                erase(row_, col_, cols_);
+                break;
+            case 'X': erase(row_, col_, std::min(cols_, col_ + first - 1)); break;
             case 'm': sgr(n); break;
             default: FAIL() << "unexpected sequence ESC [" << params << final;
         }
@@ -146,7 +162,9 @@ private:
         }
     }
 
-    std::array<Cell, con::kRows * con::kTerminalColumns> cells_{};
+    int cols_;
+    int rows_;
+    std::vector<Cell> cells_;
     int row_ = 1;
     int col_ = 1;
     bool wrapPending_ = false;
@@ -156,18 +174,41 @@ private:
     bool cursorShown_ = true;
 };
 
-// The terminal shows the text-mode model: glyph and background everywhere,
-// and foreground and blink where there is a glyph.
+bool isBlankGlyph(const std::string& glyph) { return glyph == " " || glyph == "\u00A0"; }
+
+// The terminal shows the text-mode model as the eye sees it: background and
+// blink everywhere, the glyph and its foreground where the byte is not blank
+// (0, space and 255 show nothing). Beyond the picture the terminal keeps its
+// own colours.
 void expectShows(const MiniTerminal& term, const Screen& screen) {
-    for (int row = 1; row <= con::kRows; ++row)
-        for (int col = 1; col <= con::kTextWidth; ++col) {
-            const con::Cell& want = screen.at(row, col);
+    for (int row = 1; row <= term.rows(); ++row)
+        for (int col = 1; col <= term.cols(); ++col) {
             const auto& got = term.at(row, col);
-            ASSERT_EQ(got.glyph, con::cp437Glyph(want.byte)) << row << "," << col;
+            if (row > con::kRows || col > con::kTextWidth) {
+                ASSERT_EQ(got.bg, -1) << "beyond the picture at " << row << "," << col;
+                continue;
+            }
+            const con::Cell& want = screen.at(row, col);
             ASSERT_EQ(got.bg, want.bg) << row << "," << col;
-            ASSERT_EQ(got.fg, want.fg) << row << "," << col;
             ASSERT_EQ(got.blink, want.blink) << row << "," << col;
+            if (isBlankGlyph(std::string(con::cp437Glyph(want.byte)))) {
+                ASSERT_TRUE(isBlankGlyph(got.glyph)) << row << "," << col << ": '" << got.glyph << "'";
+                continue;
+            }
+            ASSERT_EQ(got.glyph, con::cp437Glyph(want.byte)) << row << "," << col;
+            ASSERT_EQ(got.fg, want.fg) << row << "," << col;
         }
+}
+
+// Whether one of the SGR sequences in `bytes` holds the parameter `param`.
+bool setsSgr(const std::string& bytes, int param) {
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+        const std::size_t end = bytes.find_first_of("ABCDHJKXhlm", at + 2);
+        if (end == std::string::npos || bytes[end] != 'm') continue;
+        const std::string params = ";" + bytes.substr(at + 2, end - at - 2) + ";";
+        if (params.find(";" + std::to_string(param) + ";") != std::string::npos) return true;
+    }
+    return false;
 }
 
 void put(Screen& s, int row, int col, int fg, int bg, const std::string& text) {
@@ -213,8 +254,77 @@ TEST(FrameWriter, SmallChangesGiveMinimalBytes) {
     put(s, 4, 2, 20, 1, "Y");  // blink switched on
     EXPECT_EQ(w.frame(s, false), "\x1b[5mY");
 
-    put(s, 4, 3, 9, 0, " ");  // a space keeps its own foreground and blink too
-    EXPECT_EQ(w.frame(s, false), "\x1b[94;40;25m ");
+    put(s, 4, 3, 9, 0, " ");  // a space shows its background alone, which is unchanged
+    EXPECT_EQ(w.frame(s, false), "");
+
+    put(s, 4, 3, 9, 2, " ");  // a new background: the pen's foreground stays
+    EXPECT_EQ(w.frame(s, false), "\x1b[42;25m ");
+}
+
+// Blank cells (bytes 0, 32 and 255) compare by background and blink alone,
+// and a run of them is written, erased cell by cell or erased to the end of
+// the line, whichever is shortest; only a terminal exactly the picture's
+// size is erased to the end of the line.
+TEST(FrameWriter, BlanksCompareByWhatShowsAndRunsAreErased) {
+    struct Case {
+        const char* what;
+        int row, col, fg, bg;
+        std::string text;
+        std::string loose;  // the bytes on a larger terminal
+        std::string exact;  // on a terminal of exactly 80 x 25, cleared with the cursor at 1,1
+    };
+    const Case cases[] = {
+        {"another foreground on spaces", 2, 5, 14, 0, "   ", "", ""},
+        {"bytes 0 and 255 over spaces", 2, 5, 7, 0, std::string("\0\xff\0", 3), "", ""},
+        {"blinking spaces", 2, 5, 23, 0, "  ", "\x1b[2;5H\x1b[5m  ", "\n\x1b[4C\x1b[5m  "},
+        {"three spaces in a new background", 2, 5, 7, 3, "   ", "\x1b[2;5H\x1b[46m   ", "\n\x1b[4C\x1b[46m   "},
+        {"a run of ten", 2, 5, 7, 3, std::string(10, ' '), "\x1b[2;5H\x1b[46m\x1b[10X",
+         "\n\x1b[4C\x1b[46m\x1b[10X"},
+        {"a run to the end of the row", 2, 41, 7, 3, std::string(40, ' '), "\x1b[2;41H\x1b[46m\x1b[40X",
+         "\n\x1b[40C\x1b[46m\x1b[K"},
+        {"a run broken by a glyph", 2, 1, 7, 3, std::string(8, ' ') + "x" + std::string(8, '\xff'),
+         "\x1b[2H\x1b[46m\x1b[8X\x1b[8Cx\x1b[8X", "\n\x1b[46m\x1b[8X\x1b[8Cx\x1b[8X"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool exact : {false, true}) {
+            Screen s;
+            FrameWriter w;
+            w.setExactFit(exact);
+            MiniTerminal term = exact ? MiniTerminal(con::kTerminalColumns, con::kRows) : MiniTerminal();
+            term.feed(w.frame(s, false));
+            put(s, c.row, c.col, c.fg, c.bg, c.text);
+            const std::string bytes = w.frame(s, false);
+            EXPECT_EQ(bytes, exact ? c.exact : c.loose) << (exact ? "exact" : "loose");
+            term.feed(bytes);
+            expectShows(term, s);
+        }
+    }
+}
+
+// The first frame, and a screen cleared into a new colour: one clear in that
+// colour on a terminal of the picture's size, then only the glyphs.
+TEST(FrameWriter, ClearIntoAColourIsOneClearAndTheGlyphs) {
+    Screen s;
+    s.setColor(14, 1);
+    s.clear();
+    put(s, 25, 1, 7, 0, "row 25");
+    put(s, 3, 3, 14, 1, "Hei");
+    FrameWriter w;
+    w.setExactFit(true);
+    MiniTerminal term(con::kTerminalColumns, con::kRows);
+    const std::string first = w.frame(s, false);
+    EXPECT_EQ(first, "\x1b[?25l\x1b[0;37;44m\x1b[H\x1b[2J\x1b[3;3H\x1b[93mHei\x1b[25H\x1b[37;40mrow 25\x1b[K");
+    term.feed(first);
+    expectShows(term, s);
+
+    s.setColor(15, 4);
+    s.clear();
+    put(s, 12, 30, 10, 4, "Uusi v\xe4ri");
+    const std::string cleared = w.frame(s, false);
+    EXPECT_EQ(cleared, "\x1b[41m\x1b[H\x1b[2J\x1b[12;30H\x1b[92mUusi v\u03A3ri\x1b[25H\x1b[37;40mrow 25\x1b[K");
+    term.feed(cleared);
+    expectShows(term, s);
 }
 
 TEST(FrameWriter, CursorShownAtTheConsoleCursorAndInTheLastColumnWhenPending) {
@@ -249,8 +359,8 @@ TEST(FrameWriter, GraphicsCellsAreTwoColumnsOverTheBackgroundInPaletteColourThre
         const std::string bytes = w.frame(s, true);
         term.feed(bytes);
         const int bg = term.at(1, 1).bg;
-        EXPECT_NE(bytes.find(std::to_string(c.backgroundSgr)), std::string::npos) << bytes;
-        EXPECT_NE(bytes.find(";" + std::to_string(c.inkSgr) + ";"), std::string::npos) << bytes;
+        EXPECT_TRUE(setsSgr(bytes, c.backgroundSgr)) << bytes;
+        EXPECT_TRUE(setsSgr(bytes, c.inkSgr)) << bytes;
         EXPECT_EQ(term.at(2, 79).glyph, "Q");
         EXPECT_EQ(term.at(2, 79).bg, bg);
         EXPECT_EQ(term.at(2, 80).glyph, " ");
@@ -286,19 +396,56 @@ TEST(FrameWriter, RepaintAndReleaseRedrawAndGiveTheTerminalBack) {
     EXPECT_EQ(w.release(), "\x1b[0m\x1b[7;9H\x1b[?25h");
 }
 
+// A writer looks only at the rows its screen changed since the last frame;
+// another screen, or one assigned over its own, is looked at whole.
+TEST(FrameWriter, AnotherScreenOrAnAssignedOneIsLookedAtWhole) {
+    Screen a;
+    put(a, 3, 1, 7, 0, "first screen");
+    put(a, 5, 1, 7, 0, "row five");
+    Screen b;
+    put(b, 4, 1, 12, 2, "second");
+    FrameWriter w;
+    MiniTerminal term;
+    for (const Screen* next : {&a, &b, &a, &a}) {
+        term.feed(w.frame(*next, false));
+        ASSERT_NO_FATAL_FAILURE(expectShows(term, *next));
+    }
+    a = b;
+    term.feed(w.frame(a, false));
+    ASSERT_NO_FATAL_FAILURE(expectShows(term, b));
+    put(a, 4, 3, 12, 2, "C");
+    term.feed(w.frame(a, false));
+    EXPECT_EQ(con::rowText(a, 4).substr(0, 6), "seCond");
+    ASSERT_NO_FATAL_FAILURE(expectShows(term, a));
+}
+
 // Random edits of every kind, frame after frame: the terminal always ends up
 // showing the model, in both colour depths.
+// Blanks come in runs and in three bytes, and screens are cleared into random
+// colours, so that every kind of erase and the whole clear are made; on a
+// terminal larger than the picture and on one of exactly its size.
 TEST(FrameWriter, RandomEditsAlwaysLeaveTheTerminalShowingTheModel) {
+    for (const bool exact : {false, true})
     for (ColorDepth depth : {ColorDepth::basic, ColorDepth::trueColor}) {
+        SCOPED_TRACE(exact ? "exact fit" : "larger terminal");
         std::mt19937 rng(7);
         auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
         Screen s;
         FrameWriter w(depth);
-        MiniTerminal term;
+        w.setExactFit(exact);
+        MiniTerminal term = exact ? MiniTerminal(con::kTerminalColumns, con::kRows) : MiniTerminal();
+        static constexpr char kBlanks[] = {' ', '\0', '\xff'};
         for (int frame = 0; frame < 300; ++frame) {
+            if (pick(0, 9) == 0) {
+                s.setColor(pick(0, 31), pick(0, 15));
+                s.clear();
+            }
             for (int edit = pick(0, 12); edit > 0; --edit) {
                 std::string text(static_cast<std::size_t>(pick(1, 90)), ' ');
-                for (char& c : text) c = static_cast<char>(pick(0, 3) == 0 ? ' ' : pick(0, 255));
+                const bool blankRuns = pick(0, 1) == 1;
+                for (char& c : text)
+                    c = blankRuns && pick(0, 7) != 0 ? kBlanks[pick(0, 2)]
+                                                     : static_cast<char>(pick(0, 3) == 0 ? ' ' : pick(0, 255));
                 s.locate(pick(1, 25), pick(1, 80));
                 s.setColor(pick(0, 31), pick(0, 15));
                 if (pick(0, 1)) s.printText(text);
