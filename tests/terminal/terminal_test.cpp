@@ -46,8 +46,8 @@ con::Screen modelOf(Draw draw) {
     return console.screen();
 }
 
-// Empty when the pane shows the screen cell for cell (glyph, background,
-// foreground and blink, blank cells included); else the first difference.
+// Empty when the pane shows the screen cell for cell (glyphs in their
+// colours and blink, blanks in their background); else the first difference.
 std::string difference(const PaneGrid& grid, const con::Screen& screen) {
     const std::optional<Mismatch> m = firstMismatch(grid, screen);
     return m ? m->what : "";
