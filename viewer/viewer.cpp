@@ -3,6 +3,7 @@
 // are shown; everything else, spaces and line breaks included, is dropped.
 #include "viewer/viewer.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -29,8 +30,25 @@ constexpr int kPauseRow = 22;
 constexpr std::string_view kPauseMark = "[Enter]";
 constexpr std::string_view kPrompt = "filukka:";
 constexpr std::size_t kBlockSize = 64 * 1024;
+// Dropped bytes are skipped this many at most between two looks at the
+// keyboard, a few microseconds of work.
+constexpr std::size_t kScanStep = 4096;
+constexpr std::size_t kLane = 64;
 
-bool isShown(unsigned char byte) { return byte >= 'A' && byte <= 'z'; }
+bool isShown(unsigned char byte) { return static_cast<unsigned char>(byte - 'A') <= 'z' - 'A'; }
+
+// The first shown byte in [from, to), or `to`. Whole lanes are tested without
+// an early exit, which the compiler turns into vector compares.
+const unsigned char* findShown(const unsigned char* from, const unsigned char* to) {
+    while (to - from >= static_cast<std::ptrdiff_t>(kLane)) {
+        unsigned char any = 0;
+        for (std::size_t i = 0; i < kLane; ++i) any |= isShown(from[i]) ? 1 : 0;
+        if (any != 0) break;
+        from += kLane;
+    }
+    while (from != to && !isShown(*from)) ++from;
+    return from;
+}
 
 // The keyboard gives code page 437 bytes (a typed ä is 0x84), while names on
 // disk are UTF-8: each byte above 127 stands for the glyph it shows.
@@ -63,13 +81,21 @@ public:
         if (!file_) failOn(con_, name_, errno != 0 ? std::strerror(errno) : "cannot be opened");
     }
 
-    // The next byte, or -1 once the file is exhausted. A failed read ends the
-    // program with its reason.
-    int next() {
-        if (pos_ == end_) {
-            if (!refill()) return -1;
-        }
-        return block_[pos_++];
+    static constexpr int kEnd = -1;
+    static constexpr int kNotYet = -2;
+
+    // The next shown byte; kNotYet when kScanStep bytes were dropped without
+    // one; kEnd once the file is exhausted. A failed read ends the program
+    // with its reason.
+    int nextShown() {
+        if (pos_ == end_ && !refill()) return kEnd;
+        const unsigned char* from = block_.data() + pos_;
+        const unsigned char* to = from + std::min(kScanStep, end_ - pos_);
+        const unsigned char* found = findShown(from, to);
+        pos_ += static_cast<std::size_t>(found - from);
+        if (found == to) return kNotYet;
+        ++pos_;
+        return *found;
     }
 
 private:
@@ -122,11 +148,12 @@ void runViewer(con::Console& con) {
     int screenRow = 1;
     for (;;) {
         // Esc ends the viewer; any other key pressed while letters stream is
-        // taken and ignored.
+        // taken and ignored. The keyboard is looked at before each letter and
+        // between the runs of dropped bytes.
         if (con.pollKey() == con::keys::esc) con.endProgram();
-        const int byte = file.next();
-        if (byte < 0) waitForEsc(con);
-        if (!isShown(static_cast<unsigned char>(byte))) continue;
+        const int byte = file.nextShown();
+        if (byte == FileBytes::kEnd) waitForEsc(con);
+        if (byte == FileBytes::kNotYet) continue;
 
         con.setColor(kForeground, kBackground);
         // A row holds 79 letters; the next one starts the next row, and after
