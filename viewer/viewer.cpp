@@ -37,9 +37,13 @@ constexpr std::size_t kLane = 64;
 
 bool isShown(unsigned char byte) { return static_cast<unsigned char>(byte - 'A') <= 'z' - 'A'; }
 
-// The first shown byte in [from, to), or `to`. Whole lanes are tested without
-// an early exit, which the compiler turns into vector compares.
+// The first shown byte in [from, to), or `to`. Text has a letter every few
+// bytes, so the first few are looked at one by one; then whole lanes are
+// tested without an early exit, which the compiler turns into vector
+// compares.
 const unsigned char* findShown(const unsigned char* from, const unsigned char* to) {
+    for (const unsigned char* near = from + std::min<std::ptrdiff_t>(8, to - from); from != near; ++from)
+        if (isShown(*from)) return from;
     while (to - from >= static_cast<std::ptrdiff_t>(kLane)) {
         unsigned char any = 0;
         for (std::size_t i = 0; i < kLane; ++i) any |= isShown(from[i]) ? 1 : 0;
@@ -170,7 +174,7 @@ void runViewer(con::Console& con) {
         // leaves the same cells and cursor as reprinting the row from column 1.
         ++rowLetters;
         const char letter = static_cast<char>(byte);
-        con.locate(screenRow, static_cast<double>(rowLetters));
+        con.locate(screenRow, rowLetters);
         con.printText(std::string_view(&letter, 1));
     }
 }
