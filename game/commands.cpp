@@ -119,7 +119,7 @@ Phase squareCheck(Game& g) {
     const Player& p = g.state.player;
     if (onFrameWall(p)) return Phase::bumpBack;
     for (const MonsterSlot& m : g.state.room.monsters) {
-        if (m.health > 0 && m.row == p.row && m.col == p.col) return Phase::bumpBack;
+        if (isAlive(m) && m.row == p.row && m.col == p.col) return Phase::bumpBack;
     }
     return Phase::turnStart;
 }

@@ -2,6 +2,9 @@
 // returns the phase the game continues with; run() loops until the end.
 #pragma once
 
+#include <iosfwd>
+#include <string_view>
+
 #include "console/console.hpp"
 #include "console/numbers.hpp"
 #include "state.hpp"
@@ -38,6 +41,10 @@ enum class Phase {
     boltFlight,
     earthquake,
 };
+
+// The phase's name as the code writes it, for test output.
+std::string_view phaseName(Phase phase);
+std::ostream& operator<<(std::ostream& out, Phase phase);
 
 // creation.cpp
 Phase characterCreation(Game& g);

@@ -1,4 +1,6 @@
 // The phase loop: one dispatch from a phase's name to its function.
+#include <ostream>
+
 #include "game.hpp"
 
 namespace game {
@@ -31,5 +33,32 @@ Phase step(Game& g, Phase phase) {
 void run(Game& g, Phase first) {
     for (Phase phase = first;;) phase = step(g, phase);
 }
+
+std::string_view phaseName(Phase phase) {
+    switch (phase) {
+        case Phase::characterCreation: return "characterCreation";
+        case Phase::worldSetup: return "worldSetup";
+        case Phase::roomEntry: return "roomEntry";
+        case Phase::turnStart: return "turnStart";
+        case Phase::levelUp: return "levelUp";
+        case Phase::death: return "death";
+        case Phase::victory: return "victory";
+        case Phase::quit: return "quit";
+        case Phase::commandRead: return "commandRead";
+        case Phase::moveUp: return "moveUp";
+        case Phase::moveDown: return "moveDown";
+        case Phase::moveLeft: return "moveLeft";
+        case Phase::moveRight: return "moveRight";
+        case Phase::roomChange: return "roomChange";
+        case Phase::squareCheck: return "squareCheck";
+        case Phase::bumpBack: return "bumpBack";
+        case Phase::monsterPhase: return "monsterPhase";
+        case Phase::boltFlight: return "boltFlight";
+        case Phase::earthquake: return "earthquake";
+    }
+    return "?";
+}
+
+std::ostream& operator<<(std::ostream& out, Phase phase) { return out << phaseName(phase); }
 
 }  // namespace game

@@ -6,12 +6,14 @@
 #include <array>
 #include <string>
 
+#include "vocabulary.hpp"
+
 namespace game {
 
 struct Player {
     std::string name;
-    std::string race;
-    std::string profession;
+    Race race = Race::ihminen;
+    Profession profession = Profession::taistelija;
     float row = 0;
     float col = 0;
     float glyphColor = 0;
@@ -57,6 +59,9 @@ struct MonsterSlot {
 };
 
 constexpr int kSlots = 9;
+
+// A monster lives while its health is 1 or more.
+inline bool isAlive(const MonsterSlot& m) { return m.health >= 1; }
 
 struct Room {
     float pileSize = 0;
