@@ -1,6 +1,6 @@
 // mainos: shows the advert picture once and ends.
 #include "advert/advert.hpp"
-#include "console/linux_terminal.hpp"
+#include "system/linux_terminal.hpp"
 
 int main() {
     con::runOnTerminal("mainos", [](con::Console& c) {

@@ -1,5 +1,5 @@
 // vimba: the dungeon game on the terminal.
-#include "console/linux_terminal.hpp"
+#include "system/linux_terminal.hpp"
 #include "game/game.hpp"
 
 int main() {

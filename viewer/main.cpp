@@ -1,5 +1,5 @@
 // selain: the paged letter viewer on the terminal.
-#include "console/linux_terminal.hpp"
+#include "system/linux_terminal.hpp"
 #include "viewer/viewer.hpp"
 
 int main() {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/linux_terminal.hpp"
+#include "system/linux_terminal.hpp"
 #include "known_picture.hpp"
 
 int main(int argc, char** argv) {

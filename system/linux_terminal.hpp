@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "console.hpp"
+#include "console/console.hpp"
 
 namespace con {
 

@@ -3,7 +3,7 @@
 // then gives the terminal back (or redraws) from ordinary code, between two
 // frames. Only a second terminating signal, while the first is still not
 // handled, restores the modes from inside the handler and ends at once.
-#include "terminal_session.hpp"
+#include "system/terminal_session.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,7 +1,7 @@
 // The console on a real Linux terminal: frames from the frame writer in one
 // write each, keys from the key decoder, waits in poll(2), and the terminal
 // given back on every way out.
-#include "linux_terminal.hpp"
+#include "system/linux_terminal.hpp"
 
 #include <poll.h>
 #include <sys/syscall.h>
@@ -16,10 +16,10 @@
 #include <iostream>
 #include <string>
 
-#include "frame_writer.hpp"
-#include "key_decoder.hpp"
-#include "shell_command.hpp"
-#include "terminal_session.hpp"
+#include "console/frame_writer.hpp"
+#include "console/key_decoder.hpp"
+#include "system/shell_command.hpp"
+#include "system/terminal_session.hpp"
 
 namespace con {
 
