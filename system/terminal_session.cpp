@@ -16,6 +16,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "console/escape_codes.hpp"
+
 namespace con {
 
 namespace {
@@ -51,8 +53,8 @@ void onSignal(int sig) {
             if (shared.terminate.load() != 0) {
                 // Still not handled: the program is stuck. Restore and go.
                 if (shared.rawActive.load()) tcsetattr(STDIN_FILENO, TCSANOW, &shared.saved);
-                static constexpr char kReset[] = "\x1b[0m\x1b[?25h";
-                [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
+                constexpr std::string_view reset = escape::kResetAndShowCursor;
+                [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, reset.data(), reset.size());
                 _exit(128 + sig);
             }
             shared.terminate.store(sig);
