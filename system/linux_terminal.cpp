@@ -1,7 +1,8 @@
-// The console on a real Linux terminal: frames from the frame writer in one
-// write each, keys from the key decoder, waits in poll(2). Every way out is
-// an exception that runOnTerminal catches; it gives the terminal back in one
-// place and ends with the status.
+// The console on a real Linux terminal, the system layer's implementation of
+// console/terminal.hpp: frames from the frame writer in one write each, keys
+// from the key decoder, waits in poll(2). Every way out is an exception that
+// runOnTerminal catches; it gives the terminal back in one place and ends
+// with the status.
 #include "system/linux_terminal.hpp"
 
 #include <poll.h>

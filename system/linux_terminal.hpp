@@ -1,4 +1,6 @@
-// The programs' entry point on a real Linux terminal.
+// The programs' entry point on a real Linux terminal: the one place of the
+// system layer (system/) that the three programs' main functions call. The
+// console it runs them on is the pure one in console/.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,4 @@
-// Raw mode and signals. The handlers only note what happened and write a byte
+// Raw mode and signals, in the system layer. The handlers only note what happened and write a byte
 // to a self-pipe, so that a program waiting in poll(2) wakes up; the program
 // then gives the terminal back (or redraws) from ordinary code, between two
 // frames. Only a second terminating signal, while the first is still not
