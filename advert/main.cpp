@@ -3,7 +3,7 @@
 #include "system/linux_terminal.hpp"
 
 int main() {
-    con::runOnTerminal("mainos", [](con::Console& c) {
+    return con::runOnTerminal("mainos", [](con::Console& c) {
         con::Rng rng;
         advert::showAdvert(c, rng);
     });

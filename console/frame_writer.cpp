@@ -9,12 +9,13 @@
 #include <charconv>
 
 #include "cp437.hpp"
+#include "escape_codes.hpp"
 
 namespace con {
 
 namespace {
 
-constexpr std::string_view kCsi = "\x1b[";
+using escape::kCsi;
 // The PC colour numbers in the ANSI order of SGR colours.
 constexpr std::array<int, 8> kAnsiIndex = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::array<std::uint32_t, 16> kPcRgb = {
@@ -112,7 +113,7 @@ const std::string& FrameWriter::repaint() {
 
 const std::string& FrameWriter::release() {
     out_.clear();
-    out_ += "\x1b[0m";
+    out_ += escape::kResetAttributes;
     penKnown_ = false;
     if (known_) moveTo(cursorRow_, cursorCol_);
     setCursorVisible(true);
@@ -126,7 +127,8 @@ void FrameWriter::drawDifferences(bool cursorVisible) {
     if (!known_) {
         // Clear in the terminal's own colours, so that what lies beyond the
         // 80 x 25 picture is blank in the colours the user chose.
-        out_ += "\x1b[0m\x1b[H\x1b[2J";
+        out_ += escape::kResetAttributes;
+        out_ += escape::kHomeAndClear;
         penKnown_ = false;
         row_ = 1;
         col_ = 1;
@@ -265,7 +267,7 @@ void FrameWriter::appendSgrParam(std::string_view param, bool& first) {
 
 void FrameWriter::setCursorVisible(bool visible) {
     if (cursorOn_ == (visible ? 1 : 0)) return;
-    out_ += visible ? "\x1b[?25h" : "\x1b[?25l";
+    out_ += visible ? escape::kShowCursor : escape::kHideCursor;
     cursorOn_ = visible ? 1 : 0;
 }
 

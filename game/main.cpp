@@ -3,7 +3,7 @@
 #include "game/game.hpp"
 
 int main() {
-    con::runOnTerminal("vimba", [](con::Console& c) {
+    return con::runOnTerminal("vimba", [](con::Console& c) {
         con::Rng rng;
         game::Game g{{}, c, rng};
         game::run(g);

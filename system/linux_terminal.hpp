@@ -1,4 +1,6 @@
-// The programs' entry point on a real Linux terminal.
+// The programs' entry point on a real Linux terminal: the one place of the
+// system layer (system/) that the three programs' main functions call. The
+// console it runs them on is the pure one in console/.
 #pragma once
 
 #include <functional>
@@ -9,11 +11,11 @@
 namespace con {
 
 // Puts the terminal of stdin/stdout into raw mode, runs `program` on a console
-// drawn there, and ends with status 0 when it returns (or through
-// Console::endProgram). Without a terminal on stdin and stdout it prints one
-// line on stderr and exits with status 2. The terminal is restored on every
-// way out, signals included.
-[[noreturn]] void runOnTerminal(std::string_view programName,
-                                const std::function<void(Console&)>& program);
+// drawn there, gives the terminal back and returns the exit status: 0 when
+// the program returns or ends, 1 after an error (its line printed on
+// stderr). A signal that ends the program ends the process by that signal,
+// with the terminal given back first. Without a terminal on stdin and stdout
+// it prints one line on stderr and returns 2.
+int runOnTerminal(std::string_view programName, const std::function<void(Console&)>& program);
 
 }  // namespace con

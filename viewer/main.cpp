@@ -3,5 +3,5 @@
 #include "viewer/viewer.hpp"
 
 int main() {
-    con::runOnTerminal("selain", [](con::Console& c) { viewer::runViewer(c); });
+    return con::runOnTerminal("selain", [](con::Console& c) { viewer::runViewer(c); });
 }

@@ -16,7 +16,7 @@
 
 int main(int argc, char** argv) {
     const std::string_view mode = argc > 1 ? argv[1] : "";
-    con::runOnTerminal("keyecho", [mode](con::Console& con) {
+    return con::runOnTerminal("keyecho", [mode](con::Console& con) {
         if (mode == "graphics")
             terminal_test::drawGraphicsPicture(con);
         else
