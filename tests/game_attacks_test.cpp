@@ -19,15 +19,6 @@ namespace {
 using game::Phase;
 using game::Race;
 
-// The first generator state whose next n draws satisfy `wanted`.
-con::Rng stateWhere(int n, const std::function<bool(const std::vector<double>&)>& wanted) {
-    for (std::uint32_t x = 1; x < (1u << 24); ++x) {
-        if (wanted(nextDraws(con::Rng{x}, n))) return con::Rng{x};
-    }
-    ADD_FAILURE() << "no generator state gives the wanted draws";
-    return {};
-}
-
 struct AttackScene : GameFixture {
     AttackScene() {
         parkAllMonsters();

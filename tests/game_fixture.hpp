@@ -1,7 +1,11 @@
 // A game on the in-memory terminal, with the generator at a known state.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "console/console.hpp"
@@ -39,3 +43,12 @@ inline con::Rng advanced(con::Rng rng, int n) {
 
 // R(n) of an already drawn value r.
 inline double R(double r, double n) { return std::floor(r * n); }
+
+// The first generator state whose next n draws satisfy `wanted`.
+inline con::Rng stateWhere(int n, const std::function<bool(const std::vector<double>&)>& wanted) {
+    for (std::uint32_t x = 1; x < (1u << 24); ++x) {
+        if (wanted(nextDraws(con::Rng{x}, n))) return con::Rng{x};
+    }
+    ADD_FAILURE() << "no generator state gives the wanted draws";
+    return {};
+}

@@ -16,15 +16,6 @@ namespace {
 
 using game::Phase;
 
-// The first generator state whose next n draws satisfy `wanted`.
-con::Rng stateWhere(int n, const std::function<bool(const std::vector<double>&)>& wanted) {
-    for (std::uint32_t x = 1; x < (1u << 24); ++x) {
-        if (wanted(nextDraws(con::Rng{x}, n))) return con::Rng{x};
-    }
-    ADD_FAILURE() << "no generator state gives the wanted draws";
-    return {};
-}
-
 struct MonsterScene : GameFixture {
     MonsterScene() {
         parkAllMonsters();

@@ -25,15 +25,6 @@ namespace keys = con::keys;
 
 using Draws = std::vector<double>;
 
-// The first generator state whose next n draws satisfy `wanted`.
-con::Rng stateWhere(int n, const std::function<bool(const Draws&)>& wanted) {
-    for (std::uint32_t x = 1; x < (1u << 24); ++x) {
-        if (wanted(nextDraws(con::Rng{x}, n))) return con::Rng{x};
-    }
-    ADD_FAILURE() << "no generator state gives the wanted draws";
-    return {};
-}
-
 // The three difficulty dice of the menu, as they come first.
 double diceSum(const Draws& r, int from = 0) { return R(r[from], 6) + R(r[from + 1], 6) + R(r[from + 2], 6); }
 
