@@ -41,16 +41,6 @@ struct AttackScene : GameFixture {
         g.state.message = "ennen";
     }
 
-    game::MonsterSlot& slot(int n) { return g.state.room.monsters[n - 1]; }
-
-    game::MonsterSlot& put(int n, std::string name, float health, float row, float col) {
-        auto& m = slot(n);
-        m.name = std::move(name);
-        m.health = health;
-        m.row = row;
-        m.col = col;
-        return m;
-    }
 
     // Shoots with `key` at the direction prompt, the generator at `start`.
     Phase shootWith(const std::string& key, con::Rng start = {}) {

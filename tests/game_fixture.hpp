@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.hpp"
@@ -25,6 +27,18 @@ struct GameFixture {
             m.row = 5;
             m.col = 30;
         }
+    }
+
+    game::MonsterSlot& slot(int n) { return g.state.room.monsters[n - 1]; }
+
+    // Puts a monster of that name and health on a square of slot n.
+    game::MonsterSlot& put(int n, std::string name, float health, float row, float col) {
+        auto& m = slot(n);
+        m.name = std::move(name);
+        m.health = health;
+        m.row = row;
+        m.col = col;
+        return m;
     }
 };
 

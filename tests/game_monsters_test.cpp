@@ -34,17 +34,6 @@ struct MonsterScene : GameFixture {
         g.state.room.fireRow = 3;
         g.state.room.fireCol = 4;
     }
-
-    game::MonsterSlot& slot(int n) { return g.state.room.monsters[n - 1]; }
-
-    game::MonsterSlot& put(int n, std::string name, float health, float row, float col) {
-        auto& m = slot(n);
-        m.name = std::move(name);
-        m.health = health;
-        m.row = row;
-        m.col = col;
-        return m;
-    }
 };
 
 struct MonsterTest : ::testing::Test, MonsterScene {};

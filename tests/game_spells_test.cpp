@@ -56,16 +56,6 @@ struct SpellScene : GameFixture {
         room.pileCol = 15;
     }
 
-    game::MonsterSlot& slot(int n) { return g.state.room.monsters[n - 1]; }
-
-    game::MonsterSlot& put(int n, std::string name, float health, float row, float col) {
-        auto& m = slot(n);
-        m.name = std::move(name);
-        m.health = health;
-        m.row = row;
-        m.col = col;
-        return m;
-    }
 
     void press(std::initializer_list<std::string> keys) {
         for (const std::string& k : keys) term.script(k);
