@@ -35,8 +35,6 @@ std::optional<Mood> moodOf(double mood) {
     return kMoods[static_cast<std::size_t>(mood + 3)];
 }
 
-bool onRoomInterior(const Player& p) { return !(p.col > 20 || p.col < 2 || p.row > 8 || p.row < 2); }
-
 std::string_view weaponName(Race race) {
     switch (race) {
         case Race::hiisi:
@@ -171,7 +169,7 @@ Phase pickUp(Game& g) {
 Phase useMenu(Game& g) {
     GameState& s = g.state;
     Player& p = s.player;
-    if (!onRoomInterior(p)) {
+    if (!inRoomInterior(p)) {
         s.message = "Ei tilaa";
         return Phase::turnStart;
     }

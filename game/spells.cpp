@@ -63,8 +63,6 @@ const Direction* directionOf(const std::string& key, std::span<const Direction> 
     return nullptr;
 }
 
-bool inRoomInterior(const Player& p) { return !(p.row < 2 || p.row > 8 || p.col < 2 || p.col > 20); }
-
 // The chosen digit stays in `key` for the rest of the turn; 0 for any other key.
 double spellNumberOf(const std::string& key) {
     if (key.size() == 1 && key[0] >= '1' && key[0] <= '9') return key[0] - '0';
