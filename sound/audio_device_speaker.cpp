@@ -14,7 +14,7 @@ namespace sound {
 namespace {
 
 constexpr std::size_t kBlockFrames = 256;
-constexpr double kMarginSeconds = 0.006;
+constexpr double kMarginSeconds = 0.010;
 
 }  // namespace
 

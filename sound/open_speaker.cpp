@@ -3,6 +3,8 @@
 // sound that cannot be made: no message over the picture.
 #include "open_speaker.hpp"
 
+#include <exception>
+
 #include "alsa_output.hpp"
 #include "audio_device_speaker.hpp"
 #include "backend_choice.hpp"
@@ -12,7 +14,9 @@
 
 namespace sound {
 
-std::unique_ptr<Speaker> openSpeaker(int terminalFd, const std::function<double()>& clock) {
+namespace {
+
+std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<double()>& clock) {
     std::unique_ptr<PcmOutput> output;
     const SoundProbes probes{
         [terminalFd] { return consoleSpeakerWorks(terminalFd); },
@@ -35,6 +39,17 @@ std::unique_ptr<Speaker> openSpeaker(int terminalFd, const std::function<double(
             break;
     }
     return std::make_unique<SilentSpeaker>();
+}
+
+}  // namespace
+
+// A speaker whose thread cannot be started is no speaker either.
+std::unique_ptr<Speaker> openSpeaker(int terminalFd, const std::function<double()>& clock) {
+    try {
+        return chosenSpeaker(terminalFd, clock);
+    } catch (const std::exception&) {
+        return std::make_unique<SilentSpeaker>();
+    }
 }
 
 }  // namespace sound

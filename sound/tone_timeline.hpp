@@ -10,8 +10,9 @@
 namespace sound {
 
 // A tone starting at most this long after the previous one's end follows it
-// directly.
-constexpr double kChainSeconds = 0.020;
+// directly: a loaded machine wakes a sleeping program tens of milliseconds
+// late.
+constexpr double kChainSeconds = 0.050;
 
 class ToneTimeline {
 public:

@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -21,7 +22,15 @@ void WakeSignal::notify() {
     [[maybe_unused]] const ssize_t n = write(fd_, &one, sizeof one);
 }
 
+// Without an eventfd (the process ran out of descriptors) the thread looks
+// again every few milliseconds instead of never waking.
+constexpr int kWithoutSignalMilliseconds = 5;
+
 void WakeSignal::wait(int milliseconds) {
+    if (fd_ < 0) {
+        poll(nullptr, 0, milliseconds < 0 ? kWithoutSignalMilliseconds : std::min(milliseconds, kWithoutSignalMilliseconds));
+        return;
+    }
     pollfd p{fd_, POLLIN, 0};
     if (poll(&p, 1, milliseconds) > 0) {
         std::uint64_t count = 0;

@@ -96,7 +96,9 @@ TEST(Sound, ASilenceIsNothingForItsLengthAndHoldsNoScreen) {
     const WavRead w = soundOf(s);
     const auto tones = sound_test::stretches(w.samples, kGap);
     ASSERT_EQ(tones.size(), 1U);
-    EXPECT_NEAR(seconds(tones[0].first), 24 * kTick, 0.01 * 24 * kTick);
+    // The silence starts as soon as the program has drawn its picture.
+    EXPECT_GE(seconds(tones[0].first), 24 * kTick);
+    EXPECT_LT(seconds(tones[0].first), 24 * kTick + 0.1);
     EXPECT_NEAR(seconds(tones[0].length()), 2 * kTick, 0.01 * kTick);
     const auto tick = static_cast<std::int64_t>(kTick * kRate);
     expectTone(w.samples, {tones[0].first, tones[0].first + tick}, 440, kTick);
