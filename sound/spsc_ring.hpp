@@ -32,13 +32,6 @@ public:
         return item;
     }
 
-    // Consumer side: the next item, left in the ring.
-    std::optional<T> peek() const {
-        const std::size_t head = head_.load(std::memory_order_relaxed);
-        if (head == tail_.load(std::memory_order_acquire)) return std::nullopt;
-        return slots_[head % N];
-    }
-
 private:
     std::array<T, N> slots_{};
     std::atomic<std::size_t> head_{0};

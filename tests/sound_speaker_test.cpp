@@ -12,6 +12,7 @@
 
 #include "sound/audio_device_speaker.hpp"
 #include "sound/console_speaker.hpp"
+#include "sound/spsc_ring.hpp"
 #include "sound_samples.hpp"
 
 namespace {
@@ -22,12 +23,47 @@ using sound_test::Samples;
 constexpr double kTick = 1.0 / 18.2;
 constexpr int kRate = 48000;
 
+// Two fields written together, to catch an item read half written.
+struct TwoFields {
+    int a = 0;
+    int b = 0;
+};
+
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void sleepUntil(double t) {
     std::this_thread::sleep_for(std::chrono::duration<double>(t - steadySeconds()));
+}
+
+TEST(SoundHandOver, TheRingKeepsOrderAndRefusesWhenFull) {
+    sound::SpscRing<int, 4> ring;
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(ring.push(i));
+    EXPECT_FALSE(ring.push(4));
+    EXPECT_EQ(ring.pop(), 0);
+    EXPECT_TRUE(ring.push(5));
+    for (int want : {1, 2, 3, 5}) EXPECT_EQ(ring.pop(), want);
+    EXPECT_EQ(ring.pop(), std::nullopt);
+}
+
+// One thread hands over, another takes: every item arrives once, in order.
+TEST(SoundHandOver, AcrossThreadsNothingIsLostOrReordered) {
+    sound::SpscRing<TwoFields, 8> ring;
+    constexpr int kItems = 200000;
+    std::thread producer([&ring] {
+        for (int i = 0; i < kItems;)
+            if (ring.push({i, -i})) ++i;
+    });
+    int expected = 0;
+    while (expected < kItems) {
+        if (const auto item = ring.pop()) {
+            ASSERT_EQ(item->a, expected);
+            ASSERT_EQ(item->b, -expected);
+            ++expected;
+        }
+    }
+    producer.join();
 }
 
 // What the faked device was given; shared with the test thread.
