@@ -1,9 +1,9 @@
 // mainos: shows the advert picture once and ends.
 #include "advert/advert.hpp"
-#include "console/linux_terminal.hpp"
+#include "system/linux_terminal.hpp"
 
 int main() {
-    con::runOnTerminal("mainos", [](con::Console& c) {
+    return con::runOnTerminal("mainos", [](con::Console& c) {
         con::Rng rng;
         advert::showAdvert(c, rng);
     });

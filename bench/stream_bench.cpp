@@ -27,8 +27,8 @@
 
 #include "console/console.hpp"
 #include "console/keys.hpp"
-#include "console/linux_terminal.hpp"
 #include "console/testing.hpp"
+#include "system/linux_terminal.hpp"
 #include "viewer/viewer.hpp"
 
 namespace {
@@ -192,9 +192,7 @@ void BM_ViewerOnTerminal(benchmark::State& state) {
         int master = -1;
         winsize size{25, 80, 0, 0};
         const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-        if (pid == 0) {
-            con::runOnTerminal("selain", [](con::Console& console) { viewer::runViewer(console); });
-        }
+        if (pid == 0) std::exit(con::runOnTerminal("selain", [](con::Console& console) { viewer::runViewer(console); }));
         fcntl(master, F_SETFL, O_NONBLOCK);
         std::string seen;
         while (!drain(master, seen, "filukka:")) {

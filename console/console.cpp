@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "directory_listing.hpp"
@@ -16,10 +14,14 @@ namespace con {
 
 namespace {
 
-constexpr double kPollFrameSeconds = 1.0 / 60.0;
-// A busy loop polls millions of times a second; reading the clock on every
-// poll would cost more than the loop's own work.
+// The one throttle of busy polling. A busy loop polls millions of times a
+// second: reading the clock on every poll would cost more than the loop's own
+// work, and a look at the keyboard is a system call, so the clock is read
+// every 64th poll, the keyboard looked at every millisecond and the screen
+// drawn every 1/60 s.
 constexpr int kPollsPerClockCheck = 64;
+constexpr double kKeyboardSeconds = 0.001;
+constexpr double kPollFrameSeconds = 1.0 / 60.0;
 constexpr std::size_t kLongestLine = 255;
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kBackspace = 8;
@@ -95,7 +97,12 @@ void Console::setGraphicsMode() { screen_.setGraphicsMode(); }
 std::string Console::pollKey() {
     if (++pollsSinceClock_ >= kPollsPerClockCheck) {
         pollsSinceClock_ = 0;
-        if (terminal_.now() - lastPresent_ >= kPollFrameSeconds) present();
+        const double t = terminal_.now();
+        if (t - lastPresent_ >= kPollFrameSeconds) present();
+        if (t - lastCollect_ >= kKeyboardSeconds) {
+            lastCollect_ = t;
+            terminal_.collectKeys();
+        }
     }
     return terminal_.takeKey();
 }
@@ -184,7 +191,7 @@ void Console::runCommand(std::string_view line) {
     const CursorShown shown(cursorShown_);
     present();
     if (line == "dir /w /p") {
-        listDirectory(*this, std::filesystem::current_path());
+        listDirectory(*this, terminal_.workingDirectory());
     } else {
         for (char c : terminal_.runShell(line)) {
             if (c == '\n')
@@ -196,16 +203,14 @@ void Console::runCommand(std::string_view line) {
     present();
 }
 
-// A terminal's endProgram and exitWithError never return; the compiler cannot
-// see that through the virtual call, hence the abort.
 void Console::endProgram() {
-    terminal_.endProgram(screen_);
-    std::abort();
+    terminal_.showLastPicture(screen_);
+    throw ProgramEnded{};
 }
 
 void Console::exitWithError(std::string_view message) {
-    terminal_.exitWithError(screen_, message);
-    std::abort();
+    terminal_.showLastPicture(screen_);
+    throw ProgramFailed{std::string(message)};
 }
 
 }  // namespace con

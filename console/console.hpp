@@ -56,8 +56,9 @@ public:
     void waitForKey();
     void writePort(double port, double value);
     void runCommand(std::string_view line);
+    // Both end the program by throwing what the terminal's entry point
+    // catches: status 0, or status 1 and one line on stderr.
     [[noreturn]] void endProgram();
-    // Ends the program with status 1 and one line on stderr.
     [[noreturn]] void exitWithError(std::string_view message);
 
     TimeOfDay timeOfDay() { return terminal_.timeOfDay(); }
@@ -78,6 +79,7 @@ private:
     Screen screen_;
     double toneEnd_ = 0.0;
     double lastPresent_ = -1.0;
+    double lastCollect_ = -1.0;
     int pollsSinceClock_ = 0;
     bool cursorShown_ = false;
 };

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "cp437.hpp"
+#include "utf8.hpp"
 
 namespace con {
 
@@ -26,50 +26,35 @@ struct Entry {
 };
 
 // A file name's UTF-8 as code page 437 bytes; whatever the screen cannot show
-// (controls, malformed UTF-8, characters outside the code page) becomes '?'.
-std::string screenName(const std::string& raw) {
+// (controls, malformed UTF-8, characters outside the code page) becomes '?',
+// one for each byte that is not part of a character.
+std::string screenName(std::string_view raw) {
     std::string out;
-    std::size_t i = 0;
-    while (i < raw.size()) {
-        const auto lead = static_cast<unsigned char>(raw[i]);
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-        if (lead > 0xF4) length = 0;
-        char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        bool ok = length != 0 && i + length <= raw.size();
-        for (std::size_t k = 1; ok && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(raw[i + k]);
-            ok = (next & 0xC0) == 0x80;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        const char32_t lowest[] = {0, 0, 0x80, 0x800, 0x10000};
-        ok = ok && cp >= lowest[length] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-        const auto byte = ok && cp >= 0x20 && cp != 0x7F ? cp437FromCodePoint(cp) : std::nullopt;
+    while (!raw.empty()) {
+        const Utf8Char c = decodeUtf8(raw);
+        const bool ok = c.status == Utf8Char::Status::complete;
+        const auto byte = ok && c.codePoint >= 0x20 && c.codePoint != 0x7F ? cp437FromCodePoint(c.codePoint) : std::nullopt;
         out += byte ? static_cast<char>(*byte) : '?';
-        i += ok ? length : 1;
+        raw.remove_prefix(ok ? c.size : 1);
     }
     return out;
 }
 
-std::vector<Entry> readEntries(const std::filesystem::path& dir, std::error_code& ec) {
+std::vector<Entry> screenEntries(const DirectoryContents& dir) {
     std::vector<Entry> entries;
-    std::filesystem::directory_iterator it(dir, ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        std::error_code typeError;
-        entries.push_back({screenName(it->path().filename().string()), it->is_directory(typeError)});
-    }
+    for (const DirectoryEntry& e : dir.entries) entries.push_back({screenName(e.name), e.directory});
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
     return entries;
 }
 
 // The listing as lines; a name wider than a column takes as many as it needs.
-std::vector<std::string> listingLines(const std::filesystem::path& dir) {
-    std::vector<std::string> lines{" Directory of " + screenName(dir.string()), ""};
-    std::error_code ec;
-    const std::vector<Entry> entries = readEntries(dir, ec);
-    if (ec) {
+std::vector<std::string> listingLines(const DirectoryContents& dir) {
+    std::vector<std::string> lines{" Directory of " + screenName(dir.path), ""};
+    if (!dir.readable) {
         lines.emplace_back("File not found");
         return lines;
     }
+    const std::vector<Entry> entries = screenEntries(dir);
     std::string line;
     int files = 0;
     int dirs = 0;
@@ -97,7 +82,7 @@ std::vector<std::string> listingLines(const std::filesystem::path& dir) {
 
 }  // namespace
 
-void listDirectory(Console& con, const std::filesystem::path& dir) {
+void listDirectory(Console& con, const DirectoryContents& dir) {
     int onPage = 0;
     for (std::string line : listingLines(dir)) {
         if (onPage == kLinesPerPage) {

@@ -1,15 +1,14 @@
 // The wide, paged directory listing that runCommand carries out itself for
-// "dir /w /p".
+// "dir /w /p". It only lays out names; the terminal reads them.
 #pragma once
 
-#include <filesystem>
-
 #include "console.hpp"
+#include "terminal.hpp"
 
 namespace con {
 
 // Prints a wide listing of `dir` through the console from the cursor on,
 // waiting for a key after each screenful.
-void listDirectory(Console& con, const std::filesystem::path& dir);
+void listDirectory(Console& con, const DirectoryContents& dir);
 
 }  // namespace con

@@ -13,12 +13,13 @@
 #include <cstddef>
 
 #include "cp437.hpp"
+#include "escape_codes.hpp"
 
 namespace con {
 
 namespace {
 
-constexpr std::string_view kCsi = "\x1b[";
+using escape::kCsi;
 // The PC colour numbers in the ANSI order of SGR colours.
 constexpr std::array<int, 8> kAnsiIndex = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::array<std::uint32_t, 16> kPcRgb = {
@@ -62,9 +63,9 @@ constexpr std::uint32_t kAllRows = (1u << kRows) - 1;
 
 constexpr std::uint32_t rowBit(int row) { return 1u << (row - 1); }
 
-// ESC [ K, the erase to the end of the line (ESC [ n X, the erase of n
-// cells, is as long as a cursor step).
-constexpr std::size_t kEraseLineLength = 3;
+// The erase to the end of the line; the erase of n cells is as long as a
+// cursor step.
+constexpr std::size_t kEraseLineLength = escape::kEraseToLineEnd.size();
 
 std::string sgrColor(bool foreground, int color, ColorDepth depth) {
     if (depth == ColorDepth::trueColor) {
@@ -141,7 +142,7 @@ const std::string& FrameWriter::repaint() {
 
 const std::string& FrameWriter::release() {
     out_.clear();
-    out_ += "\x1b[0m";
+    out_ += escape::kResetAttributes;
     penKnown_ = false;
     if (known_) moveTo(cursorRow_, cursorCol_);
     setCursorVisible(true);
@@ -204,11 +205,12 @@ void FrameWriter::clearTerminal(std::uint32_t rows) {
         const Shown blank{' ', 0, static_cast<std::uint8_t>(best / 2), best % 2 == 1};
         setPen(blank);
         moveTo(1, 1);
-        out_ += "\x1b[2J";
+        out_ += escape::kClear;
         shown_.fill(blank);
         return;
     }
-    out_ += "\x1b[0m\x1b[H\x1b[2J";
+    out_ += escape::kResetAttributes;
+    out_ += escape::kHomeAndClear;
     penKnown_ = false;
     row_ = 1;
     col_ = 1;
@@ -265,9 +267,9 @@ int FrameWriter::eraseFrom(int row, int col) {
             out_.append(static_cast<std::size_t>(n), ' ');
             col_ = last == kTerminalColumns ? 0 : last + 1;
             break;
-        case Way::eraseCells: appendStep(out_, n, 'X'); break;
+        case Way::eraseCells: appendStep(out_, n, escape::kEraseCells); break;
         case Way::eraseLine:
-            out_ += "\x1b[K";
+            out_ += escape::kEraseToLineEnd;
             last = kTerminalColumns;
             break;
     }
@@ -391,7 +393,7 @@ void FrameWriter::appendSgrParam(std::string_view param, bool& first) {
 
 void FrameWriter::setCursorVisible(bool visible) {
     if (cursorOn_ == (visible ? 1 : 0)) return;
-    out_ += visible ? "\x1b[?25h" : "\x1b[?25l";
+    out_ += visible ? escape::kShowCursor : escape::kHideCursor;
     cursorOn_ = visible ? 1 : 0;
 }
 

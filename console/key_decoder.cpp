@@ -9,6 +9,7 @@
 
 #include "cp437.hpp"
 #include "keys.hpp"
+#include "utf8.hpp"
 
 namespace con {
 
@@ -66,15 +67,22 @@ std::optional<std::string> tildeKey(int n) {
 
 }  // namespace
 
-std::vector<std::string> KeyDecoder::feed(std::string_view bytes) {
+std::vector<std::string> KeyDecoder::feed(std::string_view bytes, double time) {
     std::vector<std::string> out;
     for (char c : bytes) byte(static_cast<unsigned char>(c), out);
+    if (!bytes.empty()) lastByteAt_ = time;
     return out;
 }
 
-std::vector<std::string> KeyDecoder::timeout() {
+std::optional<double> KeyDecoder::deadline() const {
+    if (state_ == State::escape) return lastByteAt_ + kLoneEscSeconds;
+    return std::nullopt;
+}
+
+std::vector<std::string> KeyDecoder::resolve(double time) {
     std::vector<std::string> out;
-    if (state_ == State::escape) {
+    const std::optional<double> due = deadline();
+    if (due && time >= *due) {
         out.push_back(keys::esc);
         state_ = State::ground;
     }
@@ -131,16 +139,7 @@ void KeyDecoder::byte(unsigned char b, std::vector<std::string>& out) {
             }
             return;
         case State::utf8:
-            if ((b & 0xC0) != 0x80) {
-                state_ = State::ground;
-                ground(b, out);
-                return;
-            }
-            codePoint_ = (codePoint_ << 6) | (b & 0x3F);
-            if (--utf8Left_ == 0) {
-                state_ = State::ground;
-                finishUtf8(out);
-            }
+            utf8Byte(b, out);
             return;
     }
 }
@@ -156,13 +155,22 @@ void KeyDecoder::ground(unsigned char b, std::vector<std::string>& out) {
         out.push_back(keys::extended('\x03'));  // Ctrl+@, as the PC reports it
     } else if (b < 0x80) {
         out.emplace_back(1, static_cast<char>(b));
-    } else if (b >= 0xC2 && b <= 0xF4) {
-        utf8Length_ = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-        utf8Left_ = utf8Length_ - 1;
-        codePoint_ = b & (0x7F >> utf8Length_);
-        state_ = State::utf8;
+    } else {
+        utf8_.clear();
+        utf8Byte(b, out);
     }
-    // Other bytes above 0x7F cannot start a UTF-8 character: dropped.
+}
+
+// A malformed character is dropped; a byte that broke it off starts afresh.
+void KeyDecoder::utf8Byte(unsigned char b, std::vector<std::string>& out) {
+    utf8_ += static_cast<char>(b);
+    const Utf8Char c = decodeUtf8(utf8_);
+    state_ = c.status == Utf8Char::Status::incomplete ? State::utf8 : State::ground;
+    if (c.status == Utf8Char::Status::complete) {
+        if (const auto cp437 = cp437FromCodePoint(c.codePoint)) out.emplace_back(1, static_cast<char>(*cp437));
+    } else if (c.status == Utf8Char::Status::invalid && c.size < utf8_.size()) {
+        ground(static_cast<unsigned char>(utf8_[c.size]), out);
+    }
 }
 
 void KeyDecoder::finishCsi(unsigned char final, std::vector<std::string>& out) {
@@ -182,13 +190,6 @@ void KeyDecoder::finishSs3(unsigned char final, std::vector<std::string>& out) {
     if (!key && final == 'M') key = keys::enter;  // keypad Enter in application mode
     if (!key && final >= 'p' && final <= 'y') key = std::string(1, static_cast<char>('0' + final - 'p'));
     if (key) out.push_back(*key);
-}
-
-void KeyDecoder::finishUtf8(std::vector<std::string>& out) {
-    static constexpr char32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
-    const char32_t cp = codePoint_;
-    if (cp < kLowest[utf8Length_] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return;
-    if (const auto b = cp437FromCodePoint(cp)) out.emplace_back(1, static_cast<char>(*b));
 }
 
 }  // namespace con

@@ -1,8 +1,11 @@
 // Turns the bytes a terminal sends for key presses into the key texts of the
 // PC keyboard queue: one byte for a key with a character (typed UTF-8 becomes
-// its code page 437 byte), byte 0 and the scan code for the others.
+// its code page 437 byte), byte 0 and the scan code for the others. Bytes come
+// with the time they were read, so that the decoder alone decides when an Esc
+// stands alone.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,15 +14,21 @@ namespace con {
 
 class KeyDecoder {
 public:
-    // Decodes `bytes`, which may end in the middle of a sequence; the rest of
-    // it is awaited in the next call. Returns the keys completed.
-    std::vector<std::string> feed(std::string_view bytes);
+    // An Esc followed by nothing within this time is the Esc key.
+    static constexpr double kLoneEscSeconds = 0.025;
 
-    // True while the input ends in an Esc that may still start a sequence.
-    bool escapePending() const { return state_ == State::escape; }
+    // Decodes `bytes`, read at `time` (seconds on a monotonic clock), which
+    // may end in the middle of a sequence; the rest of it is awaited in the
+    // next call. Returns the keys completed.
+    std::vector<std::string> feed(std::string_view bytes, double time);
 
-    // Nothing followed the pending Esc in time: it was the Esc key itself.
-    std::vector<std::string> timeout();
+    // The time by which the pending bytes are resolved if nothing follows
+    // them; none while nothing waits on time.
+    std::optional<double> deadline() const;
+
+    // The keys that the time `time` settles: a pending Esc whose deadline has
+    // passed is the Esc key itself.
+    std::vector<std::string> resolve(double time);
 
 private:
     enum class State { ground, escape, csi, csiBracket, ss3, utf8 };
@@ -28,14 +37,13 @@ private:
     void ground(unsigned char b, std::vector<std::string>& out);
     void finishCsi(unsigned char final, std::vector<std::string>& out);
     void finishSs3(unsigned char final, std::vector<std::string>& out);
-    void finishUtf8(std::vector<std::string>& out);
+    void utf8Byte(unsigned char b, std::vector<std::string>& out);
 
     State state_ = State::ground;
+    double lastByteAt_ = 0.0;
     std::string params_;  // parameter bytes of the sequence being read
     bool paramsOverflow_ = false;
-    char32_t codePoint_ = 0;
-    int utf8Left_ = 0;
-    int utf8Length_ = 0;
+    std::string utf8_;  // the bytes of the character being read
 };
 
 }  // namespace con

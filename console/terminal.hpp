@@ -1,15 +1,42 @@
 // What the console needs from the machine: a place to show the screen, the
-// keyboard queue, clocks, the speaker, the I/O ports and the command
-// interpreter. The real terminal and the in-memory test terminal implement it.
+// keyboard queue, clocks, the speaker, the I/O ports, the command interpreter
+// and the working directory's names. The Linux terminal (system/) and the
+// in-memory test terminal (console/testing) implement it. Every way a
+// program ends is one of the exceptions below, thrown by the console or the
+// terminal and caught by the program's entry point.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "numbers.hpp"
 #include "screen.hpp"
 
 namespace con {
+
+// The program ended normally: status 0.
+struct ProgramEnded {};
+// The program failed: `message` on stderr, status 1.
+struct ProgramFailed {
+    std::string message;
+};
+// A signal (or the terminal going away, as SIGHUP) ends the program as the
+// signal would have.
+struct ProgramKilled {
+    int signal = 0;
+};
+
+struct DirectoryEntry {
+    std::string name;  // the bytes of the name on disk
+    bool directory = false;
+};
+
+struct DirectoryContents {
+    std::string path;  // as the system spells it
+    bool readable = false;
+    std::vector<DirectoryEntry> entries;  // in no particular order
+};
 
 class Terminal {
 public:
@@ -19,8 +46,13 @@ public:
     // wait, and at most every 1/60 s while a busy loop polls the keyboard.
     virtual void present(const Screen& screen, bool cursorVisible) = 0;
 
-    // The next key of the keyboard queue, or the empty text. Never blocks.
+    // The next key of the keyboard queue, or the empty text. Never blocks
+    // and never reads the keyboard itself.
     virtual std::string takeKey() = 0;
+    // Moves what the keyboard has sent so far into the queue, without
+    // waiting. The console calls it from busy loops, a thousand times a
+    // second at most.
+    virtual void collectKeys() = 0;
     // Blocks until a key is pressed after this call; that key joins the end of
     // the queue (behind any keys already queued). Uses no CPU while waiting.
     virtual void waitForNewKey() = 0;
@@ -38,13 +70,12 @@ public:
     virtual void writePort(int port, int value) = 0;
     // Runs a command line through the shell and returns what it printed.
     virtual std::string runShell(std::string_view line) = 0;
+    // The names in the working directory, for the directory listing.
+    virtual DirectoryContents workingDirectory() = 0;
 
-    // Shows the last picture, gives the terminal back and ends the program
-    // with status 0. The test terminal throws ProgramEnded instead.
-    [[noreturn]] virtual void endProgram(const Screen& screen) = 0;
-    // Gives the terminal back, prints `message` as one line on stderr and ends
-    // the program with status 1. The test terminal throws ProgramFailed.
-    [[noreturn]] virtual void exitWithError(const Screen& screen, std::string_view message) = 0;
+    // Shows the picture the program ends on, with the cursor hidden; the
+    // console then throws ProgramEnded or ProgramFailed.
+    virtual void showLastPicture(const Screen& screen) = 0;
 };
 
 }  // namespace con

@@ -65,15 +65,6 @@ std::string ScriptedTerminal::runShell(std::string_view line) {
     return found == shellOutput_.end() ? std::string() : found->second;
 }
 
-void ScriptedTerminal::endProgram(const Screen&) {
-    ended_ = true;
-    throw ProgramEnded{};
-}
-
-void ScriptedTerminal::exitWithError(const Screen&, std::string_view message) {
-    throw ProgramFailed{std::string(message)};
-}
-
 std::string rowText(const Screen& screen, int row) {
     std::string text;
     for (int col = 1; col <= screen.width(); ++col) text += static_cast<char>(screen.at(row, col).byte);

@@ -14,12 +14,6 @@
 
 namespace con {
 
-// Thrown by the test terminal's endProgram.
-struct ProgramEnded {};
-// Thrown by the test terminal's exitWithError.
-struct ProgramFailed {
-    std::string message;
-};
 // Thrown when the program waits for a key and the script holds no more.
 struct ScriptExhausted {};
 
@@ -49,16 +43,21 @@ public:
     void advance(double seconds) { now_ += seconds; }
     // Output that runShell returns for a command line.
     void setShellOutput(std::string line, std::string output);
+    // What workingDirectory returns; an empty, readable directory until set.
+    void setDirectory(DirectoryContents contents) { directory_ = std::move(contents); }
 
     const std::vector<ToneCall>& tones() const { return tones_; }
     const std::vector<std::pair<int, int>>& ports() const { return ports_; }
     const std::vector<std::string>& commands() const { return commands_; }
     long presents() const { return presents_; }
+    long collects() const { return collects_; }
     bool lastCursorVisible() const { return lastCursorVisible_; }
     bool ended() const { return ended_; }
 
     void present(const Screen& screen, bool cursorVisible) override;
     std::string takeKey() override;
+    // Scripted keys are queued already: only counted.
+    void collectKeys() override { ++collects_; }
     void waitForNewKey() override;
     // With the queue empty, presses the next scripted key.
     void waitForQueuedKey() override;
@@ -68,8 +67,9 @@ public:
     void startTone(int frequency, double seconds) override;
     void writePort(int port, int value) override;
     std::string runShell(std::string_view line) override;
-    [[noreturn]] void endProgram(const Screen& screen) override;
-    [[noreturn]] void exitWithError(const Screen& screen, std::string_view message) override;
+    DirectoryContents workingDirectory() override { return directory_; }
+    // Only notes that the program has ended.
+    void showLastPicture(const Screen&) override { ended_ = true; }
 
 private:
     std::deque<std::string> queue_;
@@ -81,7 +81,9 @@ private:
     std::vector<ToneCall> tones_;
     std::vector<std::pair<int, int>> ports_;
     std::vector<std::string> commands_;
+    DirectoryContents directory_{"", true, {}};
     long presents_ = 0;
+    long collects_ = 0;
     bool lastCursorVisible_ = false;
     bool ended_ = false;
 };

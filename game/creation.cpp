@@ -87,7 +87,7 @@ void applyElf(Game& g, Player& p) {
     p.missileSkill = 6 - s;
     const int sub = static_cast<int>(s) - 1;
     p.glyphColor = (sub == 0) ? 15 : (sub == 1) ? 7 : 8;
-    p.race = std::string(sub == 0 ? "Suur" : sub == 1 ? "Harmaa" : "Musta") + "haltija";
+    p.race = sub == 0 ? Race::suurhaltija : sub == 1 ? Race::harmaahaltija : Race::mustahaltija;
     p.bottles += 1;
     const double banjoRoll = g.R(4);
     p.banjos = banjoRoll + p.banjos + 1;
@@ -110,7 +110,7 @@ void applyHuman(Game& g, Player& p) {
     // The R(3) is drawn for c = 6 too, before the colour is overridden.
     if (c > 2) p.glyphColor = g.R(3) + 6;
     if (c == 6) p.glyphColor = 4;
-    p.race = "Ihminen";
+    p.race = Race::ihminen;
     const double bottleRoll = g.R(2);
     p.bottles = bottleRoll + p.bottles;
     const double banjoRoll = g.R(2);
@@ -129,7 +129,7 @@ void applyHuman(Game& g, Player& p) {
 void applyHobbit(Game& g, Player& p) {
     p.iqRegenPeriod += 1;
     p.glyphColor = 8;
-    p.race = "Hobitti";
+    p.race = Race::hobitti;
     p.banjos += 1;
     const double bottleRoll = g.R(2);
     p.bottles = bottleRoll + p.bottles + 1;
@@ -151,7 +151,7 @@ void applyHobbit(Game& g, Player& p) {
 void applyGnome(Game& g, Player& p) {
     p.iqRegenPeriod += 1;
     p.glyphColor = 6;
-    p.race = "Maahinen";
+    p.race = Race::maahinen;
     p.bottles += 1;
     const double dex = g.R(6);
     p.dexterity = dex + p.dexterity + 2;
@@ -169,7 +169,7 @@ void applyGnome(Game& g, Player& p) {
 void applyDwarf(Game& g, Player& p) {
     p.glyphColor = 6;
     p.healthRegenPeriod = 9;
-    p.race = "Kaapio";
+    p.race = Race::kaapio;
     p.bottles += 2;
     p.iqRegenPeriod += 1;
     const double dex = g.R(4);
@@ -189,7 +189,7 @@ void applyDwarf(Game& g, Player& p) {
 
 void applyGoblin(Game& g, Player& p) {
     p.glyphColor = 10;
-    p.race = "Hiisi";
+    p.race = Race::hiisi;
     p.bottles += 1;
     p.iqRegenPeriod += 2;
     p.healthRegenPeriod = 8;
@@ -209,7 +209,7 @@ void applyGoblin(Game& g, Player& p) {
 
 void applyTroll(Game& g, Player& p) {
     p.glyphColor = 10;
-    p.race = "Peikko";
+    p.race = Race::peikko;
     p.bottles += 1;
     p.iqRegenPeriod += 9;
     p.healthRegenPeriod = 3;
@@ -242,7 +242,7 @@ void applyRace(Game& g, int choice) {
 
 void applyFighter(Game& g, Player& p) {
     p.missileSkill += 1;
-    p.profession = "Taistelija";
+    p.profession = Profession::taistelija;
     const double str = g.R(6);
     p.strength = str + p.strength + 1;
     const double dex = g.R(6);
@@ -252,7 +252,7 @@ void applyFighter(Game& g, Player& p) {
 }
 
 void applyMage(Game& g, Player& p) {
-    p.profession = "Maagi";
+    p.profession = Profession::maagi;
     const double fire = g.R(4);
     p.fireToys = fire * 2 + p.fireToys + 4;
     const double lightning = g.R(4);
@@ -268,7 +268,7 @@ void applyMage(Game& g, Player& p) {
 void applyBarbarian(Game& g, Player& p) {
     p.iqRegenPeriod += 2;
     p.healthRegenPeriod -= 2;
-    p.profession = "Barbaari";
+    p.profession = Profession::barbaari;
     const double str = g.R(8);
     p.strength = str + p.strength + 1;
     const double hlt = g.R(8);
@@ -282,7 +282,7 @@ void applyBarbarian(Game& g, Player& p) {
 
 void applyThief(Game& g, Player& p) {
     p.mood -= 1;
-    p.profession = "Varas";
+    p.profession = Profession::varas;
     const double dex = g.R(6);
     p.dexterity = dex + p.dexterity + 1;
     const double banjoRoll = g.R(6);
@@ -293,7 +293,7 @@ void applyThief(Game& g, Player& p) {
 void applyPriest(Game& g, Player& p) {
     p.bandAids += 8;
     p.ductTape += 1;
-    p.profession = "Pappi";
+    p.profession = Profession::pappi;
     const double hlt = g.R(4);
     p.maxHealth = hlt + p.maxHealth + 1;
     p.iqRegenPeriod -= 1;
@@ -307,7 +307,7 @@ void applyPriest(Game& g, Player& p) {
 void applyDruid(Game& g, Player& p) {
     p.missileSkill += 2;
     p.ammo += 40;
-    p.profession = "Druidi";
+    p.profession = Profession::druidi;
     p.banjos += 1;
     p.levelFactor += 4;
     const double hlt = g.R(6);
@@ -328,7 +328,7 @@ void applyBard(Game& g, Player& p) {
     p.missileSkill = skill + p.missileSkill + 1;
     const double ammo = g.R(20);
     p.ammo = ammo + p.ammo;
-    p.profession = "Bardi";
+    p.profession = Profession::bardi;
     p.levelFactor -= 1;
     p.maxIq += 1;
     const double bottleRoll = g.R(4);
@@ -356,7 +356,7 @@ void applyBard(Game& g, Player& p) {
 void applyNinja(Game& g, Player& p) {
     const double skill = g.R(7);
     p.missileSkill = skill + p.missileSkill;
-    p.profession = "Ninja";
+    p.profession = Profession::ninja;
     p.maxHealth += 1;
     const double dex = g.R(8);
     p.dexterity = dex + p.dexterity + 1;
@@ -371,7 +371,7 @@ void applyFarmer(Game& g, Player& p) {
     p.missileSkill = skill + p.missileSkill;
     const double banjoRoll = g.R(2);
     p.banjos = banjoRoll + p.banjos;
-    p.profession = "Maanviljelij\xE4";
+    p.profession = Profession::maanviljelija;
     p.bottles += 1;
     p.levelFactor -= 3;
 }

@@ -2,6 +2,9 @@
 // returns the phase the game continues with; run() loops until the end.
 #pragma once
 
+#include <iosfwd>
+#include <string_view>
+
 #include "console/console.hpp"
 #include "console/numbers.hpp"
 #include "state.hpp"
@@ -35,9 +38,31 @@ enum class Phase {
     squareCheck,
     bumpBack,
     monsterPhase,
+    shoot,
+    spinKick,
+    spellMenu,
+    castFailure,
+    heal,
+    aimedFire,
+    lightningBolt,
+    fireBurst,
+    pileGrowth,
+    teleport,
+    fullHeal,
+    strike,
+    moodScreen,
+    yoga,
+    pickUp,
+    useMenu,
+    bottleDrink,
+    banjoPlay,
     boltFlight,
     earthquake,
 };
+
+// The phase's name as the code writes it, for test output.
+std::string_view phaseName(Phase phase);
+std::ostream& operator<<(std::ostream& out, Phase phase);
 
 // creation.cpp
 Phase characterCreation(Game& g);
@@ -62,6 +87,27 @@ Phase squareCheck(Game& g);
 Phase bumpBack(Game& g);
 // monsters.cpp
 Phase monsterPhase(Game& g);
+// attacks.cpp
+Phase shoot(Game& g);
+Phase spinKick(Game& g);
+// spells.cpp
+Phase spellMenu(Game& g);
+Phase castFailure(Game& g);
+Phase heal(Game& g);
+Phase aimedFire(Game& g);
+Phase lightningBolt(Game& g);
+Phase fireBurst(Game& g);
+Phase pileGrowth(Game& g);
+Phase teleport(Game& g);
+Phase fullHeal(Game& g);
+Phase strike(Game& g);
+// items.cpp
+Phase moodScreen(Game& g);
+Phase yoga(Game& g);
+Phase pickUp(Game& g);
+Phase useMenu(Game& g);
+Phase bottleDrink(Game& g);
+Phase banjoPlay(Game& g);
 // effects.cpp
 Phase boltFlight(Game& g);
 Phase earthquake(Game& g);

@@ -1,9 +1,9 @@
 // vimba: the dungeon game on the terminal.
-#include "console/linux_terminal.hpp"
+#include "system/linux_terminal.hpp"
 #include "game/game.hpp"
 
 int main() {
-    con::runOnTerminal("vimba", [](con::Console& c) {
+    return con::runOnTerminal("vimba", [](con::Console& c) {
         con::Rng rng;
         game::Game g{{}, c, rng};
         game::run(g);

@@ -48,8 +48,8 @@ void meleeExchange(Game& g, int slot) {
     const SlotRules& rules = kRules[slot - 1];
 
     double a = g.R(p.dexterity) + 1 + p.mood;
-    if (p.profession == "Barbaari") a = std::floor(p.strength / 6.0) + a + p.mood;
-    if (p.profession == "Taistelija") {
+    if (p.profession == Profession::barbaari) a = std::floor(p.strength / 6.0) + a + p.mood;
+    if (p.profession == Profession::taistelija) {
         double r = con::nextRandom(g.rng);
         a = std::floor(r * p.level / 4) + a;
     }

@@ -13,9 +13,7 @@ namespace {
 
 MonsterSlot& slotOf(Game& g, int slot) { return g.state.room.monsters[slot - 1]; }
 
-bool alive(const MonsterSlot& m) { return m.health >= 1; }
-
-bool actsAs(const MonsterSlot& m, std::string_view name) { return alive(m) && m.name == name; }
+bool actsAs(const MonsterSlot& m, std::string_view name) { return isAlive(m) && m.name == name; }
 
 // Dead monsters move too; they are simply not drawn.
 void stepTowardPlayer(Game& g) {
@@ -37,8 +35,8 @@ void jumpToRandomSquare(Game& g, MonsterSlot& m) {
 // roll. Returns true when the roll starts an earthquake.
 bool chaosMage(Game& g) {
     MonsterSlot& m = slotOf(g, 9);
-    if (!alive(m)) return false;
-    bool mage = m.name == "kaaosmaagi";
+    if (!isAlive(m)) return false;
+    bool mage = m.name == monster::kaaosmaagi;
     if (mage) jumpToRandomSquare(g, m);
     double chaos = g.R(10) + 1;
     if (chaos == 10 && mage) {
@@ -59,16 +57,16 @@ bool chaosMage(Game& g) {
 bool specialMonsters(Game& g) {
     GameState& s = g.state;
     Player& p = s.player;
-    if (actsAs(slotOf(g, 2), "litsi")) {
+    if (actsAs(slotOf(g, 2), monster::litsi)) {
         s.message += " litsi ampuu salamalla";
         p.health = p.health - 1.0;
     }
-    if (MonsterSlot& m = slotOf(g, 3); actsAs(m, "litsi")) {
+    if (MonsterSlot& m = slotOf(g, 3); actsAs(m, monster::litsi)) {
         jumpToRandomSquare(g, m);
         s.message += " litsi ampuu salamalla";
         p.health = p.health - 1.0;
     }
-    if (MonsterSlot& m = slotOf(g, 4); actsAs(m, "Sampomonsteri")) {
+    if (MonsterSlot& m = slotOf(g, 4); actsAs(m, monster::sampomonsteri)) {
         Bolt& b = s.bolt;
         b.row = m.row;
         b.col = m.col;
@@ -77,7 +75,7 @@ bool specialMonsters(Game& g) {
         b.range = p.level;
         s.message += " Sampomonsteri ampuu salamalla ";
     }
-    if (MonsterSlot& m = slotOf(g, 8); actsAs(m, "superlitsi")) {
+    if (MonsterSlot& m = slotOf(g, 8); actsAs(m, monster::superlitsi)) {
         jumpToRandomSquare(g, m);
         s.message += "superlitsi ampuu salamalla";
         p.health = p.health - g.R(15);
@@ -100,14 +98,14 @@ Phase monsterPhase(Game& g) {
     g.con.writePort(0x3F2, 0x0A);
     stepTowardPlayer(g);
     if (specialMonsters(g)) return Phase::earthquake;
-    if (actsAs(slotOf(g, 4), "Sampomonsteri")) return Phase::boltFlight;
+    if (actsAs(slotOf(g, 4), monster::sampomonsteri)) return Phase::boltFlight;
 
     const Player& p = g.state.player;
     for (int slot = 1; slot <= kSlots; ++slot) {
         const MonsterSlot& m = slotOf(g, slot);
-        if (alive(m) && m.row == p.row && m.col == p.col) {
+        if (isAlive(m) && m.row == p.row && m.col == p.col) {
             meleeExchange(g, slot);
-        } else if (attackTrigger(m, p) && alive(m)) {
+        } else if (attackTrigger(m, p) && isAlive(m)) {
             monsterAttack(g, slot);
         }
     }

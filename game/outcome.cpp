@@ -8,21 +8,21 @@ namespace game {
 
 namespace {
 
-bool is(const Player& p, const char* profession) { return p.profession == profession; }
-
 // The gains that come with every level, by profession and race; each draw is
 // made only when its condition holds.
 void applyLevelGains(Game& g, Player& p) {
-    if (is(p, "Druidi")) p.missileSkill += g.R(2.5);
-    if (p.race == "Hobitti") p.missileSkill += 1;
-    if (is(p, "Bardi")) p.banjos += g.R(2);
-    if (is(p, "Druidi") || is(p, "Maagi")) p.iqRegenPeriod -= g.R(2);
+    using enum Profession;
+    const Profession job = p.profession;
+    if (job == druidi) p.missileSkill += g.R(2.5);
+    if (p.race == Race::hobitti) p.missileSkill += 1;
+    if (job == bardi) p.banjos += g.R(2);
+    if (job == druidi || job == maagi) p.iqRegenPeriod -= g.R(2);
     if (p.iqRegenPeriod < 1) p.iqRegenPeriod = 1;
-    if (is(p, "Maagi")) p.maxIq += g.R(2);
-    if (is(p, "Barbaari") || is(p, "Taistelija")) p.strength += g.R(2);
-    if (is(p, "Pappi") || is(p, "Barbaari") || is(p, "Taistelija")) p.maxHealth += g.R(2);
-    if (is(p, "Ninja") || is(p, "Varas")) p.dexterity += g.R(2);
-    if (is(p, "Pappi") || is(p, "Barbaari") || is(p, "Druidi")) p.healthRegenPeriod -= g.R(2);
+    if (job == maagi) p.maxIq += g.R(2);
+    if (job == barbaari || job == taistelija) p.strength += g.R(2);
+    if (job == pappi || job == barbaari || job == taistelija) p.maxHealth += g.R(2);
+    if (job == ninja || job == varas) p.dexterity += g.R(2);
+    if (job == pappi || job == barbaari || job == druidi) p.healthRegenPeriod -= g.R(2);
     if (p.healthRegenPeriod < 1) p.healthRegenPeriod = 1;
 }
 
@@ -69,7 +69,7 @@ Phase death(Game& g) {
     // Everyone makes the resurrection roll; only a priest can profit from it.
     const double c = g.R(p.level) + 1;
     const double e = g.R(101);
-    if (is(p, "Pappi") && c > e) {
+    if (p.profession == Profession::pappi && c > e) {
         g.state.message = "Nousit kuolleista";
         p.health = p.maxHealth;
         p.iq = p.maxIq;

@@ -6,12 +6,14 @@
 #include <array>
 #include <string>
 
+#include "vocabulary.hpp"
+
 namespace game {
 
 struct Player {
     std::string name;
-    std::string race;
-    std::string profession;
+    Race race = Race::ihminen;
+    Profession profession = Profession::taistelija;
     float row = 0;
     float col = 0;
     float glyphColor = 0;
@@ -39,6 +41,9 @@ struct Player {
     float banjos = 0;
 };
 
+// The floor of the room: rows 2 to 8, columns 2 to 20.
+inline bool inRoomInterior(const Player& p) { return !(p.row < 2 || p.row > 8 || p.col < 2 || p.col > 20); }
+
 struct World {
     float roomRow = 0;
     float roomCol = 0;
@@ -57,6 +62,9 @@ struct MonsterSlot {
 };
 
 constexpr int kSlots = 9;
+
+// A monster lives while its health is 1 or more.
+inline bool isAlive(const MonsterSlot& m) { return m.health >= 1; }
 
 struct Room {
     float pileSize = 0;

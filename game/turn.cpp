@@ -20,7 +20,7 @@ bool onDoorSquare(const Player& p) {
            (p.row == 9 && p.col == 11) || (p.row == 1 && p.col == 11);
 }
 
-bool isHighLevel(const Player& p, const char* profession) {
+bool isHighLevel(const Player& p, Profession profession) {
     return p.level > 10 && p.profession == profession;
 }
 
@@ -34,7 +34,7 @@ void drawFrame(Game& g) {
     c.setColor(8, 0);
     c.locate(1, 1);
     c.printText(" ");
-    if (isHighLevel(g.state.player, "Druidi")) c.setColor(2);
+    if (isHighLevel(g.state.player, Profession::druidi)) c.setColor(2);
     c.locate(1, 1);
     c.printText("##########+##########");
     for (int i = 0; i < 3; ++i) c.printText("#...................#");
@@ -57,7 +57,7 @@ void drawDoors(con::Console& c) {
 
 // One R(2) per floor square, and in the goal room one R(15) after it.
 void drawFloor(Game& g) {
-    const bool druid = isHighLevel(g.state.player, "Druidi");
+    const bool druid = isHighLevel(g.state.player, Profession::druidi);
     const bool goal = inGoalRoom(g.state.world);
     const bool start = inStartRoom(g.state.world);
     for (int row = 2; row <= 8; ++row) {
@@ -88,7 +88,7 @@ void drawMonsters(Game& g) {
     for (const MonsterSlot& m : g.state.room.monsters) {
         g.con.locate(m.row, m.col);
         g.con.setColor(m.color, 0);
-        if (m.health > 0) g.con.printText(m.glyph);
+        if (isAlive(m)) g.con.printText(m.glyph);
     }
 }
 
@@ -107,7 +107,7 @@ void drawPlayer(Game& g) {
     g.con.setColor(p.glyphColor, p.glyphBackground);
     g.con.printText(std::string(1, '\x02'));
     g.con.locate(p.row, p.col);
-    if (isHighLevel(p, "Varas")) g.con.printText(std::string(1, '\x01'));
+    if (isHighLevel(p, Profession::varas)) g.con.printText(std::string(1, '\x01'));
 }
 
 void printAt(con::Console& c, int row, int col, const char* text) {
@@ -145,8 +145,8 @@ void drawNameBlock(Game& g) {
     c.setColor(14);
     c.printText(p.name);
     c.setColor(12);
-    c.printText(p.race);
-    c.printText(p.profession);
+    c.printText(raceText(p.race));
+    c.printText(professionText(p.profession));
     c.setColor(7);
     c.printNumber(p.turn);
 }
@@ -184,9 +184,9 @@ Phase turnStart(Game& g) {
     if (room.fireCol < 2) room.fireCol = 2;
     if (room.fireRow > 8) room.fireRow = 8;
     if (room.fireCol > 20) room.fireCol = 20;
-    if (isHighLevel(p, "Maagi")) p.glyphBackground = 3;
+    if (isHighLevel(p, Profession::maagi)) p.glyphBackground = 3;
     for (MonsterSlot& m : room.monsters) {
-        if (m.health < 1) m.col = 30;
+        if (!isAlive(m)) m.col = 30;
     }
     if (wantsLevelUp(p)) return Phase::levelUp;
     p.turn += 1;

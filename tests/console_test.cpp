@@ -97,6 +97,22 @@ TEST_F(ConsoleTest, PollKeyDrawsAtMostSixtyTimesASecond) {
     EXPECT_EQ(term.presents(), 1 + 10);
 }
 
+// The keyboard itself is looked at once a millisecond at most, and only on
+// every 64th poll, when the clock is read.
+TEST_F(ConsoleTest, PollKeyLooksAtTheKeyboardAtMostOnceAMillisecond) {
+    for (int i = 0; i < 63; ++i) con.pollKey();
+    EXPECT_EQ(term.collects(), 0) << "the clock not read yet";
+    con.pollKey();
+    EXPECT_EQ(term.collects(), 1);
+    for (int i = 0; i < 6400; ++i) con.pollKey();
+    EXPECT_EQ(term.collects(), 1) << "no time passed";
+    for (int i = 0; i < 10; ++i) {
+        term.advance(0.0004);
+        for (int j = 0; j < 64; ++j) con.pollKey();
+    }
+    EXPECT_EQ(term.collects(), 1 + 3) << "4 ms of polling at 0.4 ms a step";
+}
+
 TEST_F(ConsoleTest, InputLineShowsThePromptWithTheCursorAfterIt) {
     con.locate(3, 1);
     int colWhileTyping = 0;

@@ -1,28 +1,15 @@
+// The directory listing's layout, over names the test terminal gives: columns,
+// order, brackets, counts, the names the screen cannot show, and the pauses.
 #include "console/directory_listing.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "console/console.hpp"
 #include "console/testing.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-struct TempDir {
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "vimba-dir-XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    void file(const std::string& name) const { std::ofstream(path / name) << "x"; }
-    fs::path path;
-};
 
 std::string trimmed(const con::Screen& s, int row) {
     std::string text = con::rowText(s, row);
@@ -35,14 +22,17 @@ struct Listing {
     con::Console con{term};
 };
 
+const std::string kPath = "/tmp/vimba-dir-abc";
+
 TEST(DirectoryListing, WideColumnsSortedWithDirectoriesInBracketsAndCounts) {
-    TempDir dir;
-    for (const char* name : {"b.txt", "a.txt", "\xc3\xa4iti", "bad\xff", "a-name-of-twenty-ch"}) dir.file(name);
-    fs::create_directory(dir.path / "sub");
+    con::DirectoryContents dir{kPath, true, {}};
+    for (const char* name : {"b.txt", "a.txt", "\xc3\xa4iti", "bad\xff", "a-name-of-twenty-ch"})
+        dir.entries.push_back({name, false});
+    dir.entries.push_back({"sub", true});
     Listing l;
-    con::listDirectory(l.con, dir.path);
+    con::listDirectory(l.con, dir);
     const con::Screen& s = l.con.screen();
-    EXPECT_EQ(trimmed(s, 1), " Directory of " + dir.path.string());
+    EXPECT_EQ(trimmed(s, 1), " Directory of " + kPath);
     EXPECT_EQ(trimmed(s, 2), "");
     // Bytes order: '-' < '.', and the a-umlaut (code page byte 0x84) last.
     EXPECT_EQ(trimmed(s, 3), "a-name-of-twenty-ch             a.txt           b.txt           bad?");
@@ -53,32 +43,63 @@ TEST(DirectoryListing, WideColumnsSortedWithDirectoriesInBracketsAndCounts) {
     EXPECT_EQ(l.term.presents(), 0) << "a listing that fits never waits";
 }
 
-TEST(DirectoryListing, MissingDirectorySaysSo) {
-    TempDir dir;
+// Whatever the screen cannot show is '?', one for each byte that is not part
+// of a character; characters the code page has are shown as its bytes.
+TEST(DirectoryListing, NamesTheScreenCannotShow) {
+    const std::pair<std::string, std::string> table[] = {
+        {"tab\there", "tab?here"},
+        {"del\x7f", "del?"},
+        {"euro\xe2\x82\xac", "euro?"},
+        {"cut\xe2\x96", "cut??"},
+        {"overlong\xc0\xaf", "overlong??"},
+        {"overlong3\xe0\x80\x80", "overlong3???"},
+        {"surrogate\xed\xa0\x80", "surrogate???"},
+        {"shade\xe2\x96\x91", "shade\xb0"},
+    };
+    for (const auto& [name, shown] : table) {
+        SCOPED_TRACE(shown);
+        Listing l;
+        con::listDirectory(l.con, {kPath, true, {{name, false}}});
+        EXPECT_EQ(trimmed(l.con.screen(), 3), shown);
+    }
+}
+
+TEST(DirectoryListing, UnreadableDirectorySaysFileNotFound) {
     Listing l;
-    con::listDirectory(l.con, dir.path / "gone");
+    con::listDirectory(l.con, {kPath + "/gone", false, {}});
+    EXPECT_EQ(trimmed(l.con.screen(), 1), " Directory of " + kPath + "/gone");
     EXPECT_EQ(trimmed(l.con.screen(), 3), "File not found");
+}
+
+// runCommand lists what the terminal says the working directory holds.
+TEST(DirectoryListing, RunCommandListsTheTerminalsWorkingDirectory) {
+    Listing l;
+    l.term.setDirectory({"/home/pelaaja", true, {{"kirja.txt", false}}});
+    l.con.runCommand("dir /w /p");
+    EXPECT_EQ(trimmed(l.con.screen(), 1), " Directory of /home/pelaaja");
+    EXPECT_EQ(trimmed(l.con.screen(), 3), "kirja.txt");
+    EXPECT_TRUE(l.term.commands().empty());
 }
 
 // 200 files make 40 lines of names: one pause, when the next line would push
 // the header off the screen, wherever the listing started.
 TEST(DirectoryListing, PausesAfterEachScreenfulUntilAKey) {
-    TempDir dir;
-    for (int i = 0; i < 200; ++i) dir.file("f" + std::to_string(1000 + i));
+    con::DirectoryContents dir{kPath, true, {}};
+    for (int i = 0; i < 200; ++i) dir.entries.push_back({"f" + std::to_string(1000 + i), false});
     for (const int startRow : {1, 10}) {
         SCOPED_TRACE(startRow);
         Listing paused;
         paused.con.locate(startRow, 1);
-        EXPECT_THROW(con::listDirectory(paused.con, dir.path), con::ScriptExhausted);
+        EXPECT_THROW(con::listDirectory(paused.con, dir), con::ScriptExhausted);
         const con::Screen& s = paused.con.screen();
-        EXPECT_EQ(trimmed(s, 1), " Directory of " + dir.path.string());
+        EXPECT_EQ(trimmed(s, 1), " Directory of " + kPath);
         EXPECT_EQ(trimmed(s, 24), "Press any key to continue . . .");
         EXPECT_EQ(trimmed(s, 23).substr(0, 5), "f1100") << "21 lines of names shown so far";
 
         Listing whole;
         whole.con.locate(startRow, 1);
         whole.term.script("x");
-        con::listDirectory(whole.con, dir.path);
+        con::listDirectory(whole.con, dir);
         EXPECT_TRUE(whole.term.scriptDone());
         EXPECT_EQ(trimmed(whole.con.screen(), 23), "        0 dir(s)");
         EXPECT_EQ(trimmed(whole.con.screen(), 22), "      200 file(s)");

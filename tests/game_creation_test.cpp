@@ -54,7 +54,7 @@ TEST_F(Creation, ElfBardFollowsTheRollsInOrder) {
     con::Rng ref = seededAt(kClock);
     Player e;
     e.name = "Aino";
-    e.profession = "Bardi";
+    e.profession = game::Profession::bardi;
     e.iqRegenPeriod = 10;
     e.healthRegenPeriod = 10;
     e.level = 1;
@@ -63,7 +63,7 @@ TEST_F(Creation, ElfBardFollowsTheRollsInOrder) {
     const double s = R(ref, 3) + 1;
     e.missileSkill = 6 - s;
     e.glyphColor = s == 1 ? 15 : s == 2 ? 7 : 8;
-    e.race = std::string(s == 1 ? "Suur" : s == 2 ? "Harmaa" : "Musta") + "haltija";
+    e.race = s == 1 ? game::Race::suurhaltija : s == 2 ? game::Race::harmaahaltija : game::Race::mustahaltija;
     e.bottles = 1;
     e.banjos = R(ref, 4) + 1;
     e.iqRegenPeriod = 9;
@@ -127,8 +127,8 @@ TEST_F(Creation, CheatNamedTrollBarbarianLosesTheCheatIqAndIsCutTo20) {
     ASSERT_GT(hlt1 + 20 + hlt2 + 5 + hltGain + 1, 20);
 
     const Player& p = g.state.player;
-    EXPECT_EQ(p.race, "Peikko");
-    EXPECT_EQ(p.profession, "Barbaari");
+    EXPECT_EQ(p.race, game::Race::peikko);
+    EXPECT_EQ(p.profession, game::Profession::barbaari);
     EXPECT_EQ(p.level, 66);
     EXPECT_EQ(p.maxIq, iq < 1 ? 1 : iq);
     EXPECT_EQ(p.iq, p.maxIq);
@@ -179,8 +179,8 @@ TEST_F(Creation, HobbitFarmerIsClampedToLevelFactorOne) {
     create("", "3", "9");
     const Player& p = g.state.player;
     EXPECT_EQ(p.name, "");
-    EXPECT_EQ(p.race, "Hobitti");
-    EXPECT_EQ(p.profession, "Maanviljelij\xE4");
+    EXPECT_EQ(p.race, game::Race::hobitti);
+    EXPECT_EQ(p.profession, game::Profession::maanviljelija);
     EXPECT_EQ(p.levelFactor, 1);
     EXPECT_EQ(p.healthRegenPeriod, 12);
     EXPECT_EQ(p.glyphColor, 8);
@@ -203,7 +203,7 @@ TEST(CreationRanges, EveryRaceAndProfessionEndsInRange) {
                 c.term.setTimeOfDay(clock);
                 c.create("X", std::string(1, race), std::string(1, profession));
                 const Player& p = c.g.state.player;
-                SCOPED_TRACE(p.race + " " + p.profession);
+                SCOPED_TRACE(testing::Message() << p.race << " " << p.profession);
                 const float colors[] = {4, 6, 7, 8, 10, 14, 15};
                 EXPECT_NE(std::find(std::begin(colors), std::end(colors), p.glyphColor), std::end(colors));
                 const float backgrounds[] = {0, 1, 2, 7};

@@ -16,15 +16,6 @@ namespace {
 
 using game::Phase;
 
-// The first generator state whose next n draws satisfy `wanted`.
-con::Rng stateWhere(int n, const std::function<bool(const std::vector<double>&)>& wanted) {
-    for (std::uint32_t x = 1; x < (1u << 24); ++x) {
-        if (wanted(nextDraws(con::Rng{x}, n))) return con::Rng{x};
-    }
-    ADD_FAILURE() << "no generator state gives the wanted draws";
-    return {};
-}
-
 struct MonsterScene : GameFixture {
     MonsterScene() {
         parkAllMonsters();
@@ -39,20 +30,9 @@ struct MonsterScene : GameFixture {
         p.maxHealth = 20;
         p.iq = 5;
         p.mood = 0;
-        p.profession = "Varas";
+        p.profession = game::Profession::varas;
         g.state.room.fireRow = 3;
         g.state.room.fireCol = 4;
-    }
-
-    game::MonsterSlot& slot(int n) { return g.state.room.monsters[n - 1]; }
-
-    game::MonsterSlot& put(int n, std::string name, float health, float row, float col) {
-        auto& m = slot(n);
-        m.name = std::move(name);
-        m.health = health;
-        m.row = row;
-        m.col = col;
-        return m;
     }
 };
 
@@ -413,15 +393,15 @@ TEST_F(MonsterTest, TaistelijaDrawsAPerLevelBonus) {
     // and nothing at level 4. Against health 1 that decides the blow.
     const con::Rng start = stateWhere(2, [](const std::vector<double>& r) { return r[1] >= 0.5; });
     struct Case {
-        const char* profession;
+        game::Profession profession;
         float level;
         std::string message;
         int draws;
     };
     const Case cases[] = {
-        {"Taistelija", 8, " lyot otusa otus hosuu ", 6},
-        {"Taistelija", 4, " huidot mihin sattuu otus hosuu ", 5},
-        {"Varas", 8, " huidot mihin sattuu otus hosuu ", 4},
+        {game::Profession::taistelija, 8, " lyot otusa otus hosuu ", 6},
+        {game::Profession::taistelija, 4, " huidot mihin sattuu otus hosuu ", 5},
+        {game::Profession::varas, 8, " huidot mihin sattuu otus hosuu ", 4},
     };
     for (const Case& c : cases) {
         MonsterScene f;
@@ -441,7 +421,7 @@ TEST_F(MonsterTest, BarbaariAddsStrengthAndCountsTheMoodTwice) {
     rng = stateWhere(3, [](const std::vector<double>& r) { return R(r[1], 5) + 1 == 5; });
     const auto r = nextDraws(rng, 3);
     auto& p = g.state.player;
-    p.profession = "Barbaari";
+    p.profession = game::Profession::barbaari;
     p.strength = 18;
     p.mood = 1;
     put(1, "otus", 5, 5, 10);

@@ -23,29 +23,29 @@ struct Gain {
 };
 
 struct LevelCase {
-    const char* profession;
-    const char* race;
+    game::Profession profession;
+    game::Race race;
     std::vector<Gain> gains;  // in the order they are drawn
     float hobbitSkill;        // the hobbit's missile skill, which needs no draw
 };
 
 TEST(LevelUp, GainsByProfessionAndRaceDrawOnlyWhenTheyApply) {
     const LevelCase cases[] = {
-        {"Druidi",
-         "Ihminen",
+        {game::Profession::druidi,
+         game::Race::ihminen,
          {{&Player::missileSkill, 2.5, 1}, {&Player::iqRegenPeriod, 2, -1}, {&Player::healthRegenPeriod, 2, -1}},
          0},
-        {"Maagi", "Kaapio", {{&Player::iqRegenPeriod, 2, -1}, {&Player::maxIq, 2, 1}}, 0},
-        {"Bardi", "Hobitti", {{&Player::banjos, 2, 1}}, 1},
-        {"Barbaari",
-         "Peikko",
+        {game::Profession::maagi, game::Race::kaapio, {{&Player::iqRegenPeriod, 2, -1}, {&Player::maxIq, 2, 1}}, 0},
+        {game::Profession::bardi, game::Race::hobitti, {{&Player::banjos, 2, 1}}, 1},
+        {game::Profession::barbaari,
+         game::Race::peikko,
          {{&Player::strength, 2, 1}, {&Player::maxHealth, 2, 1}, {&Player::healthRegenPeriod, 2, -1}},
          0},
-        {"Taistelija", "Hiisi", {{&Player::strength, 2, 1}, {&Player::maxHealth, 2, 1}}, 0},
-        {"Pappi", "Maahinen", {{&Player::maxHealth, 2, 1}, {&Player::healthRegenPeriod, 2, -1}}, 0},
-        {"Ninja", "Hobitti", {{&Player::dexterity, 2, 1}}, 1},
-        {"Varas", "Suurhaltija", {{&Player::dexterity, 2, 1}}, 0},
-        {"Maanviljelij\xE4", "Hobitti", {}, 1},
+        {game::Profession::taistelija, game::Race::hiisi, {{&Player::strength, 2, 1}, {&Player::maxHealth, 2, 1}}, 0},
+        {game::Profession::pappi, game::Race::maahinen, {{&Player::maxHealth, 2, 1}, {&Player::healthRegenPeriod, 2, -1}}, 0},
+        {game::Profession::ninja, game::Race::hobitti, {{&Player::dexterity, 2, 1}}, 1},
+        {game::Profession::varas, game::Race::suurhaltija, {{&Player::dexterity, 2, 1}}, 0},
+        {game::Profession::maanviljelija, game::Race::hobitti, {}, 1},
     };
     for (const LevelCase& c : cases) {
         // Periods of 1 must stay at 1 however the draws fall.
@@ -102,7 +102,7 @@ TEST_F(Outcome, LevelUpScreenKeepsTheColoursAndWaitsForOneOfEightKeys) {
         SCOPED_TRACE(c.key);
         GameFixture f;
         Player& p = f.g.state.player;
-        p.profession = "Maanviljelij\xE4";
+        p.profession = game::Profession::maanviljelija;
         p.maxIq = 3;
         p.dexterity = 5;
         p.maxHealth = 7;
@@ -138,7 +138,7 @@ TEST_F(Outcome, LevelUpScreenKeepsTheColoursAndWaitsForOneOfEightKeys) {
 }
 
 struct DeathCase {
-    const char* profession;
+    game::Profession profession;
     float level, maxHealth, health;
 };
 
@@ -157,7 +157,7 @@ Fate replayDeath(con::Rng& ref, Player& e) {
     }
     const double c = R(ref, e.level) + 1;
     const double d = R(ref, 101);
-    if (e.profession != "Pappi" || !(c > d)) return Fate::died;
+    if (e.profession != game::Profession::pappi || !(c > d)) return Fate::died;
     e.health = e.maxHealth;
     e.iq = e.maxIq;
     return Fate::raised;
@@ -165,7 +165,7 @@ Fate replayDeath(con::Rng& ref, Player& e) {
 
 TEST(Death, SurvivalAndResurrectionRollsInOrder) {
     const DeathCase cases[] = {
-        {"Pappi", 90, 14, -2}, {"Varas", 90, 14, -2}, {"Pappi", 30, 6, -9}, {"Maagi", 3, 0, -1},
+        {game::Profession::pappi, 90, 14, -2}, {game::Profession::varas, 90, 14, -2}, {game::Profession::pappi, 30, 6, -9}, {game::Profession::maagi, 3, 0, -1},
     };
     int seen[3] = {};
     for (const DeathCase& c : cases) {
@@ -207,7 +207,7 @@ TEST(Death, LevelOnePriestRisesOnlyWhenTheHundredRollIsZero) {
     for (std::uint32_t seed = 0; seed < 0x1000000 && !(rose && died); seed += 0x100) {
         GameFixture f;
         Player& p = f.g.state.player;
-        p.profession = "Pappi";
+        p.profession = game::Profession::pappi;
         p.level = 1;
         p.maxHealth = 2;
         p.health = -1;

@@ -124,8 +124,8 @@ void expectRoomOnScreen(const con::Screen& screen, const GameState& s) {
         }
     }
     EXPECT_EQ(con::rowText(screen, 10), padded(s.player.name));
-    EXPECT_EQ(con::rowText(screen, 11), padded(s.player.race));
-    EXPECT_EQ(con::rowText(screen, 12), padded(s.player.profession));
+    EXPECT_EQ(con::rowText(screen, 11), padded(std::string(game::raceText(s.player.race))));
+    EXPECT_EQ(con::rowText(screen, 12), padded(std::string(game::professionText(s.player.profession))));
     EXPECT_EQ(con::rowText(screen, 13), padded(con::numberText(s.player.turn) + " ").substr(0, 80));
 }
 
@@ -162,8 +162,8 @@ TEST_F(Scenario, FromCreationThroughALevelUpAndTheWorldToVictory) {
     term.script("1");
     ASSERT_TRUE(runUntil(Phase::commandRead));
     const Player& p = g.state.player;
-    ASSERT_EQ(p.race, "Ihminen");
-    ASSERT_EQ(p.profession, "Taistelija");
+    ASSERT_EQ(p.race, game::Race::ihminen);
+    ASSERT_EQ(p.profession, game::Profession::taistelija);
     EXPECT_FALSE(g.state.world.goalRow == 1 && g.state.world.goalCol == 1);
 
     // The first room: the player on the west door of the start room, whose

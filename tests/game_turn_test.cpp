@@ -19,8 +19,8 @@ struct TurnSetup : GameFixture {
     TurnSetup() {
         game::Player& p = g.state.player;
         p.name = "Aino";
-        p.race = "Suurhaltija";
-        p.profession = "Bardi";
+        p.race = game::Race::suurhaltija;
+        p.profession = game::Profession::bardi;
         p.row = 3;
         p.col = 7;
         p.glyphColor = 15;
@@ -151,7 +151,7 @@ TEST_F(Turn, StartRoomDotsAreDarkGreyButStillDraw) {
 }
 
 TEST_F(Turn, HighLevelDruidGetsAGreenRoom) {
-    g.state.player.profession = "Druidi";
+    g.state.player.profession = game::Profession::druidi;
     g.state.player.level = 11;
     game::turnStart(g);
     EXPECT_EQ(screen().at(1, 1).fg, 2);
@@ -351,19 +351,19 @@ TEST_F(Turn, DoorSquaresAddThePhraseShownAtOnce) {
 
 TEST_F(Turn, HighLevelThiefShowsTheOutlinedFaceAndMageTheCyanBackground) {
     struct Case {
-        const char* profession;
+        game::Profession profession;
         float level;
         int byte, bg;
     };
     const Case cases[] = {
-        {"Varas", 10, 2, 0}, {"Varas", 11, 1, 0}, {"Maagi", 10, 2, 1}, {"Maagi", 11, 2, 3},
+        {game::Profession::varas, 10, 2, 0}, {game::Profession::varas, 11, 1, 0}, {game::Profession::maagi, 10, 2, 1}, {game::Profession::maagi, 11, 2, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.profession << " " << c.level);
         TurnSetup t;
         t.g.state.player.profession = c.profession;
         t.g.state.player.level = c.level;
-        t.g.state.player.glyphBackground = c.profession == std::string("Maagi") ? 1 : 0;
+        t.g.state.player.glyphBackground = c.profession == game::Profession::maagi ? 1 : 0;
         game::turnStart(t.g);
         const con::Cell face = t.screen().at(3, 7);
         EXPECT_EQ(face.byte, c.byte);

@@ -68,12 +68,12 @@ class KeyDecoding : public ::testing::TestWithParam<Case> {};
 TEST_P(KeyDecoding, WholeAndSplitAtEveryByte) {
     const Case& c = GetParam();
     KeyDecoder whole;
-    EXPECT_EQ(whole.feed(c.bytes), c.expected);
-    EXPECT_FALSE(whole.escapePending());
+    EXPECT_EQ(whole.feed(c.bytes, 0.0), c.expected);
+    EXPECT_FALSE(whole.deadline());
     for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
         KeyDecoder split;
-        Keys got = split.feed(std::string_view(c.bytes).substr(0, cut));
-        const Keys rest = split.feed(std::string_view(c.bytes).substr(cut));
+        Keys got = split.feed(std::string_view(c.bytes).substr(0, cut), 0.0);
+        const Keys rest = split.feed(std::string_view(c.bytes).substr(cut), 0.0);
         got.insert(got.end(), rest.begin(), rest.end());
         EXPECT_EQ(got, c.expected) << "split after byte " << cut;
     }
@@ -88,20 +88,47 @@ INSTANTIATE_TEST_SUITE_P(Table, KeyDecoding, ::testing::ValuesIn(kCases), [](con
 
 TEST(KeyDecoderEscape, LoneEscWaitsForTheTimeout) {
     KeyDecoder d;
-    EXPECT_TRUE(d.feed("x\x1b") == Keys{"x"});
-    EXPECT_TRUE(d.escapePending());
-    EXPECT_EQ(d.timeout(), Keys{keys::esc});
-    EXPECT_FALSE(d.escapePending());
-    EXPECT_TRUE(d.timeout().empty());
-    EXPECT_EQ(d.feed("[A"), (Keys{"[", "A"})) << "after the timeout the bytes are plain keys";
+    EXPECT_TRUE(d.feed("x\x1b", 0.0) == Keys{"x"});
+    EXPECT_TRUE(d.deadline());
+    EXPECT_EQ(d.resolve(1.0), Keys{keys::esc});
+    EXPECT_FALSE(d.deadline());
+    EXPECT_TRUE(d.resolve(2.0).empty());
+    EXPECT_EQ(d.feed("[A", 2.0), (Keys{"[", "A"})) << "after the timeout the bytes are plain keys";
 }
 
 TEST(KeyDecoderEscape, TimeoutLeavesAnUnfinishedSequenceToItsEnd) {
     KeyDecoder d;
-    EXPECT_TRUE(d.feed("\x1b[1;5").empty());
-    EXPECT_FALSE(d.escapePending());
-    EXPECT_TRUE(d.timeout().empty());
-    EXPECT_EQ(d.feed("B"), Keys{keys::down});
+    EXPECT_TRUE(d.feed("\x1b[1;5", 0.0).empty());
+    EXPECT_FALSE(d.deadline());
+    EXPECT_TRUE(d.resolve(1.0).empty());
+    EXPECT_EQ(d.feed("B", 1.0), Keys{keys::down});
+}
+
+// The Esc is alone once the lone-Esc time has passed since it was read, and
+// not a moment before; a byte within that time makes it part of a sequence.
+TEST(KeyDecoderEscape, DeadlineIsTheLoneEscTimeAfterTheEsc) {
+    constexpr double wait = KeyDecoder::kLoneEscSeconds;
+    KeyDecoder d;
+    EXPECT_FALSE(d.deadline()) << "nothing pending at the start";
+    EXPECT_TRUE(d.feed("a", 5.0) == Keys{"a"});
+    EXPECT_FALSE(d.deadline()) << "a plain key waits on no time";
+    EXPECT_TRUE(d.feed("\x1b", 10.0).empty());
+    ASSERT_TRUE(d.deadline());
+    EXPECT_DOUBLE_EQ(*d.deadline(), 10.0 + wait);
+    EXPECT_TRUE(d.resolve(10.0 + wait * 0.9).empty()) << "too early";
+    EXPECT_TRUE(d.deadline()) << "still pending";
+    EXPECT_EQ(d.resolve(10.0 + wait), Keys{keys::esc});
+
+    KeyDecoder quick;
+    EXPECT_TRUE(quick.feed("\x1b", 20.0).empty());
+    EXPECT_EQ(quick.feed("[A", 20.0 + wait * 0.5), Keys{keys::up}) << "the rest came in time";
+    EXPECT_FALSE(quick.deadline());
+    EXPECT_TRUE(quick.resolve(30.0).empty());
+
+    KeyDecoder twice;
+    EXPECT_EQ(twice.feed("\x1b\x1b", 40.0), Keys{keys::esc}) << "a second Esc ends the first";
+    ASSERT_TRUE(twice.deadline());
+    EXPECT_DOUBLE_EQ(*twice.deadline(), 40.0 + wait);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "console/shell_command.hpp"
+#include "system/shell_command.hpp"
 
 #include <gtest/gtest.h>
 

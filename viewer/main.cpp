@@ -1,7 +1,7 @@
 // selain: the paged letter viewer on the terminal.
-#include "console/linux_terminal.hpp"
+#include "system/linux_terminal.hpp"
 #include "viewer/viewer.hpp"
 
 int main() {
-    con::runOnTerminal("selain", [](con::Console& c) { viewer::runViewer(c); });
+    return con::runOnTerminal("selain", [](con::Console& c) { viewer::runViewer(c); });
 }

@@ -1,7 +1,9 @@
-// The console on a real Linux terminal: frames from the frame writer in one
-// write each, keys from the key decoder, waits in poll(2), and the terminal
-// given back on every way out.
-#include "linux_terminal.hpp"
+// The console on a real Linux terminal, the system layer's implementation of
+// console/terminal.hpp: frames from the frame writer in one write each, keys
+// from the key decoder, waits in poll(2). Every way out is an exception that
+// runOnTerminal catches; it gives the terminal back in one place and ends
+// with the status.
+#include "system/linux_terminal.hpp"
 
 #include <poll.h>
 #include <sys/syscall.h>
@@ -13,25 +15,25 @@
 #include <ctime>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
-#include "frame_writer.hpp"
-#include "key_decoder.hpp"
-#include "shell_command.hpp"
-#include "terminal_session.hpp"
+#include "console/escape_codes.hpp"
+#include "console/frame_writer.hpp"
+#include "console/key_decoder.hpp"
+#include "sound/open_speaker.hpp"
+#include "system/directory_reader.hpp"
+#include "system/shell_command.hpp"
+#include "system/terminal_session.hpp"
 
 namespace con {
 
 namespace {
-
-// Between two looks at the keyboard a busy loop gets this long, so that a
-// pollKey per byte of a large file costs no system call.
-constexpr double kReadInterval = 0.001;
-// Even the clock is read only on every so many empty polls.
-constexpr int kPollsPerClockRead = 64;
-// An Esc followed by nothing within this time is the Esc key.
-constexpr double kEscapeWait = 0.025;
 
 // Tones and key timeouts are measured on the kernel's monotonic clock, asked
 // directly: where the process's clocks are pinned to a fixed time of day
@@ -55,9 +57,12 @@ int milliseconds(double seconds) {
 class LinuxTerminal final : public Terminal {
 public:
     explicit LinuxTerminal(std::string_view programName)
-        : name_(programName), writer_(colorDepthFromEnvironment()) {
-        serviceSignals(true);
-    }
+        : name_(programName),
+          writer_(colorDepthFromEnvironment()),
+          speaker_(sound::openSpeaker(STDOUT_FILENO, monotonicSeconds)) {}
+
+    // Waits, if need be, for a window large enough for the picture.
+    void start() { serviceSignals(true); }
 
     void present(const Screen& screen, bool cursorVisible) override {
         serviceSignals();
@@ -67,18 +72,15 @@ public:
 
     std::string takeKey() override {
         serviceSignals();
-        if (queue_.empty() && ++emptyPolls_ >= kPollsPerClockRead) {
-            emptyPolls_ = 0;
-            const double t = monotonicSeconds();
-            if (t - lastRead_ >= kReadInterval) {
-                lastRead_ = t;
-                readInput(t);
-            }
-        }
         if (queue_.empty()) return {};
         std::string key = std::move(queue_.front());
         queue_.pop_front();
         return key;
+    }
+
+    void collectKeys() override {
+        serviceSignals();
+        readInput(monotonicSeconds());
     }
 
     void waitForNewKey() override {
@@ -97,7 +99,8 @@ public:
     void waitForQueueLength(std::size_t length) {
         while (queue_.size() < length) {
             pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session_.wakeFd(), POLLIN, 0}};
-            const int timeout = decoder_.escapePending() ? milliseconds(escapeAt_ + kEscapeWait - monotonicSeconds()) : -1;
+            const std::optional<double> deadline = decoder_.deadline();
+            const int timeout = deadline ? milliseconds(*deadline - monotonicSeconds()) : -1;
             if (poll(fds, 2, timeout) < 0 && errno != EINTR) hangUp();
             if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hangUp();
             serviceSignals();
@@ -123,9 +126,8 @@ public:
         return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(t.tv_nsec / 10'000'000)};
     }
 
-    // There is no speaker to drive, and the terminal bell would be no tone:
-    // tones are silent, their timing is kept by the console.
-    void startTone(int, double) override {}
+    // The speaker only sounds; the console keeps the timing.
+    void startTone(int frequency, double seconds) override { speaker_->start(monotonicSeconds(), frequency, seconds); }
 
     // No I/O ports to reach from here.
     void writePort(int, int) override {}
@@ -144,22 +146,23 @@ public:
         return output;
     }
 
-    [[noreturn]] void endProgram(const Screen& screen) override {
-        present(screen, false);
-        giveBack();
-        std::exit(0);
+    DirectoryContents workingDirectory() override {
+        std::error_code ec;
+        return readDirectory(std::filesystem::current_path(ec));
     }
 
-    [[noreturn]] void exitWithError(const Screen& screen, std::string_view message) override {
-        present(screen, false);
-        fail(message);
+    void showLastPicture(const Screen& screen) override { present(screen, false); }
+
+    // A tone still sounding stops, and its file is completed; colours reset,
+    // the cursor shown where the console's stood, the modes as they were
+    // found.
+    void giveBack() {
+        speaker_->stop(monotonicSeconds());
+        writeAll(presented_ ? std::string_view(writer_.release()) : escape::kResetAndShowCursor);
+        session_.leaveRaw();
     }
 
-    [[noreturn]] void fail(std::string_view message) {
-        giveBack();
-        std::cerr << message << '\n';
-        std::exit(1);
-    }
+    [[noreturn]] void endBySignal(int signal) { session_.dieBy(signal); }
 
 private:
     // Signals are handled here, between frames: a terminating one gives the
@@ -170,10 +173,7 @@ private:
         bool redraw = false;
         for (;;) {
             const SignalEvents ev = session_.takeSignals();
-            if (ev.terminate != 0) {
-                giveBack();
-                session_.dieBy(ev.terminate);
-            }
+            if (ev.terminate != 0) throw ProgramKilled{ev.terminate};
             if (ev.suspend) {
                 if (presented_) writeAll(writer_.release());
                 session_.suspend();
@@ -206,7 +206,7 @@ private:
         const TerminalSize size = session_.size();
         if (size.cols > 1 && notice.size() >= static_cast<std::size_t>(size.cols))
             notice.resize(static_cast<std::size_t>(size.cols - 1));
-        writeAll("\x1b[0m\x1b[H\x1b[2J" + notice);
+        writeAll(std::string(escape::kResetAttributes) + std::string(escape::kHomeAndClear) + notice);
     }
 
     void readInput(double t) {
@@ -214,13 +214,13 @@ private:
         for (;;) {
             const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
             if (n <= 0) break;
-            const bool wasPending = decoder_.escapePending();
-            for (std::string& key : decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n))))
-                queue_.push_back(std::move(key));
-            if (decoder_.escapePending() && !wasPending) escapeAt_ = t;
+            enqueue(decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), t));
         }
-        if (decoder_.escapePending() && t - escapeAt_ >= kEscapeWait)
-            for (std::string& key : decoder_.timeout()) queue_.push_back(std::move(key));
+        enqueue(decoder_.resolve(t));
+    }
+
+    void enqueue(std::vector<std::string> keys) {
+        for (std::string& key : keys) queue_.push_back(std::move(key));
     }
 
     // Blocking writes of one frame; a signal in the middle does not cut it.
@@ -233,48 +233,58 @@ private:
         }
     }
 
-    void giveBack() {
-        if (givenBack_) return;
-        givenBack_ = true;
-        writeAll(presented_ ? std::string_view(writer_.release()) : "\x1b[0m\x1b[?25h");
-        session_.leaveRaw();
-    }
-
     // The terminal went away: nothing left to draw on or read from.
-    [[noreturn]] void hangUp() {
-        giveBack();
-        session_.dieBy(SIGHUP);
-    }
+    [[noreturn]] void hangUp() { throw ProgramKilled{SIGHUP}; }
 
     std::string name_;
     TerminalSession session_;
     FrameWriter writer_;
     KeyDecoder decoder_;
     std::deque<std::string> queue_;
-    double lastRead_ = -1.0;
-    int emptyPolls_ = 0;
-    double escapeAt_ = 0.0;
+    std::unique_ptr<sound::Speaker> speaker_;
     bool presented_ = false;
-    bool givenBack_ = false;
 };
+
+// How a program ended: the status, a line for stderr, or a signal to die by.
+struct Ending {
+    int status = 0;
+    std::string message;
+    int signal = 0;
+};
+
+Ending runToEnd(LinuxTerminal& terminal, Console& console, std::string_view programName,
+                const std::function<void(Console&)>& program) {
+    try {
+        terminal.start();
+        program(console);
+        console.endProgram();
+    } catch (const ProgramEnded&) {
+        return {};
+    } catch (const ProgramFailed& failure) {
+        return {1, failure.message};
+    } catch (const ProgramKilled& killed) {
+        return {128 + killed.signal, {}, killed.signal};
+    } catch (const std::exception& e) {
+        return {1, std::string(programName) + ": " + e.what()};
+    } catch (...) {
+        return {1, std::string(programName) + ": unexpected failure"};
+    }
+}
 
 }  // namespace
 
-void runOnTerminal(std::string_view programName, const std::function<void(Console&)>& program) {
+int runOnTerminal(std::string_view programName, const std::function<void(Console&)>& program) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::cerr << programName << ": needs a terminal on stdin and stdout\n";
-        std::exit(2);
+        return 2;
     }
     LinuxTerminal terminal(programName);
     Console console(terminal);
-    try {
-        program(console);
-    } catch (const std::exception& e) {
-        terminal.fail(std::string(programName) + ": " + e.what());
-    } catch (...) {
-        terminal.fail(std::string(programName) + ": unexpected failure");
-    }
-    terminal.endProgram(console.screen());
+    const Ending ending = runToEnd(terminal, console, programName, program);
+    terminal.giveBack();
+    if (ending.signal != 0) terminal.endBySignal(ending.signal);
+    if (!ending.message.empty()) std::cerr << ending.message << '\n';
+    return ending.status;
 }
 
 }  // namespace con

@@ -1,7 +1,7 @@
 // fork/exec of the shell with a pipe for its output. The reads wait in
 // poll(2) together with the wake fd, so a terminating signal that reaches only
 // this process (not the command) still gets the command ended.
-#include "shell_command.hpp"
+#include "system/shell_command.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

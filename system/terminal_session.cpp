@@ -1,9 +1,9 @@
-// Raw mode and signals. The handlers only note what happened and write a byte
+// Raw mode and signals, in the system layer. The handlers only note what happened and write a byte
 // to a self-pipe, so that a program waiting in poll(2) wakes up; the program
 // then gives the terminal back (or redraws) from ordinary code, between two
 // frames. Only a second terminating signal, while the first is still not
 // handled, restores the modes from inside the handler and ends at once.
-#include "terminal_session.hpp"
+#include "system/terminal_session.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+
+#include "console/escape_codes.hpp"
 
 namespace con {
 
@@ -51,8 +53,8 @@ void onSignal(int sig) {
             if (shared.terminate.load() != 0) {
                 // Still not handled: the program is stuck. Restore and go.
                 if (shared.rawActive.load()) tcsetattr(STDIN_FILENO, TCSANOW, &shared.saved);
-                static constexpr char kReset[] = "\x1b[0m\x1b[?25h";
-                [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, kReset, sizeof kReset - 1);
+                constexpr std::string_view reset = escape::kResetAndShowCursor;
+                [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, reset.data(), reset.size());
                 _exit(128 + sig);
             }
             shared.terminate.store(sig);

@@ -1,4 +1,4 @@
-// The terminal as the operating system sees it: its modes (raw while the
+// The terminal as the operating system sees it (system layer): its modes (raw while the
 // program runs, exactly as found afterwards), its size, and the signals that
 // concern it, which are turned into events the program handles in its own
 // time, woken through a self-pipe.
