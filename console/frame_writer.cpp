@@ -6,6 +6,7 @@
 // simply rewriting the few unchanged cells in between.
 #include "frame_writer.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "cp437.hpp"
@@ -104,6 +105,13 @@ const std::string& FrameWriter::frame(const Screen& screen, bool cursorVisible) 
 
 void FrameWriter::forget() { known_ = false; }
 
+void FrameWriter::setRows(int rows) {
+    const int shown = std::clamp(rows, kViewportRows, kRows);
+    if (shown == rows_) return;
+    rows_ = shown;
+    known_ = false;
+}
+
 const std::string& FrameWriter::repaint() {
     want_ = shown_;
     known_ = false;
@@ -115,7 +123,15 @@ const std::string& FrameWriter::release() {
     out_.clear();
     out_ += escape::kResetAttributes;
     penKnown_ = false;
-    if (known_) moveTo(cursorRow_, cursorCol_);
+    if (known_ && cursorRow_ > rows_) {
+        // A line feed on the last row scrolls the picture up by one, so that
+        // what comes next (the shell's prompt) starts below it.
+        moveTo(rows_, cursorCol_);
+        out_ += '\n';
+        known_ = false;
+    } else if (known_) {
+        moveTo(cursorRow_, cursorCol_);
+    }
     setCursorVisible(true);
     return out_;
 }
@@ -133,7 +149,7 @@ void FrameWriter::drawDifferences(bool cursorVisible) {
         row_ = 1;
         col_ = 1;
     }
-    for (int row = 1; row <= kRows; ++row) {
+    for (int row = 1; row <= rows_; ++row) {
         const std::size_t base = static_cast<std::size_t>(row - 1) * kTerminalColumns;
         for (int col = 1; col <= kTerminalColumns; ++col) {
             const Shown& want = want_[base + static_cast<std::size_t>(col - 1)];
@@ -150,7 +166,7 @@ void FrameWriter::drawDifferences(bool cursorVisible) {
     }
     known_ = true;
     if (cursorVisible) {
-        moveTo(cursorRow_, cursorCol_);
+        moveTo(std::min(cursorRow_, rows_), cursorCol_);
         setCursorVisible(true);
     }
 }
