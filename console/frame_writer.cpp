@@ -11,6 +11,7 @@
 
 #include "cp437.hpp"
 #include "escape_codes.hpp"
+#include "palette.hpp"
 
 namespace con {
 
@@ -19,10 +20,6 @@ namespace {
 using escape::kCsi;
 // The PC colour numbers in the ANSI order of SGR colours.
 constexpr std::array<int, 8> kAnsiIndex = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::array<std::uint32_t, 16> kPcRgb = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 // Graphics cells hold palette indices: 0 is the screen background, 1-3 the
 // drawing colours of the palette.
 constexpr std::array<std::array<std::uint8_t, 3>, 2> kGraphicsPalettes = {{{2, 4, 6}, {3, 5, 15}}};
