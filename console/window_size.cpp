@@ -7,10 +7,16 @@ namespace con {
 
 namespace {
 
-Cell blankAtStart(const Screen& screen) {
-    Screen fresh;
-    if (screen.mode() == Mode::graphics) fresh.setGraphicsMode();
-    return fresh.at(kRows, 1);
+// The cell row 25 holds on a fresh screen, in text mode or just after the
+// switch to graphics.
+Cell blankAtStart(Mode mode) {
+    static const Cell text = Screen().at(kRows, 1);
+    static const Cell graphics = [] {
+        Screen fresh;
+        fresh.setGraphicsMode();
+        return fresh.at(kRows, 1);
+    }();
+    return mode == Mode::graphics ? graphics : text;
 }
 
 // Words of `line` gathered into lines of at most `width` bytes; a word longer
@@ -37,7 +43,7 @@ std::vector<std::string> wrapped(const std::string& line, std::size_t width) {
 }  // namespace
 
 int rowsNeeded(const Screen& screen) {
-    const Cell blank = blankAtStart(screen);
+    const Cell blank = blankAtStart(screen.mode());
     for (int col = 1; col <= screen.width(); ++col)
         if (!(screen.at(kRows, col) == blank)) return kRows;
     return kViewportRows;
