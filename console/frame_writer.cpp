@@ -14,6 +14,7 @@
 
 #include "cp437.hpp"
 #include "escape_codes.hpp"
+#include "palette.hpp"
 
 namespace con {
 
@@ -22,10 +23,6 @@ namespace {
 using escape::kCsi;
 // The PC colour numbers in the ANSI order of SGR colours.
 constexpr std::array<int, 8> kAnsiIndex = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::array<std::uint32_t, 16> kPcRgb = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 // Graphics cells hold palette indices: 0 is the screen background, 1-3 the
 // drawing colours of the palette.
 constexpr std::array<std::array<std::uint8_t, 3>, 2> kGraphicsPalettes = {{{2, 4, 6}, {3, 5, 15}}};
@@ -133,6 +130,13 @@ void FrameWriter::project(const Screen& screen, int row) {
 
 void FrameWriter::forget() { known_ = false; }
 
+void FrameWriter::setRows(int rows) {
+    const int shown = std::clamp(rows, kViewportRows, kRows);
+    if (shown == rows_) return;
+    rows_ = shown;
+    known_ = false;
+}
+
 const std::string& FrameWriter::repaint() {
     want_ = shown_;
     known_ = false;
@@ -144,7 +148,15 @@ const std::string& FrameWriter::release() {
     out_.clear();
     out_ += escape::kResetAttributes;
     penKnown_ = false;
-    if (known_) moveTo(cursorRow_, cursorCol_);
+    if (known_ && cursorRow_ > rows_) {
+        // A line feed on the last row scrolls the picture up by one, so that
+        // what comes next (the shell's prompt) starts below it.
+        moveTo(rows_, cursorCol_);
+        out_ += '\n';
+        known_ = false;
+    } else if (known_) {
+        moveTo(cursorRow_, cursorCol_);
+    }
     setCursorVisible(true);
     return out_;
 }
@@ -153,18 +165,21 @@ void FrameWriter::drawDifferences(std::uint32_t rows, bool cursorVisible) {
     out_.clear();
     cursorWanted_ = cursorVisible;
     if (!cursorVisible) setCursorVisible(false);
+    // Row 25 is drawn only on a window that has it.
+    const std::uint32_t drawn = rows_ == kRows ? kAllRows : kAllRows >> 1;
+    rows &= drawn;
     if (!known_) {
-        clearTerminal(kAllRows);
-        rows = kAllRows;
+        clearTerminal(drawn);
+        rows = drawn;
     } else if (Shown blank; exactFit_ && worthClearing(rows, blank)) {
         clearTerminal(rows);
-        rows = kAllRows;
+        rows = drawn;
     }
-    for (int row = 1; row <= kRows; ++row)
+    for (int row = 1; row <= rows_; ++row)
         if (rows & rowBit(row)) drawRow(row);
     known_ = true;
     if (cursorVisible) {
-        moveTo(cursorRow_, cursorCol_);
+        moveTo(std::min(cursorRow_, rows_), cursorCol_);
         setCursorVisible(true);
     }
 }
@@ -185,7 +200,8 @@ bool FrameWriter::worthClearing(std::uint32_t rows, Shown& blank) const {
     if (gain[best] < kLeastGain) return false;
     blank = Shown{' ', 0, static_cast<std::uint8_t>(best / 2), best % 2 == 1};
     int loss = 0;
-    for (std::size_t i = 0; i < want_.size(); ++i) loss += want_[i] == shown_[i] && !(want_[i] == blank);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(rows_) * kTerminalColumns; ++i)
+        loss += want_[i] == shown_[i] && !(want_[i] == blank);
     return loss * 8 <= gain[best];
 }
 

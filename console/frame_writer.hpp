@@ -44,11 +44,17 @@ public:
     // wrote on it).
     void forget();
 
+    // How many of the screen's rows the terminal shows: 25, or 24 on a
+    // window of 24 rows while row 25 is blank. Rows beyond are not drawn and
+    // the cursor is kept off them. A change means a full redraw.
+    void setRows(int rows);
+
     // The bytes that clear the terminal and draw the last frame again.
     const std::string& repaint();
 
     // The bytes that give the terminal back: colours reset, cursor shown and
-    // left at the console cursor of the last frame.
+    // left at the console cursor of the last frame; where that stands on a
+    // row the terminal does not show, on a fresh line below the picture.
     const std::string& release();
 
 private:
@@ -91,6 +97,7 @@ private:
     // The screen of the last frame and the version of each of its rows then.
     const Screen* seenScreen_ = nullptr;
     std::array<std::uint64_t, kRows> seenRows_{};
+    int rows_ = kRows;
     Pen pen_{};
     bool penKnown_ = false;
     int row_ = 0;  // terminal cursor, 0 while unknown

@@ -6,6 +6,7 @@
 #include <array>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/cp437.hpp"
@@ -24,7 +25,7 @@ using con::Screen;
 // erase reaching beyond the picture shows.
 class MiniTerminal {
 public:
-    explicit MiniTerminal(int cols = con::kTerminalColumns + 2, int rows = con::kRows + 1)
+    explicit MiniTerminal(int rows = con::kRows + 1, int cols = con::kTerminalColumns + 2)
         : cols_(cols), rows_(rows), cells_(static_cast<std::size_t>(cols * rows)) {}
 
     struct Cell {
@@ -51,7 +52,7 @@ public:
                 wrapPending_ = false;
                 ++i;
             } else if (b == '\n') {
-                ASSERT_LT(row_, con::kRows) << "a line feed on the picture's last row";
+                ASSERT_LT(row_, std::min(rows_, con::kRows)) << "a line feed on the picture's last row";
                 ++row_;
                 wrapPending_ = false;
                 ++i;
@@ -124,8 +125,12 @@ private:
             case 'm': sgr(n); break;
             default: FAIL() << "unexpected sequence ESC [" << params << final;
         }
-        ASSERT_TRUE(row_ >= 1 && row_ <= con::kRows && col_ >= 1 && col_ <= con::kTerminalColumns)
-            << "cursor moved off the picture to " << row_ << "," << col_;
+        // On a terminal wider than the picture a glyph in its last column
+        // leaves the cursor beyond it; only moves must stay on the picture.
+        if (std::string_view("HABCD").find(final) != std::string_view::npos) {
+            ASSERT_TRUE(row_ >= 1 && row_ <= std::min(rows_, con::kRows) && col_ >= 1 && col_ <= con::kTerminalColumns)
+                << "cursor moved off the picture to " << row_ << "," << col_;
+        }
     }
 
     void sgr(const std::vector<int>& n) {
@@ -176,15 +181,15 @@ private:
 
 bool isBlankGlyph(const std::string& glyph) { return glyph == " " || glyph == "\u00A0"; }
 
-// The terminal shows the text-mode model as the eye sees it: background and
-// blink everywhere, the glyph and its foreground where the byte is not blank
-// (0, space and 255 show nothing). Beyond the picture the terminal keeps its
-// own colours.
-void expectShows(const MiniTerminal& term, const Screen& screen) {
+// The terminal shows the text-mode model (its first `rows` rows) as the eye
+// sees it: background and blink everywhere, the glyph and its foreground
+// where the byte is not blank (0, space and 255 show nothing). Beyond the
+// picture the terminal keeps its own colours.
+void expectShows(const MiniTerminal& term, const Screen& screen, int rows = con::kRows) {
     for (int row = 1; row <= term.rows(); ++row)
         for (int col = 1; col <= term.cols(); ++col) {
             const auto& got = term.at(row, col);
-            if (row > con::kRows || col > con::kTextWidth) {
+            if (row > rows || col > con::kTextWidth) {
                 ASSERT_EQ(got.bg, -1) << "beyond the picture at " << row << "," << col;
                 continue;
             }
@@ -291,7 +296,7 @@ TEST(FrameWriter, BlanksCompareByWhatShowsAndRunsAreErased) {
             Screen s;
             FrameWriter w;
             w.setExactFit(exact);
-            MiniTerminal term = exact ? MiniTerminal(con::kTerminalColumns, con::kRows) : MiniTerminal();
+            MiniTerminal term = exact ? MiniTerminal(con::kRows, con::kTerminalColumns) : MiniTerminal();
             term.feed(w.frame(s, false));
             put(s, c.row, c.col, c.fg, c.bg, c.text);
             const std::string bytes = w.frame(s, false);
@@ -312,7 +317,7 @@ TEST(FrameWriter, ClearIntoAColourIsOneClearAndTheGlyphs) {
     put(s, 3, 3, 14, 1, "Hei");
     FrameWriter w;
     w.setExactFit(true);
-    MiniTerminal term(con::kTerminalColumns, con::kRows);
+    MiniTerminal term(con::kRows, con::kTerminalColumns);
     const std::string first = w.frame(s, false);
     EXPECT_EQ(first, "\x1b[?25l\x1b[0;37;44m\x1b[H\x1b[2J\x1b[3;3H\x1b[93mHei\x1b[25H\x1b[37;40mrow 25\x1b[K");
     term.feed(first);
@@ -419,6 +424,47 @@ TEST(FrameWriter, AnotherScreenOrAnAssignedOneIsLookedAtWhole) {
     ASSERT_NO_FATAL_FAILURE(expectShows(term, a));
 }
 
+// On a window of 24 rows the picture is rows 1 to 24: nothing is drawn on
+// row 25 and no move goes there (MiniTerminal fails on either), the cursor
+// stays on row 24, and at the end a line feed puts what follows below the
+// picture. Back at 25 rows everything is drawn again.
+TEST(FrameWriter, TwentyFourRowsDrawTheViewportAndReleaseBelowIt) {
+    Screen s;
+    put(s, 1, 1, 14, 1, "top");
+    put(s, 24, 75, 10, 2, "bottom");  // runs to (24, 80)
+    s.locate(25, 3);
+    FrameWriter w;
+    w.setRows(24);
+    MiniTerminal term(24);
+    term.feed(w.frame(s, true));
+    expectShows(term, s, 24);
+    EXPECT_TRUE(term.cursorShown());
+    EXPECT_EQ(term.row(), 24);
+    EXPECT_EQ(term.col(), 3);
+
+    put(s, 12, 40, 7, 0, "x");
+    s.locate(25, 3);
+    term.feed(w.frame(s, false));
+    expectShows(term, s, 24);
+    EXPECT_EQ(w.release(), "\x1b[0m\x1b[24;3H\n\x1b[?25h");
+
+    FrameWriter onShownRow;
+    onShownRow.setRows(24);
+    s.locate(24, 3);
+    MiniTerminal again(24);
+    again.feed(onShownRow.frame(s, false));
+    again.feed(onShownRow.release());
+    EXPECT_EQ(again.row(), 24) << "a cursor on a shown row stays there";
+    EXPECT_EQ(again.col(), 3);
+
+    w.setRows(25);
+    const std::string full = w.frame(s, false);
+    EXPECT_NE(full.find("\x1b[2J"), std::string::npos) << "a change of rows redraws everything";
+    MiniTerminal tall;
+    tall.feed(full);
+    expectShows(tall, s);
+}
+
 // Random edits of every kind, frame after frame: the terminal always ends up
 // showing the model, in both colour depths.
 // Blanks come in runs and in three bytes, and screens are cleared into random
@@ -433,7 +479,7 @@ TEST(FrameWriter, RandomEditsAlwaysLeaveTheTerminalShowingTheModel) {
         Screen s;
         FrameWriter w(depth);
         w.setExactFit(exact);
-        MiniTerminal term = exact ? MiniTerminal(con::kTerminalColumns, con::kRows) : MiniTerminal();
+        MiniTerminal term = exact ? MiniTerminal(con::kRows, con::kTerminalColumns) : MiniTerminal();
         static constexpr char kBlanks[] = {' ', '\0', '\xff'};
         for (int frame = 0; frame < 300; ++frame) {
             if (pick(0, 9) == 0) {
