@@ -104,7 +104,7 @@ std::string Console::pollKey() {
             terminal_.collectKeys();
         }
     }
-    return terminal_.takeKey();
+    return terminal_.mayHaveKeys() ? terminal_.takeKey() : std::string();
 }
 
 std::string Console::readKey() {

@@ -6,7 +6,6 @@
 #include "system/linux_terminal.hpp"
 
 #include <poll.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,12 +35,12 @@ namespace con {
 
 namespace {
 
-// Tones and key timeouts are measured on the kernel's monotonic clock, asked
-// directly: where the process's clocks are pinned to a fixed time of day
-// (to replay a game), waits must still end in real time.
+// Tones and key timeouts are measured on the monotonic clock, which no
+// setting of the time of day moves; the C library reads it without a system
+// call.
 double monotonicSeconds() {
     timespec t{};
-    syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &t);
+    clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -81,6 +80,7 @@ public:
         if (queue_.empty()) return {};
         std::string key = std::move(queue_.front());
         queue_.pop_front();
+        mayHaveKeys_ = !queue_.empty();
         return key;
     }
 
@@ -242,6 +242,7 @@ private:
 
     void enqueue(std::vector<std::string> keys) {
         for (std::string& key : keys) queue_.push_back(std::move(key));
+        mayHaveKeys_ = !queue_.empty();
     }
 
     // Blocking writes of one frame; a signal in the middle does not cut it.
