@@ -89,6 +89,9 @@ void BM_FrameBytes(benchmark::State& state) {
         }
     }
     state.counters["turn_median_B"] = median(turns);
+    double sum = 0;
+    for (const std::size_t t : turns) sum += static_cast<double>(t);
+    state.counters["turn_mean_B"] = turns.empty() ? 0.0 : sum / static_cast<double>(turns.size());
     state.counters["first_frame_B"] = median(first);
     state.counters["clear_into_colour_B"] = median(cleared);
     state.counters["repaint_B"] = median(repaints);

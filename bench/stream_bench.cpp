@@ -3,12 +3,14 @@
 // (the scripted terminal) and through the real terminal code on a
 // pseudo-terminal of 80 x 25, whose output is read and thrown away. MB/s of
 // file; on the text file a page pause gets its key from a steady stream of
-// spaces, which the stream itself swallows.
+// spaces, which the stream itself swallows, and the MB/s of the viewer
+// process's CPU time show its own cost.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -168,6 +171,12 @@ long long readPosition(pid_t pid, const std::string& name) {
     return -1;
 }
 
+// Types `bytes` into the terminal as far as its input has room: a full input
+// only means the viewer is busy.
+void offer(int master, std::string_view bytes) {
+    [[maybe_unused]] const ssize_t written = write(master, bytes.data(), bytes.size());
+}
+
 // Drains the terminal's output; true once `mark` has been seen.
 bool drain(int master, std::string& seen, const std::string& mark) {
     char buf[1 << 16];
@@ -182,9 +191,12 @@ bool drain(int master, std::string& seen, const std::string& mark) {
     return !mark.empty() && seen.find(mark) != std::string::npos;
 }
 
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
 void BM_ViewerOnTerminal(benchmark::State& state) {
     const StreamFile& f = file(state.range(0) == 1);
     using Clock = std::chrono::steady_clock;
+    double viewerSeconds = 0;
     for (auto _ : state) {
         // The viewer process must not write out what this one has buffered.
         std::fflush(nullptr);
@@ -206,8 +218,9 @@ void BM_ViewerOnTerminal(benchmark::State& state) {
         const auto total = static_cast<long long>(kFileBytes);
         const std::string spaces(256, ' ');
         for (;;) {
-            // A full input only means the viewer is busy.
-            if (f.pages > 0) benchmark::DoNotOptimize(write(master, spaces.data(), spaces.size()));
+            // A few hundred spaces a millisecond: every page pause soon gets
+            // one, and the keys the stream has not yet taken stay few.
+            if (f.pages > 0) offer(master, spaces);
             drain(master, seen, "");
             pollfd p{master, POLLIN, 0};
             poll(&p, 1, 1);
@@ -220,7 +233,7 @@ void BM_ViewerOnTerminal(benchmark::State& state) {
         // The pages of the last block read still get their spaces; then the
         // queued spaces go, and a lone Esc ends the viewer.
         for (const auto until = Clock::now() + std::chrono::milliseconds(200); Clock::now() < until;) {
-            if (f.pages > 0) benchmark::DoNotOptimize(write(master, spaces.data(), spaces.size()));
+            if (f.pages > 0) offer(master, spaces);
             drain(master, seen, "");
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -228,14 +241,20 @@ void BM_ViewerOnTerminal(benchmark::State& state) {
         drain(master, seen, "");
         if (write(master, "\x1b", 1) < 0) state.SkipWithError("no terminal");
         int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
+        rusage usage{};
+        while (wait4(pid, &status, WNOHANG, &usage) == 0) {
             drain(master, seen, "");
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         close(master);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the viewer did not end with Esc");
+        viewerSeconds += seconds(usage.ru_utime) + seconds(usage.ru_stime);
     }
     report(state);
+    // The viewer's own CPU time: on the text file the wall time also holds the
+    // waits of page pauses for the next space to arrive.
+    state.counters["MB/s_of_viewer_CPU"] =
+        static_cast<double>(state.iterations()) * static_cast<double>(kFileBytes) / kMegabyte / viewerSeconds;
 }
 
 BENCHMARK(BM_CLoop)->ArgName("text")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
