@@ -105,6 +105,8 @@ void Console::printNumber(double value) { screen_.printNumber(value); }
 
 void Console::setGraphicsMode() { screen_.setGraphicsMode(); }
 
+void Console::restoreScreen(const Screen& saved) { screen_.restore(saved); }
+
 std::string Console::pollKey() {
     if (++pollsSinceClock_ >= kPollsPerClockCheck) {
         pollsSinceClock_ = 0;

@@ -32,6 +32,8 @@ public:
     void printTextZone(std::string_view text);
     void printNumber(double value);
     void setGraphicsMode();
+    // Puts back a screen saved from screen(): cells, cursor and colours.
+    void restoreScreen(const Screen& saved);
 
     // The next queued key or the empty text, at once.
     std::string pollKey();

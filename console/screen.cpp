@@ -138,4 +138,11 @@ void Screen::setGraphicsMode() {
     ++version_;
 }
 
+// The version goes on growing, so a picture put back counts as a change.
+void Screen::restore(const Screen& saved) {
+    const std::uint64_t version = std::max(version_, saved.version_) + 1;
+    *this = saved;
+    version_ = version;
+}
+
 }  // namespace con

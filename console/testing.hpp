@@ -1,5 +1,5 @@
 // The in-memory terminal for tests: scripted keys, a fake clock, and records of
-// the frames, tones, port writes and commands, plus text snapshots of a screen.
+// the frames, tones, port writes and commands; snapshot.hpp comes with it.
 #pragma once
 
 #include <deque>
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "snapshot.hpp"
 #include "terminal.hpp"
 
 namespace con {
@@ -87,13 +88,5 @@ private:
     bool lastCursorVisible_ = false;
     bool ended_ = false;
 };
-
-// One row's bytes, exactly as stored (columns 1..width).
-std::string rowText(const Screen& screen, int row);
-// The whole screen for assertions and failure output: for every row, the
-// glyphs (bytes below 32 and above 126 as their UTF-8 code page 437 glyphs),
-// then a line of foreground colours as hex digits, background digits and
-// blink marks.
-std::string snapshot(const Screen& screen);
 
 }  // namespace con

@@ -242,12 +242,12 @@ struct Ending {
     int signal = 0;
 };
 
-Ending runToEnd(LinuxTerminal& terminal, Console& console, std::string_view programName,
-                const std::function<void(Console&)>& program) {
+Ending runToEnd(LinuxTerminal& terminal, std::string_view programName,
+                const std::function<void(Terminal&)>& program) {
     try {
         terminal.start();
-        program(console);
-        console.endProgram();
+        program(terminal);
+        return {};
     } catch (const ProgramEnded&) {
         return {};
     } catch (const ProgramFailed& failure) {
@@ -263,18 +263,25 @@ Ending runToEnd(LinuxTerminal& terminal, Console& console, std::string_view prog
 
 }  // namespace
 
-int runOnTerminal(std::string_view programName, const std::function<void(Console&)>& program) {
+int runOnTerminal(std::string_view programName, const std::function<void(Terminal&)>& program) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::cerr << programName << ": needs a terminal on stdin and stdout\n";
         return 2;
     }
     LinuxTerminal terminal(programName);
-    Console console(terminal);
-    const Ending ending = runToEnd(terminal, console, programName, program);
+    const Ending ending = runToEnd(terminal, programName, program);
     terminal.giveBack();
     if (ending.signal != 0) terminal.endBySignal(ending.signal);
     if (!ending.message.empty()) std::cerr << ending.message << '\n';
     return ending.status;
+}
+
+int runOnTerminal(std::string_view programName, const std::function<void(Console&)>& program) {
+    return runOnTerminal(programName, [&program](Terminal& terminal) {
+        Console console(terminal);
+        program(console);
+        console.endProgram();
+    });
 }
 
 }  // namespace con

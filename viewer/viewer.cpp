@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -112,10 +113,17 @@ void turnPage(con::Console& con) {
 
 }  // namespace
 
-void runViewer(con::Console& con) {
+void runViewer(con::Console& con, const std::optional<std::string>& fileName) {
     con.setColor(kForeground, kBackground);
-    con.runCommand("dir /w /p");
-    FileBytes file(con, systemName(con.inputLine(kPrompt)));
+    // A name from the command line is already the system's spelling.
+    std::string name;
+    if (fileName) {
+        name = *fileName;
+    } else {
+        con.runCommand("dir /w /p");
+        name = systemName(con.inputLine(kPrompt));
+    }
+    FileBytes file(con, name);
     con.clearScreen();
 
     std::size_t rowLetters = 0;
