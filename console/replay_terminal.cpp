@@ -26,7 +26,6 @@ std::string ReplayTerminal::takeKey() {
 }
 
 void ReplayTerminal::deliver() {
-    controls_.beforeKey(delivered_ + 1, shown_);
     std::optional<std::string> key;
     try {
         key = recording_.next();
@@ -37,6 +36,7 @@ void ReplayTerminal::deliver() {
         controls_.atEnd(delivered_, shown_);
         throw ProgramEnded{};
     }
+    controls_.beforeKey(delivered_ + 1, shown_);
     ++delivered_;
     queue_.push_back(std::move(*key));
 }
