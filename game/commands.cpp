@@ -43,12 +43,21 @@ Phase commandRead(Game& g) {
     const std::string keyBefore = s.key;
     s.key = g.con.readKey();
     const std::string& k = s.key;
+    const Player& p = s.player;
+    const Room& room = s.room;
+    if (k == "a" || k == "A") return Phase::shoot;
     if (k == con::keys::esc) return Phase::quit;
     if (k == "5" || k == ".") return Phase::monsterPhase;
+    if (k == "s" || k == "S" || k == "z" || k == "Z") return Phase::spellMenu;
     if (isUpKey(k)) return Phase::moveUp;
     if (isLeftKey(k)) return Phase::moveLeft;
     if (isRightKey(k)) return Phase::moveRight;
     if (isDownKey(k)) return Phase::moveDown;
+    if (k == "u" || k == "U") return Phase::useMenu;
+    if (k == "k" || k == "K") return Phase::spinKick;
+    if (k == "," && room.pileSize > 0 && p.row == room.pileRow && p.col == room.pileCol) return Phase::pickUp;
+    if (k == "j" || k == "J") return Phase::yoga;
+    if (k == "t" || k == "T") return Phase::moodScreen;
     // The help is no command: the key read before it stays the last key.
     if (isHelpKey(k)) {
         s.key = keyBefore;

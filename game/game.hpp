@@ -38,6 +38,24 @@ enum class Phase {
     squareCheck,
     bumpBack,
     monsterPhase,
+    shoot,
+    spinKick,
+    spellMenu,
+    castFailure,
+    heal,
+    aimedFire,
+    lightningBolt,
+    fireBurst,
+    pileGrowth,
+    teleport,
+    fullHeal,
+    strike,
+    moodScreen,
+    yoga,
+    pickUp,
+    useMenu,
+    bottleDrink,
+    banjoPlay,
     boltFlight,
     earthquake,
 };
@@ -69,6 +87,27 @@ Phase squareCheck(Game& g);
 Phase bumpBack(Game& g);
 // monsters.cpp
 Phase monsterPhase(Game& g);
+// attacks.cpp
+Phase shoot(Game& g);
+Phase spinKick(Game& g);
+// spells.cpp
+Phase spellMenu(Game& g);
+Phase castFailure(Game& g);
+Phase heal(Game& g);
+Phase aimedFire(Game& g);
+Phase lightningBolt(Game& g);
+Phase fireBurst(Game& g);
+Phase pileGrowth(Game& g);
+Phase teleport(Game& g);
+Phase fullHeal(Game& g);
+Phase strike(Game& g);
+// items.cpp
+Phase moodScreen(Game& g);
+Phase yoga(Game& g);
+Phase pickUp(Game& g);
+Phase useMenu(Game& g);
+Phase bottleDrink(Game& g);
+Phase banjoPlay(Game& g);
 // effects.cpp
 Phase boltFlight(Game& g);
 Phase earthquake(Game& g);

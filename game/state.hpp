@@ -41,6 +41,9 @@ struct Player {
     float banjos = 0;
 };
 
+// The floor of the room: rows 2 to 8, columns 2 to 20.
+inline bool inRoomInterior(const Player& p) { return !(p.row < 2 || p.row > 8 || p.col < 2 || p.col > 20); }
+
 struct World {
     float roomRow = 0;
     float roomCol = 0;

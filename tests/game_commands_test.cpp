@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/keys.hpp"
@@ -63,7 +64,7 @@ TEST_F(CommandTest, CommandKeysGoToTheirActions) {
 }
 
 TEST_F(CommandTest, OtherKeysBeepAndCostNoTurn) {
-    const std::string others[] = {"x", ",", "a", "A", "k", "s", "Z", "u", "j", "t", "9", keys::home};
+    const std::string others[] = {"x", ",", "9", "0", "1", "/", "i", keys::function(2), keys::home};
     g.state.player.turn = 7;
     for (const std::string& key : others) {
         const auto tonesBefore = term.tones().size();
@@ -75,6 +76,52 @@ TEST_F(CommandTest, OtherKeysBeepAndCostNoTurn) {
     }
     EXPECT_EQ(g.state.player.turn, 7);
     EXPECT_EQ(rng.x, con::Rng{}.x);
+}
+
+TEST_F(CommandTest, EveryCommandKeyLeadsToItsAction) {
+    const std::pair<std::string, Phase> commands[] = {
+        {"a", Phase::shoot},         {"A", Phase::shoot},         {keys::esc, Phase::quit},
+        {"5", Phase::monsterPhase},  {".", Phase::monsterPhase},  {"s", Phase::spellMenu},
+        {"S", Phase::spellMenu},     {"z", Phase::spellMenu},     {"Z", Phase::spellMenu},
+        {"8", Phase::moveUp},        {keys::up, Phase::moveUp},   {"4", Phase::moveLeft},
+        {keys::left, Phase::moveLeft}, {"6", Phase::moveRight},   {keys::right, Phase::moveRight},
+        {"2", Phase::moveDown},      {keys::down, Phase::moveDown}, {"u", Phase::useMenu},
+        {"U", Phase::useMenu},       {"k", Phase::spinKick},      {"K", Phase::spinKick},
+        {"j", Phase::yoga},          {"J", Phase::yoga},          {"t", Phase::moodScreen},
+        {"T", Phase::moodScreen},
+    };
+    for (const auto& [key, phase] : commands) {
+        term.script(key);
+        EXPECT_EQ(game::commandRead(g), phase) << key;
+        EXPECT_EQ(g.state.key, key);
+    }
+    EXPECT_TRUE(term.tones().empty());
+}
+
+TEST_F(CommandTest, CommaPicksUpOnlyOnANonEmptyPileUnderThePlayer) {
+    struct Case {
+        float pileSize, pileRow, pileCol;
+        Phase next;
+    };
+    auto& p = g.state.player;
+    p.row = 4;
+    p.col = 6;
+    const Case cases[] = {
+        {1, 4, 6, Phase::pickUp},
+        {4, 4, 6, Phase::pickUp},
+        {0, 4, 6, Phase::commandRead},
+        {2, 4, 7, Phase::commandRead},
+        {2, 3, 6, Phase::commandRead},
+    };
+    for (const Case& c : cases) {
+        g.state.room.pileSize = c.pileSize;
+        g.state.room.pileRow = c.pileRow;
+        g.state.room.pileCol = c.pileCol;
+        const auto tonesBefore = term.tones().size();
+        term.script(",");
+        EXPECT_EQ(game::commandRead(g), c.next) << c.pileSize << " at " << c.pileRow << "," << c.pileCol;
+        EXPECT_EQ(term.tones().size(), tonesBefore + (c.next == Phase::commandRead ? 1 : 0));
+    }
 }
 
 TEST_F(CommandTest, MovesFollowTheirDoorAndWallLines) {

@@ -1,7 +1,13 @@
 // A game on the in-memory terminal, with the generator at a known state.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.hpp"
@@ -22,6 +28,18 @@ struct GameFixture {
             m.col = 30;
         }
     }
+
+    game::MonsterSlot& slot(int n) { return g.state.room.monsters[n - 1]; }
+
+    // Puts a monster of that name and health on a square of slot n.
+    game::MonsterSlot& put(int n, std::string name, float health, float row, float col) {
+        auto& m = slot(n);
+        m.name = std::move(name);
+        m.health = health;
+        m.row = row;
+        m.col = col;
+        return m;
+    }
 };
 
 // The next n generator values from a state, without touching the game's own.
@@ -39,3 +57,12 @@ inline con::Rng advanced(con::Rng rng, int n) {
 
 // R(n) of an already drawn value r.
 inline double R(double r, double n) { return std::floor(r * n); }
+
+// The first generator state whose next n draws satisfy `wanted`.
+inline con::Rng stateWhere(int n, const std::function<bool(const std::vector<double>&)>& wanted) {
+    for (std::uint32_t x = 1; x < (1u << 24); ++x) {
+        if (wanted(nextDraws(con::Rng{x}, n))) return con::Rng{x};
+    }
+    ADD_FAILURE() << "no generator state gives the wanted draws";
+    return {};
+}

@@ -16,15 +16,6 @@ namespace {
 
 using game::Phase;
 
-// The first generator state whose next n draws satisfy `wanted`.
-con::Rng stateWhere(int n, const std::function<bool(const std::vector<double>&)>& wanted) {
-    for (std::uint32_t x = 1; x < (1u << 24); ++x) {
-        if (wanted(nextDraws(con::Rng{x}, n))) return con::Rng{x};
-    }
-    ADD_FAILURE() << "no generator state gives the wanted draws";
-    return {};
-}
-
 struct MonsterScene : GameFixture {
     MonsterScene() {
         parkAllMonsters();
@@ -42,17 +33,6 @@ struct MonsterScene : GameFixture {
         p.profession = game::Profession::varas;
         g.state.room.fireRow = 3;
         g.state.room.fireCol = 4;
-    }
-
-    game::MonsterSlot& slot(int n) { return g.state.room.monsters[n - 1]; }
-
-    game::MonsterSlot& put(int n, std::string name, float health, float row, float col) {
-        auto& m = slot(n);
-        m.name = std::move(name);
-        m.health = health;
-        m.row = row;
-        m.col = col;
-        return m;
     }
 };
 

@@ -15,7 +15,8 @@ namespace {
 
 using game::Phase;
 
-// Keys the game knows, weighted towards moves, plus keys it does not know.
+// Keys the game knows, weighted towards moves, with every key a menu or
+// prompt answers, plus keys it does not know.
 std::vector<std::string> keyPool() {
     std::vector<std::string> pool;
     const auto add = [&](const std::string& key, int weight) { pool.insert(pool.end(), weight, key); };
@@ -24,6 +25,9 @@ std::vector<std::string> keyPool() {
     for (const char* key : {"5", ".", "a", "A", "s", "S", "z", "Z", "u", "U", "k", "K", ",", "j", "J", "t", "T"})
         add(key, 2);
     for (const char* key : {"i", "I", "d", "D", "h", "H", "1", "3", "7", "9", "0"}) add(key, 2);
+    // The answers of the sub-prompts: the mood screen's steps and the use
+    // menu's items (its "z", the spell digits and the directions are above).
+    for (const char* key : {"+", "-", "l", "L", "p", "P", "b", "B"}) add(key, 2);
     for (const std::string& junk : {std::string("x"), std::string("\r"), std::string(" "), std::string("\x7f"),
                                     con::keys::home, con::keys::function(1), std::string(1, '\0')})
         add(junk, 1);

@@ -49,8 +49,14 @@ struct Key {
 
 Key named(std::string pc, std::string tmuxName) { return {std::move(pc), std::move(tmuxName), false}; }
 
-// The keys a turn can get, weighted towards moves: waits, unknown keys that
-// beep, and the letters that also answer the level-up screen.
+// A key whose character tmux could take for something else ("-" as an
+// option, for one), sent as typed text.
+Key literal(std::string text) { return {text, text, true}; }
+
+// The keys a turn can get, weighted towards moves: waits, every command, the
+// answers of the menus and prompts (digits, the mood screen's steps, the use
+// menu's items, "z" to leave), unknown keys that beep, and the letters that
+// also answer the level-up screen.
 std::vector<Key> gameKeyPool() {
     struct Entry {
         Key key;
@@ -72,6 +78,33 @@ std::vector<Key> gameKeyPool() {
         {named("d", "d"), 1},
         {named("h", "h"), 1},
         {named("s", "s"), 1},
+        {named("a", "a"), 1},
+        {named("A", "A"), 1},
+        {named("S", "S"), 1},
+        {named("z", "z"), 1},
+        {named("Z", "Z"), 1},
+        {named("u", "u"), 1},
+        {named("U", "U"), 1},
+        {named("k", "k"), 1},
+        {named("K", "K"), 1},
+        {literal(","), 1},
+        {named("j", "j"), 1},
+        {named("J", "J"), 1},
+        {named("t", "t"), 1},
+        {named("T", "T"), 1},
+        {literal("+"), 1},
+        {literal("-"), 1},
+        {named("l", "l"), 1},
+        {named("L", "L"), 1},
+        {named("p", "p"), 1},
+        {named("P", "P"), 1},
+        {named("b", "b"), 1},
+        {named("B", "B"), 1},
+        {named("0", "0"), 1},
+        {named("1", "1"), 1},
+        {named("3", "3"), 1},
+        {named("7", "7"), 1},
+        {named("9", "9"), 1},
     };
     std::vector<Key> pool;
     for (const Entry& e : table) pool.insert(pool.end(), static_cast<std::size_t>(e.weight), e.key);
@@ -177,12 +210,15 @@ Model runModel(int hundredths, const std::vector<Key>& keys, std::size_t count) 
 }
 
 // How many keys of `keys` the game reads up to its end (Esc, death or the
-// victory screen). Should the last Esc land on the level-up screen, which
-// ignores it, a stat letter and another Esc are added.
+// victory screen). Should the last Esc land where it is ignored or taken as
+// an answer, keys that leave every menu and prompt and another Esc are
+// added: a stat letter for the level-up screen, "z" for the mood screen, "0"
+// to cancel a spell, "1" for a direction prompt. At the command prompt "d"
+// and "1" beep, and the spell menu that "z" opens is closed by the "0".
 std::size_t keysToTheEnd(int hundredths, std::vector<Key>& keys, std::size_t notEnded) {
     for (int tries = 0; !runModel(hundredths, keys, keys.size()).ended; ++tries) {
         if (tries == 5) return 0;
-        keys.push_back(named("d", "d"));
+        for (const char* k : {"d", "z", "0", "1"}) keys.push_back(named(k, k));
         keys.push_back(kEsc);
     }
     // With n keys the game ends; with notEnded it still waits.
