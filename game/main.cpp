@@ -102,10 +102,13 @@ int play(const game::Options& o) {
         // time the game is seeded from.
         const con::TimeOfDay clock = o.clock.value_or(terminal.timeOfDay());
         con::FixedClockTerminal seeded(terminal, clock);
-        if (!file) return playGame(seeded);
-        file->start(con::recording::header(VIMBA_VERSION, clock));
-        con::RecordingTerminal recording(seeded, *file);
-        playGame(recording);
+        if (file) {
+            file->start(con::recording::header(VIMBA_VERSION, clock));
+            con::RecordingTerminal recording(seeded, *file);
+            playGame(recording);
+        } else {
+            playGame(seeded);
+        }
     });
 }
 

@@ -3,6 +3,7 @@
 // the keyboard queue's rules; the playback keys and pace on a terminal.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,24 @@ TEST(Replay, ARecordingThatStopsMidGameEndsOnTheScreenOfItsLastKey) {
     const std::vector<std::string> replayed = replayScreens(file);
     ASSERT_EQ(replayed.size(), 31u);
     EXPECT_EQ(replayed.back(), liveScreen(keys, 30));
+}
+
+TEST(Replay, ALineThatTurnsBadDuringTheReplayEndsItWithTheFileAndTheLine) {
+    std::string file = con::recording::header("1.0.0", kClock) + "1\nA\nEnter\n2\nWarp\n";
+    std::istringstream in(file);
+    con::recording::Reader reader(in);
+    ScreenCollector collector;
+    con::ReplayTerminal replay(reader, "game.rec", collector, nullptr);
+    con::Console console(replay);
+    con::Rng rng;
+    game::Game g{{}, console, rng};
+    try {
+        game::run(g);
+        ADD_FAILURE() << "the replay went on";
+    } catch (const con::ProgramFailed& failure) {
+        EXPECT_EQ(failure.message, "vimba: game.rec:7: unknown key name \"Warp\"");
+    }
+    EXPECT_EQ(replay.keysDelivered(), 4u);
 }
 
 TEST(Replay, KeysTypedAheadAreRecordedInOrderAndAWaitStillNeedsANewKey) {

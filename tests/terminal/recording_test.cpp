@@ -15,8 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "advert/advert.hpp"
 #include "console/console.hpp"
 #include "console/replay_terminal.hpp"
+#include "console/testing.hpp"
 #include "game/game.hpp"
 #include "harness.hpp"
 #include "tmux_pane.hpp"
@@ -288,6 +290,22 @@ TEST(CommandLine, HelpVersionAndWrongArgumentsLeaveTheTerminalAlone) {
         TmuxPane pane(80, 25, recordingScript(s, shellQuote(program) + " --help > " + shellQuote((s.dir / "out").string())));
         EXPECT_EQ(exitStatus(s), 0);
         EXPECT_NE(slurp(s.dir / "out").find(page), std::string::npos) << program;
+    }
+}
+
+// With --clock the advert is the one of that time, whatever the clock says.
+TEST(CommandLine, MainosClockShowsThePictureOfThatTime) {
+    for (const con::TimeOfDay t : {con::TimeOfDay{10, 20, 30, 40}, con::TimeOfDay{23, 59, 59, 99}}) {
+        con::ScriptedTerminal term;
+        term.setTimeOfDay(t);
+        con::Console console(term);
+        con::Rng rng;
+        EXPECT_THROW(advert::showAdvert(console, rng), con::ProgramEnded);
+        Scratch s;
+        TmuxPane pane(80, 25, recordingScript(s, shellQuote(kMainos) + " --clock " + con::recording::clockText(t)));
+        EXPECT_EQ(exitStatus(s), 0);
+        EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
+        if (const auto m = firstMismatch(pane.capture(), console.screen())) ADD_FAILURE() << m->what << "\n" << pane.text();
     }
 }
 
