@@ -17,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -25,6 +26,7 @@
 #include "console/escape_codes.hpp"
 #include "console/frame_writer.hpp"
 #include "console/key_decoder.hpp"
+#include "sound/open_speaker.hpp"
 #include "system/directory_reader.hpp"
 #include "system/shell_command.hpp"
 #include "system/terminal_session.hpp"
@@ -55,7 +57,9 @@ int milliseconds(double seconds) {
 class LinuxTerminal final : public Terminal {
 public:
     explicit LinuxTerminal(std::string_view programName)
-        : name_(programName), writer_(colorDepthFromEnvironment()) {}
+        : name_(programName),
+          writer_(colorDepthFromEnvironment()),
+          speaker_(sound::openSpeaker(STDOUT_FILENO, monotonicSeconds)) {}
 
     // Waits, if need be, for a window large enough for the picture.
     void start() { serviceSignals(true); }
@@ -122,9 +126,8 @@ public:
         return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(t.tv_nsec / 10'000'000)};
     }
 
-    // There is no speaker to drive, and the terminal bell would be no tone:
-    // tones are silent, their timing is kept by the console.
-    void startTone(int, double) override {}
+    // The speaker only sounds; the console keeps the timing.
+    void startTone(int frequency, double seconds) override { speaker_->start(monotonicSeconds(), frequency, seconds); }
 
     // No I/O ports to reach from here.
     void writePort(int, int) override {}
@@ -150,9 +153,11 @@ public:
 
     void showLastPicture(const Screen& screen) override { present(screen, false); }
 
-    // Colours reset, the cursor shown where the console's stood, the modes
-    // as they were found.
+    // A tone still sounding stops, and its file is completed; colours reset,
+    // the cursor shown where the console's stood, the modes as they were
+    // found.
     void giveBack() {
+        speaker_->stop(monotonicSeconds());
         writeAll(presented_ ? std::string_view(writer_.release()) : escape::kResetAndShowCursor);
         session_.leaveRaw();
     }
@@ -232,6 +237,7 @@ private:
     FrameWriter writer_;
     KeyDecoder decoder_;
     std::deque<std::string> queue_;
+    std::unique_ptr<sound::Speaker> speaker_;
     bool presented_ = false;
 };
 

@@ -6,6 +6,9 @@
 //   keyecho busy       first a second of tones, while keys pile up unread
 //   keyecho fail       ends through exitWithError at the first key
 //   keyecho throw      lets an exception out at the first key
+//   keyecho tones      a silence of 24 ticks, a line, 440 Hz and 880 Hz for a
+//                      tick each, another line
+//   keyecho long       a tone of 440 Hz for 10 seconds
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -25,6 +28,14 @@ int main(int argc, char** argv) {
             con.tone(0, 18.2);
             con.tone(0, 18.2);
         }
+        if (mode == "tones") {
+            con.tone(0, 24);
+            con.printText("after the silence");
+            con.tone(440, 1);
+            con.tone(880, 1);
+            con.printText("after the tones");
+        }
+        if (mode == "long") con.tone(440, 182);
         for (;;) {
             const std::string key = con.readKey();
             if (key == "q") con.endProgram();

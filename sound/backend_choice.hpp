@@ -1,0 +1,38 @@
+// Which speaker a run gets, decided once at start from the environment and
+// from probes of what the machine offers. Pure, so every case is testable.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace sound {
+
+enum class Backend { silent, consoleSpeaker, audioDevice, wavFile };
+
+struct SoundEnvironment {
+    std::string setting;     // VIMBA_SOUND, empty when unset
+    bool overSsh = false;    // SSH_CONNECTION is set
+};
+
+// Each probe is asked at most once, and only when its answer matters: the
+// audio probe opens the device.
+struct SoundProbes {
+    std::function<bool()> consoleSpeaker;
+    std::function<bool()> audioDevice;
+};
+
+struct BackendChoice {
+    Backend backend = Backend::silent;
+    std::string wavPath;  // for Backend::wavFile
+    friend bool operator==(const BackendChoice&, const BackendChoice&) = default;
+};
+
+// "off": silent. "wav:PATH": the file. "on": the console's speaker, else the
+// audio device, else silent. "auto", unset or anything else: the same, but
+// over SSH no audio device (it would sound on the far machine).
+BackendChoice chooseBackend(const SoundEnvironment& environment, const SoundProbes& probes);
+
+SoundEnvironment soundEnvironmentFromProcess();
+
+}  // namespace sound

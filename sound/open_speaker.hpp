@@ -1,0 +1,15 @@
+// The speaker of a run on a terminal, chosen once at start.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "speaker.hpp"
+
+namespace sound {
+
+// `terminalFd` is the terminal the program draws on; `clock` the monotonic
+// clock the terminal keeps its tones' times on.
+std::unique_ptr<Speaker> openSpeaker(int terminalFd, const std::function<double()>& clock);
+
+}  // namespace sound
