@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cp437.hpp"
+#include "keys.hpp"
 #include "utf8.hpp"
 
 namespace con {
@@ -87,8 +88,11 @@ void listDirectory(Console& con, const DirectoryContents& dir) {
     for (std::string line : listingLines(dir)) {
         if (onPage == kLinesPerPage) {
             con.printTextZone("Press any key to continue . . .");
-            con.readKey();
+            const std::string key = con.readKey();
             con.printText("");
+            // Esc stops the listing, so that a large directory need not be
+            // paged through to its end to reach what comes after it.
+            if (key == keys::esc) return;
             onPage = 0;
         }
         // A full-width line wraps by itself; trailing spaces only matter for

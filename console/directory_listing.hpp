@@ -8,7 +8,7 @@
 namespace con {
 
 // Prints a wide listing of `dir` through the console from the cursor on,
-// waiting for a key after each screenful.
+// waiting for a key after each screenful; Esc there ends the listing.
 void listDirectory(Console& con, const DirectoryContents& dir);
 
 }  // namespace con

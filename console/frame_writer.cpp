@@ -6,10 +6,12 @@
 // simply rewriting the few unchanged cells in between.
 #include "frame_writer.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "cp437.hpp"
 #include "escape_codes.hpp"
+#include "palette.hpp"
 
 namespace con {
 
@@ -18,10 +20,6 @@ namespace {
 using escape::kCsi;
 // The PC colour numbers in the ANSI order of SGR colours.
 constexpr std::array<int, 8> kAnsiIndex = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::array<std::uint32_t, 16> kPcRgb = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 // Graphics cells hold palette indices: 0 is the screen background, 1-3 the
 // drawing colours of the palette.
 constexpr std::array<std::array<std::uint8_t, 3>, 2> kGraphicsPalettes = {{{2, 4, 6}, {3, 5, 15}}};
@@ -104,6 +102,13 @@ const std::string& FrameWriter::frame(const Screen& screen, bool cursorVisible) 
 
 void FrameWriter::forget() { known_ = false; }
 
+void FrameWriter::setRows(int rows) {
+    const int shown = std::clamp(rows, kViewportRows, kRows);
+    if (shown == rows_) return;
+    rows_ = shown;
+    known_ = false;
+}
+
 const std::string& FrameWriter::repaint() {
     want_ = shown_;
     known_ = false;
@@ -115,7 +120,15 @@ const std::string& FrameWriter::release() {
     out_.clear();
     out_ += escape::kResetAttributes;
     penKnown_ = false;
-    if (known_) moveTo(cursorRow_, cursorCol_);
+    if (known_ && cursorRow_ > rows_) {
+        // A line feed on the last row scrolls the picture up by one, so that
+        // what comes next (the shell's prompt) starts below it.
+        moveTo(rows_, cursorCol_);
+        out_ += '\n';
+        known_ = false;
+    } else if (known_) {
+        moveTo(cursorRow_, cursorCol_);
+    }
     setCursorVisible(true);
     return out_;
 }
@@ -133,7 +146,7 @@ void FrameWriter::drawDifferences(bool cursorVisible) {
         row_ = 1;
         col_ = 1;
     }
-    for (int row = 1; row <= kRows; ++row) {
+    for (int row = 1; row <= rows_; ++row) {
         const std::size_t base = static_cast<std::size_t>(row - 1) * kTerminalColumns;
         for (int col = 1; col <= kTerminalColumns; ++col) {
             const Shown& want = want_[base + static_cast<std::size_t>(col - 1)];
@@ -150,7 +163,7 @@ void FrameWriter::drawDifferences(bool cursorVisible) {
     }
     known_ = true;
     if (cursorVisible) {
-        moveTo(cursorRow_, cursorCol_);
+        moveTo(std::min(cursorRow_, rows_), cursorCol_);
         setCursorVisible(true);
     }
 }

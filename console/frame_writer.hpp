@@ -34,11 +34,17 @@ public:
     // wrote on it).
     void forget();
 
+    // How many of the screen's rows the terminal shows: 25, or 24 on a
+    // window of 24 rows while row 25 is blank. Rows beyond are not drawn and
+    // the cursor is kept off them. A change means a full redraw.
+    void setRows(int rows);
+
     // The bytes that clear the terminal and draw the last frame again.
     const std::string& repaint();
 
     // The bytes that give the terminal back: colours reset, cursor shown and
-    // left at the console cursor of the last frame.
+    // left at the console cursor of the last frame; where that stands on a
+    // row the terminal does not show, on a fresh line below the picture.
     const std::string& release();
 
 private:
@@ -68,6 +74,7 @@ private:
     Grid want_{};
     Grid shown_{};
     bool known_ = false;
+    int rows_ = kRows;
     Pen pen_{};
     bool penKnown_ = false;
     int row_ = 0;  // terminal cursor, 0 while unknown

@@ -26,6 +26,7 @@
 #include "console/escape_codes.hpp"
 #include "console/frame_writer.hpp"
 #include "console/key_decoder.hpp"
+#include "console/window_size.hpp"
 #include "sound/open_speaker.hpp"
 #include "system/directory_reader.hpp"
 #include "system/shell_command.hpp"
@@ -65,7 +66,12 @@ public:
     void start() { serviceSignals(true); }
 
     void present(const Screen& screen, bool cursorVisible) override {
-        serviceSignals();
+        // Whether row 25 shows something decides whether a window of 24 rows
+        // is enough, so a change is checked against the window.
+        const int needed = rowsNeeded(screen);
+        const bool neededChanged = needed != rowsNeeded_;
+        rowsNeeded_ = needed;
+        serviceSignals(neededChanged);
         writeAll(writer_.frame(screen, cursorVisible));
         presented_ = true;
     }
@@ -168,9 +174,12 @@ private:
     // Signals are handled here, between frames: a terminating one gives the
     // terminal back and ends the program, Ctrl-Z suspends, and a resize or a
     // resume redraws the whole picture once the window is large enough.
+    // While it is too small a notice stands instead, and keys typed then are
+    // dropped: the program cannot be seen acting on them.
     void serviceSignals(bool checkSize = false) {
         if (!checkSize && !session_.signalPending()) return;
         bool redraw = false;
+        bool noticeShown = false;
         for (;;) {
             const SignalEvents ev = session_.takeSignals();
             if (ev.terminate != 0) throw ProgramKilled{ev.terminate};
@@ -180,29 +189,40 @@ private:
             }
             if (ev.resumed) session_.enterRaw();
             if (ev.suspend || ev.resumed || ev.resized) redraw = checkSize = true;
-            if (!checkSize || largeEnough()) break;
-            showSizeNotice();
-            redraw = true;
-            session_.waitForSignal();
+            if (!checkSize) break;
+            const TerminalSize size = session_.size();
+            window_ = {size.rows, size.cols};
+            writer_.setRows(window_.rows == 0 ? kRows : window_.rows);
+            if (windowFits(window_, rowsNeeded_)) break;
+            // Keys typed before the notice keep their places in the queue.
+            if (!noticeShown) readInput(monotonicSeconds());
+            noticeShown = redraw = true;
+            writeAll(std::string(escape::kResetAttributes) + std::string(escape::kHomeAndClear) +
+                     sizeNotice(name_, rowsNeeded_, window_));
+            waitForSignalDroppingKeys();
         }
+        if (noticeShown) dropTypedKeys();
         if (redraw) {
             writer_.forget();
             if (presented_) writeAll(writer_.repaint());
         }
     }
 
-    bool largeEnough() const {
-        const TerminalSize size = session_.size();
-        // A terminal that does not tell its size is taken to be large enough.
-        return size.rows == 0 || (size.rows >= kRows && size.cols >= kTerminalColumns);
+    // Blocks, using no CPU, until a signal arrives (a resize, Ctrl-C),
+    // reading and dropping whatever is typed meanwhile.
+    void waitForSignalDroppingKeys() {
+        while (!session_.signalPending()) {
+            pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session_.wakeFd(), POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0 && errno != EINTR) hangUp();
+            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hangUp();
+            if (fds[0].revents & POLLIN) dropTypedKeys();
+        }
     }
 
-    void showSizeNotice() {
-        std::string notice = name_ + " tarvitsee 80 x 25 merkin ikkunan";
-        const TerminalSize size = session_.size();
-        if (size.cols > 1 && notice.size() >= static_cast<std::size_t>(size.cols))
-            notice.resize(static_cast<std::size_t>(size.cols - 1));
-        writeAll(std::string(escape::kResetAttributes) + std::string(escape::kHomeAndClear) + notice);
+    void dropTypedKeys() {
+        char buf[4096];
+        while (read(STDIN_FILENO, buf, sizeof buf) > 0) {
+        }
     }
 
     void readInput(double t) {
@@ -237,6 +257,8 @@ private:
     FrameWriter writer_;
     KeyDecoder decoder_;
     std::deque<std::string> queue_;
+    WindowSize window_;
+    int rowsNeeded_ = kViewportRows;
     std::unique_ptr<sound::Speaker> speaker_;
     bool presented_ = false;
 };

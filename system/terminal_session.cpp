@@ -6,7 +6,6 @@
 #include "system/terminal_session.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -154,11 +153,6 @@ int TerminalSession::wakeFd() const { return shared.wakeRead; }
 void TerminalSession::clearWake() { drainWakePipe(); }
 
 int TerminalSession::terminateRequested() const { return shared.terminate.load(); }
-
-void TerminalSession::waitForSignal() const {
-    pollfd wake{shared.wakeRead, POLLIN, 0};
-    while (!signalPending()) poll(&wake, 1, -1);
-}
 
 TerminalSize TerminalSession::size() const {
     winsize ws{};

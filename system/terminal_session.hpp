@@ -42,8 +42,6 @@ public:
     void clearWake();
     // The terminating signal that has arrived, or 0.
     int terminateRequested() const;
-    // Blocks, using no CPU, until a signal arrives.
-    void waitForSignal() const;
 
     TerminalSize size() const;
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
+#include "console/keys.hpp"
 #include "console/testing.hpp"
 
 namespace {
@@ -104,6 +106,32 @@ TEST(DirectoryListing, PausesAfterEachScreenfulUntilAKey) {
         EXPECT_EQ(trimmed(whole.con.screen(), 23), "        0 dir(s)");
         EXPECT_EQ(trimmed(whole.con.screen(), 22), "      200 file(s)");
         EXPECT_EQ(trimmed(whole.con.screen(), 21).substr(0, 5), "f1195");
+    }
+}
+
+// Esc at a pause ends the listing there, at the first pause or a later one;
+// the names after it and the counts are never printed.
+TEST(DirectoryListing, EscAtAPauseEndsTheListing) {
+    con::DirectoryContents dir{kPath, true, {}};
+    for (int i = 0; i < 400; ++i) dir.entries.push_back({"f" + std::to_string(1000 + i), false});
+    const struct {
+        std::vector<std::string> keys;
+        const char* lastNames;  // the line right above the pause
+    } cases[] = {{{con::keys::esc}, "f1100"}, {{"x", con::keys::esc}, "f1215"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys.size());
+        Listing l;
+        for (const std::string& key : c.keys) l.term.script(key);
+        con::listDirectory(l.con, dir);
+        EXPECT_TRUE(l.term.scriptDone());
+        const con::Screen& s = l.con.screen();
+        EXPECT_EQ(trimmed(s, 23), "Press any key to continue . . .");
+        EXPECT_EQ(trimmed(s, 22).substr(0, 5), c.lastNames);
+        EXPECT_EQ(trimmed(s, 24), "");
+        EXPECT_EQ(s.cursorRow(), 24);
+        EXPECT_EQ(s.cursorCol(), 1);
+        for (int row = 1; row <= con::kViewportRows; ++row)
+            EXPECT_EQ(trimmed(s, row).find("file(s)"), std::string::npos) << row;
     }
 }
 

@@ -20,6 +20,8 @@ using con::Screen;
 // sequences a frame may contain; anything else fails the test.
 class MiniTerminal {
 public:
+    explicit MiniTerminal(int rows = con::kRows) : rows_(rows) {}
+
     struct Cell {
         std::string glyph = " ";
         int fg = 7;
@@ -44,7 +46,7 @@ public:
                 wrapPending_ = false;
                 ++i;
             } else if (b == '\n') {
-                ASSERT_LT(row_, con::kRows) << "a line feed on the last row would scroll";
+                ASSERT_LT(row_, rows_) << "a line feed on the last row would scroll";
                 ++row_;
                 wrapPending_ = false;
                 ++i;
@@ -108,7 +110,7 @@ private:
             case 'm': sgr(n); break;
             default: FAIL() << "unexpected sequence ESC [" << params << final;
         }
-        ASSERT_TRUE(row_ >= 1 && row_ <= con::kRows && col_ >= 1 && col_ <= con::kTerminalColumns)
+        ASSERT_TRUE(row_ >= 1 && row_ <= rows_ && col_ >= 1 && col_ <= con::kTerminalColumns)
             << "cursor moved off the picture to " << row_ << "," << col_;
     }
 
@@ -147,6 +149,7 @@ private:
     }
 
     std::array<Cell, con::kRows * con::kTerminalColumns> cells_{};
+    int rows_;
     int row_ = 1;
     int col_ = 1;
     bool wrapPending_ = false;
@@ -156,10 +159,10 @@ private:
     bool cursorShown_ = true;
 };
 
-// The terminal shows the text-mode model: glyph and background everywhere,
-// and foreground and blink where there is a glyph.
-void expectShows(const MiniTerminal& term, const Screen& screen) {
-    for (int row = 1; row <= con::kRows; ++row)
+// The terminal shows the text-mode model (its first `rows` rows): glyph,
+// colours and blink of every cell.
+void expectShows(const MiniTerminal& term, const Screen& screen, int rows = con::kRows) {
+    for (int row = 1; row <= rows; ++row)
         for (int col = 1; col <= con::kTextWidth; ++col) {
             const con::Cell& want = screen.at(row, col);
             const auto& got = term.at(row, col);
@@ -284,6 +287,47 @@ TEST(FrameWriter, RepaintAndReleaseRedrawAndGiveTheTerminalBack) {
     s.locate(7, 9);
     w.frame(s, false);
     EXPECT_EQ(w.release(), "\x1b[0m\x1b[7;9H\x1b[?25h");
+}
+
+// On a window of 24 rows the picture is rows 1 to 24: nothing is drawn on
+// row 25 and no move goes there (MiniTerminal fails on either), the cursor
+// stays on row 24, and at the end a line feed puts what follows below the
+// picture. Back at 25 rows everything is drawn again.
+TEST(FrameWriter, TwentyFourRowsDrawTheViewportAndReleaseBelowIt) {
+    Screen s;
+    put(s, 1, 1, 14, 1, "top");
+    put(s, 24, 75, 10, 2, "bottom");  // runs to (24, 80)
+    s.locate(25, 3);
+    FrameWriter w;
+    w.setRows(24);
+    MiniTerminal term(24);
+    term.feed(w.frame(s, true));
+    expectShows(term, s, 24);
+    EXPECT_TRUE(term.cursorShown());
+    EXPECT_EQ(term.row(), 24);
+    EXPECT_EQ(term.col(), 3);
+
+    put(s, 12, 40, 7, 0, "x");
+    s.locate(25, 3);
+    term.feed(w.frame(s, false));
+    expectShows(term, s, 24);
+    EXPECT_EQ(w.release(), "\x1b[0m\x1b[24;3H\n\x1b[?25h");
+
+    FrameWriter onShownRow;
+    onShownRow.setRows(24);
+    s.locate(24, 3);
+    MiniTerminal again(24);
+    again.feed(onShownRow.frame(s, false));
+    again.feed(onShownRow.release());
+    EXPECT_EQ(again.row(), 24) << "a cursor on a shown row stays there";
+    EXPECT_EQ(again.col(), 3);
+
+    w.setRows(25);
+    const std::string full = w.frame(s, false);
+    EXPECT_NE(full.find("\x1b[2J"), std::string::npos) << "a change of rows redraws everything";
+    MiniTerminal tall;
+    tall.feed(full);
+    expectShows(tall, s);
 }
 
 // Random edits of every kind, frame after frame: the terminal always ends up

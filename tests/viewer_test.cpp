@@ -143,8 +143,8 @@ TEST_F(ViewerTest, StreamsLettersIntoRowsAndPages) {
         {"one letter past a full page pauses at row 22", letters(kPage + 1), {}, End::waiting, fullPageAndPause()},
         {"a key turns the page onto a clean screen", letters(kPage + 1), {"x", esc}, End::ended,
          {{1, letters(1, kPage)}}},
-        {"Esc at the pause only turns the page", letters(kPage + 2), {esc, esc}, End::ended,
-         {{1, letters(2, kPage)}}},
+        {"Esc at the pause ends the viewer on the full page", letters(kPage + 2), {esc}, End::ended,
+         fullPageAndPause()},
         {"only the bytes A to z are shown",
          "Ab1 c,d\r\ne\t\xE4\xF6" "f{|}~@[\\]^_`Zz\x7F\x80\xFF" + std::string(1, '\0') + "0", {esc}, End::ended,
          {{1, "Abcdef[\\]^_`Zz"}}},
@@ -162,7 +162,7 @@ TEST_F(ViewerTest, StreamsLettersIntoRowsAndPages) {
     }
 }
 
-TEST_F(ViewerTest, EscWhileStreamingEndsAfterEscAtThePauseOnlyTurnedIt) {
+TEST_F(ViewerTest, EscWhileStreamingEndsTheViewerAfterAPageTurn) {
     write("kirja.txt", std::string(kPage, 'a') + "XYZWVU");
     Viewer v;
     // Esc pressed once the new page shows "XYZ": the next poll takes it.
@@ -172,8 +172,33 @@ TEST_F(ViewerTest, EscWhileStreamingEndsAfterEscAtThePauseOnlyTurnedIt) {
             pressed = true;
         }
     };
-    EXPECT_EQ(v.view("kirja.txt", {con::keys::esc}).end, End::ended);
+    EXPECT_EQ(v.view("kirja.txt", {"x"}).end, End::ended);
+    EXPECT_TRUE(v.term.scriptDone());
     v.expectRows({{1, "XYZ"}});
+}
+
+// A long file is left with one Esc at its first pause, not page by page.
+TEST_F(ViewerTest, OneEscAtTheFirstPauseLeavesALongFile) {
+    write("kirja.txt", letters(17 * kPage));
+    Viewer v;
+    EXPECT_EQ(v.view("kirja.txt", {con::keys::esc}).end, End::ended);
+    EXPECT_TRUE(v.term.scriptDone());
+    v.expectRows(fullPageAndPause());
+}
+
+// Esc at a pause of the directory listing ends the listing, and the prompt
+// for the file name follows at once.
+TEST_F(ViewerTest, EscAtTheListingsPauseGoesOnToThePrompt) {
+    write("kirja.txt", "Hei");
+    con::DirectoryContents dir{fs::current_path().string(), true, {{"kirja.txt", false}}};
+    // Three screenfuls: paging on would take letters of the typed name.
+    for (int i = 0; i < 400; ++i) dir.entries.push_back({"f" + std::to_string(1000 + i), false});
+    Viewer v;
+    v.term.setDirectory(dir);
+    v.term.script(con::keys::esc);
+    EXPECT_EQ(v.view("kirja.txt", {con::keys::esc}).end, End::ended);
+    EXPECT_TRUE(v.term.scriptDone());
+    v.expectRows({{1, "Hei"}});
 }
 
 TEST_F(ViewerTest, KeyWhileStreamingIsSwallowedWithoutPausing) {

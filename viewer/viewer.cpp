@@ -95,12 +95,15 @@ private:
     std::size_t end_ = 0;
 };
 
-// A full page waits for any key (Esc too only turns the page), and the next
-// page starts on a clean screen, so no letter of the old page is left over.
+// A full page waits for a key. Esc ends the viewer here, as it would a moment
+// later while the next page streamed: a page streams in an instant, so an Esc
+// that only turned the page left no way out of a long file but to page through
+// all of it. Any other key turns the page, and the next page starts on a clean
+// screen, so no letter of the old page is left over.
 void turnPage(con::Console& con) {
     con.locate(kPauseRow, 1);
     con.printText(kPauseMark);
-    con.readKey();
+    if (con.readKey() == con::keys::esc) con.endProgram();
     con.clearScreen();
 }
 

@@ -3,7 +3,8 @@
 # the first page of a small file, a page turn onto a clean screen, and Esc at
 # the end of the file. The last page must stay and the terminal modes must
 # come back as they were. Then a name that does not exist: one error line, exit
-# status 1, modes restored, and no file created.
+# status 1, modes restored, and no file created. A long file is left with one
+# Esc at its first pause, and Esc at the listing's pause goes on to the prompt.
 #
 # Usage: selain_view_test.sh PATH_TO_SELAIN
 set -euo pipefail
@@ -78,5 +79,36 @@ wait_for_file "$work/after" "a missing file did not end the viewer"
     fail "error output: $(cat "$work/err")"
 [[ ! -e "$work/files/puuttuu.txt" ]] || fail "the missing file was created"
 cmp -s "$work/before" "$work/after" || fail "terminal modes differ after the error"
+
+# A long file, 17 pages, is left with one Esc at its first pause.
+for _ in $(seq 17); do head -c $(( 20 * 79 )) /dev/zero | tr '\0' 'k'; done >"$work/files/pitka.txt"
+start long
+wait_for_prompt
+t send-keys -t "$session" "pitka.txt" Enter
+wait_for_row 22 "[Enter]"
+t send-keys -t "$session" Escape
+wait_for_file "$work/after" "one Esc at the first pause did not end the viewer"
+[[ "$(cat "$work/status")" == 0 ]] || fail "exit status $(cat "$work/status") after Esc at the pause"
+[[ "$(row 20)" == "$(head -c 79 /dev/zero | tr '\0' 'k')" ]] || fail "the first page is gone"
+cmp -s "$work/before" "$work/after" || fail "terminal modes differ after Esc at the pause"
+
+# Esc at the directory listing's first pause ends the listing: its counts
+# never come, and the prompt follows at once.
+mkdir "$work/files/many"
+for i in $(seq 1000 1399); do : >"$work/files/many/f$i"; done
+cp "$work/files/kirja.txt" "$work/files/many/"
+session=listing
+rm -f "$work/after"
+t new-session -d -s "$session" -x 80 -y 25 \
+    "cd '$work/files/many'; stty -g >'$work/before'; '$selain'; echo \$? >'$work/status'; stty -g >'$work/after'; sleep 60"
+wait_for_row 24 "Press any key to continue"
+t send-keys -t "$session" Escape
+wait_for_row 24 "filukka:"
+if screen | grep -q "file(s)"; then fail "the listing went on after Esc"; fi
+t send-keys -t "$session" "kirja.txt" Enter
+wait_for_row 22 "[Enter]"
+t send-keys -t "$session" Escape
+wait_for_file "$work/after" "Esc did not end the viewer after the listing"
+[[ "$(cat "$work/status")" == 0 ]] || fail "exit status $(cat "$work/status") after the listing"
 
 echo "selain view: ok"

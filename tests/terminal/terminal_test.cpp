@@ -245,6 +245,32 @@ TEST(Terminal, SmallWindowGetsANoticeUntilItIsLargeEnough) {
     EXPECT_EQ(exitStatus(s), 0);
 }
 
+// The known picture writes on row 25, so a window of 24 rows is too small for
+// it: the notice names 80 x 25 and 80 x 24, a key typed under it is dropped,
+// and at 25 rows the picture is back and keys count again.
+TEST(Terminal, RowTwentyFiveInUseNeedsTwentyFiveRowsAndKeysUnderTheNoticeAreDropped) {
+    Scratch s;
+    TmuxPane pane(80, 25, recordingScript(s, kKeyecho));
+    expectShows(pane, knownPicture());
+    pane.resize(80, 24);
+    EXPECT_TRUE(TmuxPane::waitFor([&] {
+        const std::string text = pane.text();
+        return text.find("keyecho tarvitsee 80 x 25 merkin ikkunan (nyt 80 x 24). Lopetus: Ctrl-C.") !=
+                   std::string::npos &&
+               text.find("keyecho needs a window of 80 x 25 characters (now 80 x 24). To quit: Ctrl-C.") !=
+                   std::string::npos;
+    })) << pane.text();
+    pane.sendKeys({"x"});
+    std::this_thread::sleep_for(300ms);
+    pane.resize(80, 25);
+    expectShows(pane, knownPicture());
+    pane.sendKeys({"y"});
+    EXPECT_TRUE(TmuxPane::waitFor([&] { return echoedKeys(pane) == std::vector<std::string>{" 79"}; }))
+        << "only the key typed after the notice\n" << pane.text();
+    pane.sendKeys({"q"});
+    EXPECT_EQ(exitStatus(s), 0);
+}
+
 TEST(Terminal, CtrlZSuspendsWithTheTerminalGivenBackAndFgRedraws) {
     Scratch s;
     const std::string d = s.dir.string();

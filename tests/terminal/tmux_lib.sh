@@ -7,8 +7,12 @@ socket="$1-$$"
 session=
 t() { tmux -L "$socket" "$@"; }
 work=$(mktemp -d)
+# A killed server leaves its socket file behind.
 cleanup() {
+    local path
+    path=$(t display-message -p '#{socket_path}' 2>/dev/null || true)
     t kill-server 2>/dev/null || true
+    [[ -n "$path" ]] && rm -f "$path"
     rm -rf "$work"
 }
 trap cleanup EXIT
