@@ -18,11 +18,17 @@ RecordingFile::RecordingFile(const std::string& path, bool overwrite) : path_(pa
     if (fd_ < 0) throw std::runtime_error(path + ": " + std::strerror(errno));
 }
 
+// A file the game never got to (no terminal to play on) would be an empty
+// non-recording: it goes again.
 RecordingFile::~RecordingFile() {
     if (fd_ >= 0) ::close(fd_);
+    if (!started_) ::unlink(path_.c_str());
 }
 
-void RecordingFile::start(std::string_view header) { write(header); }
+void RecordingFile::start(std::string_view header) {
+    started_ = true;
+    write(header);
+}
 
 void RecordingFile::keyPressed(const std::string& key) { write(recording::keyLine(key)); }
 

@@ -20,7 +20,7 @@ public:
     RecordingFile& operator=(const RecordingFile&) = delete;
 
     // The header, once the clock is known. Write failures end the program
-    // with ProgramFailed.
+    // with ProgramFailed. A file never started is removed again.
     void start(std::string_view header);
     void keyPressed(const std::string& key) override;
 
@@ -29,6 +29,7 @@ private:
 
     std::string path_;
     int fd_ = -1;
+    bool started_ = false;
 };
 
 }  // namespace con

@@ -67,6 +67,13 @@ TEST(RecordingFile, AnExistingFileIsReplacedOnlyWhenForced) {
     EXPECT_THROW(con::RecordingFile((dir.path / "no" / "such.rec").string(), false), std::runtime_error);
 }
 
+TEST(RecordingFile, AFileTheGameNeverStartedIsRemovedAgain) {
+    TempDir dir;
+    const fs::path file = dir.path / "never.rec";
+    { con::RecordingFile unused(file.string(), false); }
+    EXPECT_FALSE(fs::exists(file));
+}
+
 TEST(ScreenDump, OneFilePerScreenInANewOrEmptyDirectory) {
     TempDir dir;
     con::Screen screen;
