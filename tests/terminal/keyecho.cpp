@@ -6,6 +6,10 @@
 //   keyecho busy       first a second of tones, while keys pile up unread
 //   keyecho fail       ends through exitWithError at the first key
 //   keyecho throw      lets an exception out at the first key
+//   keyecho flood      prints numbered lines without ever waiting, until 'q'
+// It never leaves a core file: the tests send it crash signals.
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -16,11 +20,19 @@
 
 int main(int argc, char** argv) {
     const std::string_view mode = argc > 1 ? argv[1] : "";
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     return con::runOnTerminal("keyecho", [mode](con::Console& con) {
         if (mode == "graphics")
             terminal_test::drawGraphicsPicture(con);
         else
             terminal_test::drawKnownPicture(con);
+        if (mode == "flood") {
+            for (long line = 0;; ++line) {
+                con.printText("line " + std::to_string(line));
+                if (con.pollKey() == "q") con.endProgram();
+            }
+        }
         if (mode == "busy") {
             con.tone(0, 18.2);
             con.tone(0, 18.2);
