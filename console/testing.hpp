@@ -1,5 +1,6 @@
-// The in-memory terminal for tests: scripted keys, a fake clock, and records of
-// the frames, tones, port writes and commands, plus text snapshots of a screen.
+// The in-memory terminal for tests: scripted keys, a fake clock, a directory
+// listing that is set, files read through the C library, and records of the
+// frames, tones, port writes and commands, plus text snapshots of a screen.
 #pragma once
 
 #include <cstdio>
