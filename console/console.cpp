@@ -216,6 +216,15 @@ void Console::runCommand(std::string_view line) {
     present();
 }
 
+FileChunk Console::readFile(int file, std::span<unsigned char> buffer) {
+    FileChunk chunk = terminal_.readFile(file, buffer);
+    if (chunk.status == FileChunk::Status::waiting) {
+        present();
+        terminal_.waitForFile(file);
+    }
+    return chunk;
+}
+
 void Console::endProgram() {
     terminal_.showLastPicture(screen_);
     throw ProgramEnded{};

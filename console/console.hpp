@@ -3,6 +3,7 @@
 // commands go to the terminal, which is drawn before every wait.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,14 @@ public:
     void waitForKey();
     void writePort(double port, double value);
     void runCommand(std::string_view line);
+
+    // Files the program reads, through the terminal.
+    FileOpening openFile(const std::string& name) { return terminal_.openForReading(name); }
+    // The next piece of `file`. When the file has nothing yet, the screen is
+    // drawn and the wait lasts until the file may have more, a key comes or
+    // a signal arrives; the caller then looks at the keys and reads again.
+    FileChunk readFile(int file, std::span<unsigned char> buffer);
+    void closeFile(int file) { terminal_.closeFile(file); }
     // Both end the program by throwing what the terminal's entry point
     // catches: status 0, or status 1 and one line on stderr.
     [[noreturn]] void endProgram();

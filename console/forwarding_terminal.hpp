@@ -2,6 +2,7 @@
 // change one thing about it: a fixed start clock, keys written to a log.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ public:
     void writePort(int port, int value) override { inner_.writePort(port, value); }
     std::string runShell(std::string_view line) override { return inner_.runShell(line); }
     DirectoryContents workingDirectory() override { return inner_.workingDirectory(); }
+    FileOpening openForReading(const std::string& name) override { return inner_.openForReading(name); }
+    FileChunk readFile(int file, std::span<unsigned char> buffer) override { return inner_.readFile(file, buffer); }
+    void waitForFile(int file) override { inner_.waitForFile(file); }
+    void closeFile(int file) override { inner_.closeFile(file); }
     void showLastPicture(const Screen& screen) override { inner_.showLastPicture(screen); }
 
 protected:

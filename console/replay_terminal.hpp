@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,11 +45,15 @@ public:
     void sleepUntil(double time) override;
     TimeOfDay timeOfDay() override { return recording_.clock(); }
     void startTone(int frequency, double seconds) override;
-    // Ports and the shell are not replayed: the game uses no shell, and a
-    // port write only ever went to the floppy motor.
+    // Ports, the shell and files are not replayed: the game uses no shell
+    // and reads no file, and a port write only ever went to the floppy motor.
     void writePort(int, int) override {}
     std::string runShell(std::string_view) override { return {}; }
     DirectoryContents workingDirectory() override { return {"", false, {}}; }
+    FileOpening openForReading(const std::string&) override { return {-1, "not in a replay"}; }
+    FileChunk readFile(int, std::span<unsigned char>) override { return {FileChunk::Status::end, 0, {}}; }
+    void waitForFile(int) override {}
+    void closeFile(int) override {}
     // Hands the last picture to the controls, which may hold it.
     void showLastPicture(const Screen& screen) override;
 

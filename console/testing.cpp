@@ -4,6 +4,10 @@
 #include "testing.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace con {
 
@@ -55,6 +59,26 @@ std::string ScriptedTerminal::runShell(std::string_view line) {
     commands_.emplace_back(line);
     const auto found = shellOutput_.find(line);
     return found == shellOutput_.end() ? std::string() : found->second;
+}
+
+FileOpening ScriptedTerminal::openForReading(const std::string& name) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(name, ignored)) return {-1, std::strerror(EISDIR)};
+    errno = 0;
+    std::unique_ptr<std::FILE, Closer> f(std::fopen(name.c_str(), "rb"));
+    if (!f) return {-1, errno != 0 ? std::strerror(errno) : "cannot be opened"};
+    const int file = nextFile_++;
+    files_[file] = std::move(f);
+    return {file, {}};
+}
+
+FileChunk ScriptedTerminal::readFile(int file, std::span<unsigned char> buffer) {
+    std::FILE* f = files_.at(file).get();
+    errno = 0;
+    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
+    if (n > 0) return {FileChunk::Status::data, n, {}};
+    if (std::ferror(f)) return {FileChunk::Status::failed, 0, errno != 0 ? std::strerror(errno) : "read failed"};
+    return {FileChunk::Status::end, 0, {}};
 }
 
 }  // namespace con

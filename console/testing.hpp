@@ -1,10 +1,13 @@
-// The in-memory terminal for tests: scripted keys, a fake clock, and records of
-// the frames, tones, port writes and commands; snapshot.hpp comes with it.
+// The in-memory terminal for tests: scripted keys, a fake clock, a directory
+// listing that is set, files read through the C library, and records of the
+// frames, tones, port writes and commands; snapshot.hpp comes with it.
 #pragma once
 
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,10 +72,20 @@ public:
     void writePort(int port, int value) override;
     std::string runShell(std::string_view line) override;
     DirectoryContents workingDirectory() override { return directory_; }
+    // Real files, read with the C library: every read gives data, the end
+    // or a failure, never a wait.
+    FileOpening openForReading(const std::string& name) override;
+    FileChunk readFile(int file, std::span<unsigned char> buffer) override;
+    void waitForFile(int) override {}
+    void closeFile(int file) override { files_.erase(file); }
     // Only notes that the program has ended.
     void showLastPicture(const Screen&) override { ended_ = true; }
 
 private:
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+
     std::deque<std::string> queue_;
     std::deque<std::string> script_;
     long polls_ = 0;
@@ -83,6 +96,8 @@ private:
     std::vector<std::pair<int, int>> ports_;
     std::vector<std::string> commands_;
     DirectoryContents directory_{"", true, {}};
+    std::map<int, std::unique_ptr<std::FILE, Closer>> files_;
+    int nextFile_ = 3;
     long presents_ = 0;
     long collects_ = 0;
     bool lastCursorVisible_ = false;

@@ -3,16 +3,10 @@
 // are shown; everything else, spaces and line breaks included, is dropped.
 #include "viewer/viewer.hpp"
 
-#include <cerrno>
 #include <cstddef>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -30,6 +24,9 @@ constexpr int kPauseRow = 22;
 constexpr std::string_view kPauseMark = "[Enter]";
 constexpr std::string_view kPrompt = "filukka:";
 constexpr std::size_t kBlockSize = 64 * 1024;
+// What FileBytes::next gives besides a byte.
+constexpr int kEnd = -1;
+constexpr int kNothingYet = -2;
 
 bool isShown(unsigned char byte) { return byte >= 'A' && byte <= 'z'; }
 
@@ -51,45 +48,39 @@ std::string systemName(std::string_view typed) {
 
 // The named file, opened for reading only (the viewer never creates or
 // changes a file) and read a block at a time, so memory stays the same
-// whatever the file's size.
+// whatever the file's size. The terminal opens and reads it without waiting,
+// so a FIFO or a slow device never holds the viewer: while it has nothing to
+// give, keys and signals are still handled.
 class FileBytes {
 public:
     FileBytes(con::Console& con, std::string name) : con_(con), name_(std::move(name)), block_(kBlockSize) {
         if (name_.empty()) con_.exitWithError("selain: no file name given");
-        std::error_code ignored;
-        // Opening a directory for reading succeeds here; only its reads fail.
-        if (std::filesystem::is_directory(name_, ignored)) failOn(con_, name_, std::strerror(EISDIR));
-        errno = 0;
-        file_.reset(std::fopen(name_.c_str(), "rb"));
-        if (!file_) failOn(con_, name_, errno != 0 ? std::strerror(errno) : "cannot be opened");
+        const con::FileOpening opened = con_.openFile(name_);
+        if (opened.file < 0) failOn(con_, name_, opened.error);
+        file_ = opened.file;
     }
+    ~FileBytes() { con_.closeFile(file_); }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
 
-    // The next byte, or -1 once the file is exhausted. A failed read ends the
-    // program with its reason.
+    // The next byte; kEnd once the file is exhausted, kNothingYet while it
+    // has nothing to give yet. A failed read ends the program with its reason.
     int next() {
         if (pos_ == end_) {
-            if (!refill()) return -1;
+            const con::FileChunk chunk = con_.readFile(file_, block_);
+            if (chunk.status == con::FileChunk::Status::failed) failOn(con_, name_, chunk.error);
+            if (chunk.status == con::FileChunk::Status::end) return kEnd;
+            if (chunk.status == con::FileChunk::Status::waiting) return kNothingYet;
+            pos_ = 0;
+            end_ = chunk.size;
         }
         return block_[pos_++];
     }
 
 private:
-    bool refill() {
-        errno = 0;
-        end_ = std::fread(block_.data(), 1, block_.size(), file_.get());
-        pos_ = 0;
-        if (end_ == 0 && std::ferror(file_.get()))
-            failOn(con_, name_, errno != 0 ? std::strerror(errno) : "read failed");
-        return end_ > 0;
-    }
-
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-
     con::Console& con_;
     std::string name_;
-    std::unique_ptr<std::FILE, Closer> file_;
+    int file_ = -1;
     std::vector<unsigned char> block_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
@@ -136,7 +127,8 @@ void runViewer(con::Console& con, const std::optional<std::string>& fileName) {
         // taken and ignored.
         if (con.pollKey() == con::keys::esc) con.endProgram();
         const int byte = file.next();
-        if (byte < 0) waitForEsc(con);
+        if (byte == kNothingYet) continue;
+        if (byte == kEnd) waitForEsc(con);
         if (!isShown(static_cast<unsigned char>(byte))) continue;
 
         con.setColor(kForeground, kBackground);
