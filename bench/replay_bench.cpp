@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console.hpp"
 #include "console/recording.hpp"
 #include "console/replay_terminal.hpp"
-#include "game/game.hpp"
+#include "game/replay.hpp"
 
 namespace {
 
@@ -35,15 +34,7 @@ void BM_ReplayTenThousandKeys(benchmark::State& state) {
         std::istringstream in(recording);
         con::recording::Reader reader(in);
         Quiet quiet;
-        con::ReplayTerminal replay(reader, "bench", quiet, nullptr);
-        con::Console console(replay);
-        con::Rng rng;
-        game::Game g{{}, console, rng};
-        try {
-            game::run(g);
-        } catch (const con::ProgramEnded&) {
-        }
-        benchmark::DoNotOptimize(replay.keysDelivered());
+        benchmark::DoNotOptimize(game::replayInMemory(reader, "bench", quiet));
     }
     state.counters["recording_bytes"] = static_cast<double>(recording.size());
 }

@@ -14,7 +14,7 @@
 #include "console/recording.hpp"
 #include "console/replay_terminal.hpp"
 #include "fuzz_check.hpp"
-#include "game/game.hpp"
+#include "game/replay.hpp"
 
 namespace {
 
@@ -46,14 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in(text);
     con::recording::Reader reader(in);
     Quiet quiet;
-    con::ReplayTerminal replay(reader, "fuzz", quiet, nullptr);
-    con::Console console(replay);
-    con::Rng rng;
-    game::Game g{{}, console, rng};
-    try {
-        game::run(g);
-    } catch (const con::ProgramEnded&) {
-    }
-    fuzz::check(replay.keysDelivered() <= keys, "more keys delivered than recorded");
+    fuzz::check(game::replayInMemory(reader, "fuzz", quiet) <= keys, "more keys delivered than recorded");
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "console/replay_terminal.hpp"
 #include "game/game.hpp"
 #include "game/options.hpp"
+#include "game/replay.hpp"
 #include "system/linux_terminal.hpp"
 #include "system/recording_file.hpp"
 #include "system/screen_dump.hpp"
@@ -65,11 +66,8 @@ int dumpReplay(const game::Options& o) {
     }
     std::ifstream in(o.replayFile, std::ios::binary);
     con::recording::Reader reader(in);
-    con::ReplayTerminal replay(reader, o.replayFile, *dump, nullptr);
     try {
-        playGame(replay);
-    } catch (const con::ProgramEnded&) {
-        return 0;
+        game::replayInMemory(reader, o.replayFile, *dump);
     } catch (const con::ProgramFailed& failure) {
         std::cerr << failure.message << '\n';
         return 1;

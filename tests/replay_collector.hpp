@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console/console.hpp"
 #include "console/replay_terminal.hpp"
 #include "console/snapshot.hpp"
-#include "game/game.hpp"
+#include "game/replay.hpp"
 
 struct ScreenCollector : con::ReplayControls {
     std::vector<std::string> screens;  // [n]: after n keys
@@ -27,13 +26,6 @@ inline std::vector<std::string> replayScreens(const std::string& recording) {
     std::istringstream in(recording);
     con::recording::Reader reader(in);
     ScreenCollector collector;
-    con::ReplayTerminal replay(reader, "test", collector, nullptr);
-    con::Console console(replay);
-    con::Rng rng;
-    game::Game g{{}, console, rng};
-    try {
-        game::run(g);
-    } catch (const con::ProgramEnded&) {
-    }
+    game::replayInMemory(reader, "test", collector);
     return collector.screens;
 }

@@ -20,6 +20,7 @@
 #include "console/replay_terminal.hpp"
 #include "console/testing.hpp"
 #include "game/game.hpp"
+#include "game/replay.hpp"
 #include "harness.hpp"
 #include "tmux_pane.hpp"
 
@@ -44,14 +45,7 @@ std::vector<con::Screen> replayed(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     con::recording::Reader reader(in);
     Screens screens;
-    con::ReplayTerminal replay(reader, file.string(), screens, nullptr);
-    con::Console console(replay);
-    con::Rng rng;
-    game::Game g{{}, console, rng};
-    try {
-        game::run(g);
-    } catch (const con::ProgramEnded&) {
-    }
+    game::replayInMemory(reader, file.string(), screens);
     return screens.after;
 }
 
