@@ -1,10 +1,62 @@
-// mainos: shows the advert picture once and ends.
+// mainos: shows the advert picture once and ends; "--clock" picks the
+// slogan of another time of day.
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "advert/advert.hpp"
+#include "console/forwarding_terminal.hpp"
+#include "console/recording.hpp"
 #include "system/linux_terminal.hpp"
 
-int main() {
-    return con::runOnTerminal("mainos", [](con::Console& c) {
+namespace {
+
+constexpr std::string_view kUsage = "usage: mainos [--clock HH:MM:SS[.cc]] | --help | --version";
+
+constexpr std::string_view kHelp =
+    "mainos: a one-shot advert screen for an 80x25 text screen.\n"
+    "\n"
+    "usage: mainos [--clock HH:MM:SS[.cc]]\n"
+    "       mainos --help | --version\n"
+    "\n"
+    "  --clock T   start as if the clock said T (the slogan follows from it)\n"
+    "\n"
+    "It shows the picture and ends; no keys.\n"
+    "Manual: man 6 mainos\n";
+
+int usageError(std::string_view message) {
+    std::cerr << "mainos: " << message << '\n' << kUsage << '\n';
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<con::TimeOfDay> clock;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--help") {
+            std::cout << kHelp;
+            return 0;
+        }
+        if (a == "--version") {
+            std::cout << "mainos " << VIMBA_VERSION << '\n';
+            return 0;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a != "--clock") return usageError("unknown argument: " + std::string(a));
+        if (i + 1 >= argc) return usageError("--clock needs a value");
+        const std::string_view text = argv[++i];
+        clock = con::recording::parseClock(text);
+        if (!clock) return usageError("bad clock time: " + std::string(text) + " (HH:MM:SS or HH:MM:SS.cc)");
+    }
+    return con::runOnTerminal("mainos", [&clock](con::Terminal& terminal) {
+        con::FixedClockTerminal seeded(terminal, clock.value_or(terminal.timeOfDay()));
+        con::Console console(seeded);
         con::Rng rng;
-        advert::showAdvert(c, rng);
+        advert::showAdvert(console, rng);
     });
 }

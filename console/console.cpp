@@ -94,6 +94,8 @@ void Console::printNumber(double value) { screen_.printNumber(value); }
 
 void Console::setGraphicsMode() { screen_.setGraphicsMode(); }
 
+void Console::restoreScreen(const Screen& saved) { screen_.restore(saved); }
+
 std::string Console::pollKey() {
     if (++pollsSinceClock_ >= kPollsPerClockCheck) {
         pollsSinceClock_ = 0;
@@ -201,6 +203,15 @@ void Console::runCommand(std::string_view line) {
         }
     }
     present();
+}
+
+FileChunk Console::readFile(int file, std::span<unsigned char> buffer) {
+    FileChunk chunk = terminal_.readFile(file, buffer);
+    if (chunk.status == FileChunk::Status::waiting) {
+        present();
+        terminal_.waitForFile(file);
+    }
+    return chunk;
 }
 
 void Console::endProgram() {

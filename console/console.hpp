@@ -4,6 +4,7 @@
 #pragma once
 
 #include <concepts>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +47,8 @@ public:
     void printTextZone(std::string_view text);
     void printNumber(double value);
     void setGraphicsMode();
+    // Puts back a screen saved from screen(): cells, cursor and colours.
+    void restoreScreen(const Screen& saved);
 
     // The next queued key or the empty text, at once.
     std::string pollKey();
@@ -56,6 +59,14 @@ public:
     void waitForKey();
     void writePort(double port, double value);
     void runCommand(std::string_view line);
+
+    // Files the program reads, through the terminal.
+    FileOpening openFile(const std::string& name) { return terminal_.openForReading(name); }
+    // The next piece of `file`. When the file has nothing yet, the screen is
+    // drawn and the wait lasts until the file may have more, a key comes or
+    // a signal arrives; the caller then looks at the keys and reads again.
+    FileChunk readFile(int file, std::span<unsigned char> buffer);
+    void closeFile(int file) { terminal_.closeFile(file); }
     // Both end the program by throwing what the terminal's entry point
     // catches: status 0, or status 1 and one line on stderr.
     [[noreturn]] void endProgram();

@@ -1,6 +1,7 @@
 // The key decoder: a small state machine over CSI (ESC [), SS3 (ESC O) and
 // UTF-8 sequences. A sequence it does not know is swallowed whole, so it never
-// turns into a burst of stray keys; a modified key (Ctrl+arrow, ESC[1;5A)
+// turns into a burst of stray keys, but one that does not end in time or
+// grows past any key's length is given up; a modified key (Ctrl+arrow, ESC[1;5A)
 // gives the unmodified one.
 #include "key_decoder.hpp"
 
@@ -18,6 +19,9 @@ namespace {
 constexpr unsigned char kEsc = 0x1B;
 // Longer parameter lists are not kept; the sequence is still read to its end.
 constexpr std::size_t kLongestParams = 16;
+// No key's sequence comes near this length (ESC and the introducer
+// included): a longer one is abandoned, and what follows it is keys again.
+constexpr std::size_t kLongestSequence = 64;
 
 bool isParameterByte(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
 bool isIntermediateByte(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
@@ -74,16 +78,25 @@ std::vector<std::string> KeyDecoder::feed(std::string_view bytes, double time) {
     return out;
 }
 
+// A terminal sends a key's sequence in one go, so the gap after its last byte
+// tells a lone Esc, and an unfinished sequence (Alt+[ sends ESC [), from the
+// start of a sequence that is still coming.
 std::optional<double> KeyDecoder::deadline() const {
-    if (state_ == State::escape) return lastByteAt_ + kLoneEscSeconds;
-    return std::nullopt;
+    switch (state_) {
+        case State::escape:
+        case State::csi:
+        case State::csiBracket:
+        case State::ss3: return lastByteAt_ + kLoneEscSeconds;
+        default: return std::nullopt;
+    }
 }
 
 std::vector<std::string> KeyDecoder::resolve(double time) {
     std::vector<std::string> out;
     const std::optional<double> due = deadline();
     if (due && time >= *due) {
-        out.push_back(keys::esc);
+        // A lone Esc is the Esc key; an unfinished sequence is dropped.
+        if (state_ == State::escape) out.push_back(keys::esc);
         state_ = State::ground;
     }
     return out;
@@ -99,6 +112,7 @@ void KeyDecoder::byte(unsigned char b, std::vector<std::string>& out) {
                 state_ = b == '[' ? State::csi : State::ss3;
                 params_.clear();
                 paramsOverflow_ = false;
+                sequenceLength_ = 2;
                 return;
             }
             // Esc followed by anything else: the Esc key, then that key.
@@ -113,6 +127,11 @@ void KeyDecoder::byte(unsigned char b, std::vector<std::string>& out) {
                 return;
             }
             if (isParameterByte(b) || isIntermediateByte(b)) {
+                if (++sequenceLength_ > kLongestSequence) {
+                    state_ = State::ground;
+                    ground(b, out);
+                    return;
+                }
                 if (params_.size() < kLongestParams)
                     params_ += static_cast<char>(b);
                 else

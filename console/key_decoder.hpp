@@ -23,11 +23,13 @@ public:
     std::vector<std::string> feed(std::string_view bytes, double time);
 
     // The time by which the pending bytes are resolved if nothing follows
-    // them; none while nothing waits on time.
+    // them (the lone-Esc time after the last byte); none while nothing waits
+    // on time.
     std::optional<double> deadline() const;
 
     // The keys that the time `time` settles: a pending Esc whose deadline has
-    // passed is the Esc key itself.
+    // passed is the Esc key itself, an unfinished sequence is dropped and the
+    // bytes after it are keys again.
     std::vector<std::string> resolve(double time);
 
 private:
@@ -43,6 +45,7 @@ private:
     double lastByteAt_ = 0.0;
     std::string params_;  // parameter bytes of the sequence being read
     bool paramsOverflow_ = false;
+    std::size_t sequenceLength_ = 0;  // bytes of the sequence so far
     std::string utf8_;  // the bytes of the character being read
 };
 

@@ -161,4 +161,11 @@ void Screen::setGraphicsMode() {
     touchRows(kRows);
 }
 
+// The version goes on growing, so a picture put back counts as a change.
+void Screen::restore(const Screen& saved) {
+    const std::uint64_t version = std::max(version_, saved.version_) + 1;
+    *this = saved;
+    version_ = version;
+}
+
 }  // namespace con

@@ -61,6 +61,8 @@ public:
     void setColor(int foreground);
     void setColor(int foreground, int background);
     void setGraphicsMode();
+    // Puts back a screen saved earlier: cells, cursor, colours and mode.
+    void restore(const Screen& saved);
 
 private:
     Cell& cell(int row, int col);

@@ -6,6 +6,8 @@
 // terminal and caught by the program's entry point.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,24 @@ struct DirectoryContents {
     std::string path;  // as the system spells it
     bool readable = false;
     std::vector<DirectoryEntry> entries;  // in no particular order
+};
+
+// A file opened for reading: its number, or why it could not be opened.
+struct FileOpening {
+    int file = -1;
+    std::string error;  // the system's reason, when `file` is -1
+};
+
+struct FileChunk {
+    enum class Status {
+        data,     // `size` bytes read
+        waiting,  // nothing yet: a FIFO or a device still to give more
+        end,
+        failed,   // `error` says why
+    };
+    Status status = Status::end;
+    std::size_t size = 0;
+    std::string error;
 };
 
 class Terminal {
@@ -75,6 +95,15 @@ public:
     virtual std::string runShell(std::string_view line) = 0;
     // The names in the working directory, for the directory listing.
     virtual DirectoryContents workingDirectory() = 0;
+
+    // Files a program reads (the viewer's). Opening never waits, nor does a
+    // read: it gives what the file has now. A directory is refused.
+    virtual FileOpening openForReading(const std::string& name) = 0;
+    virtual FileChunk readFile(int file, std::span<unsigned char> buffer) = 0;
+    // Blocks, using no CPU, until `file` may have more, a key comes or a
+    // signal arrives.
+    virtual void waitForFile(int file) = 0;
+    virtual void closeFile(int file) = 0;
 
     // Shows the picture the program ends on, with the cursor hidden; the
     // console then throws ProgramEnded or ProgramFailed.

@@ -4,16 +4,12 @@
 #include "testing.hpp"
 
 #include <algorithm>
-
-#include "cp437.hpp"
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace con {
-
-namespace {
-
-char hexDigit(int v) { return "0123456789ABCDEF"[v & 15]; }
-
-}  // namespace
 
 void ScriptedTerminal::typeAhead(std::string key) { queue_.push_back(std::move(key)); }
 
@@ -65,30 +61,24 @@ std::string ScriptedTerminal::runShell(std::string_view line) {
     return found == shellOutput_.end() ? std::string() : found->second;
 }
 
-std::string rowText(const Screen& screen, int row) {
-    std::string text;
-    for (int col = 1; col <= screen.width(); ++col) text += static_cast<char>(screen.at(row, col).byte);
-    return text;
+FileOpening ScriptedTerminal::openForReading(const std::string& name) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(name, ignored)) return {-1, std::strerror(EISDIR)};
+    errno = 0;
+    std::unique_ptr<std::FILE, Closer> f(std::fopen(name.c_str(), "rb"));
+    if (!f) return {-1, errno != 0 ? std::strerror(errno) : "cannot be opened"};
+    const int file = nextFile_++;
+    files_[file] = std::move(f);
+    return {file, {}};
 }
 
-// Each row gives two lines: "NN|glyphs|" and "  |foreground hex|background
-// digits|blink marks|", with '*' for a blinking cell and '.' for a steady one.
-std::string snapshot(const Screen& screen) {
-    std::string out;
-    for (int row = 1; row <= kRows; ++row) {
-        out += static_cast<char>('0' + row / 10);
-        out += static_cast<char>('0' + row % 10);
-        out += '|';
-        for (int col = 1; col <= screen.width(); ++col) out += cp437Glyph(screen.at(row, col).byte);
-        out += "|\n  |";
-        for (int col = 1; col <= screen.width(); ++col) out += hexDigit(screen.at(row, col).fg);
-        out += '|';
-        for (int col = 1; col <= screen.width(); ++col) out += hexDigit(screen.at(row, col).bg);
-        out += '|';
-        for (int col = 1; col <= screen.width(); ++col) out += screen.at(row, col).blink ? '*' : '.';
-        out += "|\n";
-    }
-    return out;
+FileChunk ScriptedTerminal::readFile(int file, std::span<unsigned char> buffer) {
+    std::FILE* f = files_.at(file).get();
+    errno = 0;
+    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
+    if (n > 0) return {FileChunk::Status::data, n, {}};
+    if (std::ferror(f)) return {FileChunk::Status::failed, 0, errno != 0 ? std::strerror(errno) : "read failed"};
+    return {FileChunk::Status::end, 0, {}};
 }
 
 }  // namespace con

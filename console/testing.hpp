@@ -1,15 +1,19 @@
-// The in-memory terminal for tests: scripted keys, a fake clock, and records of
-// the frames, tones, port writes and commands, plus text snapshots of a screen.
+// The in-memory terminal for tests: scripted keys, a fake clock, a directory
+// listing that is set, files read through the C library, and records of the
+// frames, tones, port writes and commands; snapshot.hpp comes with it.
 #pragma once
 
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "snapshot.hpp"
 #include "terminal.hpp"
 
 namespace con {
@@ -68,10 +72,20 @@ public:
     void writePort(int port, int value) override;
     std::string runShell(std::string_view line) override;
     DirectoryContents workingDirectory() override { return directory_; }
+    // Real files, read with the C library: every read gives data, the end
+    // or a failure, never a wait.
+    FileOpening openForReading(const std::string& name) override;
+    FileChunk readFile(int file, std::span<unsigned char> buffer) override;
+    void waitForFile(int) override {}
+    void closeFile(int file) override { files_.erase(file); }
     // Only notes that the program has ended.
     void showLastPicture(const Screen&) override { ended_ = true; }
 
 private:
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+
     std::deque<std::string> queue_;
     std::deque<std::string> script_;
     long polls_ = 0;
@@ -82,18 +96,12 @@ private:
     std::vector<std::pair<int, int>> ports_;
     std::vector<std::string> commands_;
     DirectoryContents directory_{"", true, {}};
+    std::map<int, std::unique_ptr<std::FILE, Closer>> files_;
+    int nextFile_ = 3;
     long presents_ = 0;
     long collects_ = 0;
     bool lastCursorVisible_ = false;
     bool ended_ = false;
 };
-
-// One row's bytes, exactly as stored (columns 1..width).
-std::string rowText(const Screen& screen, int row);
-// The whole screen for assertions and failure output: for every row, the
-// glyphs (bytes below 32 and above 126 as their UTF-8 code page 437 glyphs),
-// then a line of foreground colours as hex digits, background digits and
-// blink marks.
-std::string snapshot(const Screen& screen);
 
 }  // namespace con

@@ -5,6 +5,7 @@
 
 #include "console/keys.hpp"
 #include "game.hpp"
+#include "help.hpp"
 
 namespace game {
 
@@ -39,6 +40,7 @@ bool moveReturnsToSameSquare(Phase move, const Player& p) {
 
 Phase commandRead(Game& g) {
     GameState& s = g.state;
+    const std::string keyBefore = s.key;
     s.key = g.con.readKey();
     const std::string& k = s.key;
     const Player& p = s.player;
@@ -56,6 +58,12 @@ Phase commandRead(Game& g) {
     if (k == "," && room.pileSize > 0 && p.row == room.pileRow && p.col == room.pileCol) return Phase::pickUp;
     if (k == "j" || k == "J") return Phase::yoga;
     if (k == "t" || k == "T") return Phase::moodScreen;
+    // The help is no command: the key read before it stays the last key.
+    if (isHelpKey(k)) {
+        s.key = keyBefore;
+        showHelp(g);
+        return Phase::commandRead;
+    }
     // Any other key costs no turn: a low beep, and the next key is read.
     g.con.tone(44, 1);
     return Phase::commandRead;

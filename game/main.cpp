@@ -1,11 +1,137 @@
-// vimba: the dungeon game on the terminal.
-#include "system/linux_terminal.hpp"
-#include "game/game.hpp"
+// vimba: the dungeon game on the terminal, from a given clock if asked,
+// recorded to a file if asked; or a recorded game shown again, on the
+// terminal or written down screen by screen.
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-int main() {
-    return con::runOnTerminal("vimba", [](con::Console& c) {
-        con::Rng rng;
-        game::Game g{{}, c, rng};
-        game::run(g);
+#include "console/forwarding_terminal.hpp"
+#include "console/playback.hpp"
+#include "console/recording.hpp"
+#include "console/recording_terminal.hpp"
+#include "console/replay_terminal.hpp"
+#include "game/game.hpp"
+#include "game/options.hpp"
+#include "game/replay.hpp"
+#include "system/linux_terminal.hpp"
+#include "system/recording_file.hpp"
+#include "system/screen_dump.hpp"
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+int usageError(std::string_view message) {
+    std::cerr << "vimba: " << message << '\n' << game::kUsage << '\n';
+    return kUsageStatus;
+}
+
+int startError(std::string_view message) {
+    std::cerr << "vimba: " << message << '\n';
+    return kUsageStatus;
+}
+
+void playGame(con::Terminal& terminal) {
+    con::Console console(terminal);
+    con::Rng rng;
+    game::Game g{{}, console, rng};
+    game::run(g);
+}
+
+// The recording is read to its end before anything is shown, so that a bad
+// file is refused with the terminal untouched.
+std::optional<std::string> checkRecording(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return file + ": cannot be opened";
+    try {
+        con::recording::Reader reader(in);
+        while (reader.next()) {
+        }
+    } catch (const con::recording::FormatError& e) {
+        return file + ":" + std::to_string(e.line) + ": " + e.what();
+    }
+    return std::nullopt;
+}
+
+// A replay in memory: ends when the game ends or the recording runs out.
+int dumpReplay(const game::Options& o) {
+    std::optional<con::ScreenDump> dump;
+    try {
+        dump.emplace(o.dumpDirectory);
+    } catch (const std::exception& e) {
+        return startError(e.what());
+    }
+    std::ifstream in(o.replayFile, std::ios::binary);
+    con::recording::Reader reader(in);
+    try {
+        game::replayInMemory(reader, o.replayFile, *dump);
+    } catch (const con::ProgramFailed& failure) {
+        std::cerr << failure.message << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+int replayOnTerminal(const game::Options& o) {
+    std::ifstream in(o.replayFile, std::ios::binary);
+    con::recording::Reader reader(in);
+    return con::runOnTerminal("vimba", [&](con::Terminal& terminal) {
+        con::TerminalPlayback playback(
+            terminal, o.toEnd ? con::TerminalPlayback::Pace::toEnd : con::TerminalPlayback::Pace::paced);
+        con::ReplayTerminal replay(reader, o.replayFile, playback, &terminal);
+        playGame(replay);
     });
+}
+
+int play(const game::Options& o) {
+    std::optional<con::RecordingFile> file;
+    if (!o.recordFile.empty()) {
+        try {
+            file.emplace(o.recordFile, o.force);
+        } catch (const std::exception& e) {
+            return startError(e.what());
+        }
+    }
+    return con::runOnTerminal("vimba", [&](con::Terminal& terminal) {
+        // The clock is read once, here, so that the recording holds the very
+        // time the game is seeded from.
+        const con::TimeOfDay clock = o.clock.value_or(terminal.timeOfDay());
+        con::FixedClockTerminal seeded(terminal, clock);
+        if (file) {
+            file->start(con::recording::header(VIMBA_VERSION, clock));
+            con::RecordingTerminal recording(seeded, *file);
+            playGame(recording);
+        } else {
+            playGame(seeded);
+        }
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    game::Options o;
+    try {
+        o = game::parseOptions(args);
+    } catch (const game::OptionError& e) {
+        return usageError(e.what());
+    }
+    switch (o.action) {
+        case game::Options::Action::help:
+            std::cout << game::kHelp;
+            return 0;
+        case game::Options::Action::version:
+            std::cout << "vimba " << VIMBA_VERSION << '\n';
+            return 0;
+        case game::Options::Action::replay:
+            if (const std::optional<std::string> bad = checkRecording(o.replayFile)) return startError(*bad);
+            return o.dumpDirectory.empty() ? replayOnTerminal(o) : dumpReplay(o);
+        case game::Options::Action::play:
+            return play(o);
+    }
+    return 0;
 }

@@ -5,14 +5,16 @@
 // with the status.
 #include "system/linux_terminal.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <deque>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -25,6 +27,7 @@
 #include "console/escape_codes.hpp"
 #include "console/frame_writer.hpp"
 #include "console/key_decoder.hpp"
+#include "console/key_queue.hpp"
 #include "console/window_size.hpp"
 #include "sound/open_speaker.hpp"
 #include "system/directory_reader.hpp"
@@ -54,6 +57,12 @@ int milliseconds(double seconds) {
     return seconds <= 0 ? 0 : static_cast<int>(seconds * 1000.0) + 1;
 }
 
+// A flood of keys is read in bounded steps, so the program gets back to its
+// own work and its signals in between.
+constexpr int kReadsPerLook = 16;
+
+bool hungUp(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0; }
+
 class LinuxTerminal final : public Terminal {
 public:
     explicit LinuxTerminal(std::string_view programName)
@@ -77,9 +86,7 @@ public:
 
     std::string takeKey() override {
         serviceSignals();
-        if (queue_.empty()) return {};
-        std::string key = std::move(queue_.front());
-        queue_.pop_front();
+        std::string key = queue_.take();
         mayHaveKeys_ = !queue_.empty();
         return key;
     }
@@ -89,30 +96,69 @@ public:
         readInput(monotonicSeconds());
     }
 
+    // Counts arrivals rather than queued keys, so that a key pressed while
+    // the queue is full still ends the wait.
     void waitForNewKey() override {
         serviceSignals();
         readInput(monotonicSeconds());
-        waitForQueueLength(queue_.size() + 1);
+        const unsigned long before = queue_.arrived();
+        while (queue_.arrived() == before) waitForInput(-1);
     }
 
     void waitForQueuedKey() override {
         serviceSignals();
         readInput(monotonicSeconds());
-        waitForQueueLength(1);
+        while (queue_.empty()) waitForInput(-1);
     }
 
-    // Waits in poll(2) until the keyboard has delivered `length` keys.
-    void waitForQueueLength(std::size_t length) {
-        while (queue_.size() < length) {
-            pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session_.wakeFd(), POLLIN, 0}};
-            const std::optional<double> deadline = decoder_.deadline();
-            const int timeout = deadline ? milliseconds(*deadline - monotonicSeconds()) : -1;
-            if (poll(fds, 2, timeout) < 0 && errno != EINTR) hangUp();
-            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hangUp();
-            serviceSignals();
-            readInput(monotonicSeconds());
-        }
+    // Waits in poll(2) for the keyboard, a signal or the readable `file`,
+    // until the decoder's deadline at most, then takes what came.
+    void waitForInput(int file) {
+        pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {session_.wakeFd(), POLLIN, 0}, {file, POLLIN, 0}};
+        const std::optional<double> deadline = decoder_.deadline();
+        const int timeout = deadline ? milliseconds(*deadline - monotonicSeconds()) : -1;
+        if (poll(fds, file < 0 ? 2 : 3, timeout) < 0 && errno != EINTR) hangUp();
+        if (hungUp(fds[0].revents)) hangUp();
+        serviceSignals();
+        readInput(monotonicSeconds());
     }
+
+    // The file is opened without waiting (a FIFO without a writer would
+    // block an ordinary open), and a directory is refused here, as its reads
+    // would fail only later.
+    FileOpening openForReading(const std::string& name) override {
+        serviceSignals();
+        const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return {-1, std::strerror(errno)};
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            close(fd);
+            return {-1, std::strerror(EISDIR)};
+        }
+        return {fd, {}};
+    }
+
+    FileChunk readFile(int file, std::span<unsigned char> buffer) override {
+        serviceSignals();
+        const ssize_t n = read(file, buffer.data(), buffer.size());
+        if (n > 0) return {FileChunk::Status::data, static_cast<std::size_t>(n), {}};
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR) return {FileChunk::Status::waiting, 0, {}};
+            return {FileChunk::Status::failed, 0, std::strerror(errno)};
+        }
+        // A FIFO that no writer has opened yet reads as empty, but poll(2)
+        // does not call it readable: its data is still to come.
+        pollfd p{file, POLLIN, 0};
+        const bool ended = poll(&p, 1, 0) != 0;
+        return {ended ? FileChunk::Status::end : FileChunk::Status::waiting, 0, {}};
+    }
+
+    void waitForFile(int file) override {
+        serviceSignals();
+        waitForInput(file);
+    }
+
+    void closeFile(int file) override { close(file); }
 
     double now() override { return monotonicSeconds(); }
 
@@ -230,28 +276,48 @@ private:
         }
     }
 
+    // Raw reads return 0 both when nothing was typed and at the end of the
+    // input; poll(2) tells the two apart. A keyboard that has ended or
+    // fails is a terminal gone.
     void readInput(double t) {
         char buf[4096];
-        for (;;) {
+        int emptyButReadable = 0;
+        for (int i = 0; i < kReadsPerLook; ++i) {
             const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-            if (n <= 0) break;
-            enqueue(decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), t));
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
+            if (n < 0) hangUp();
+            if (n == 0) {
+                pollfd p{STDIN_FILENO, POLLIN, 0};
+                if (poll(&p, 1, 0) <= 0) break;
+                // Readable yet empty twice running (a key may have come in
+                // between the first time): the end of the input.
+                if (hungUp(p.revents) || ++emptyButReadable == 2) hangUp();
+                continue;
+            }
+            emptyButReadable = 0;
+            queue_.push(decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), t));
         }
-        enqueue(decoder_.resolve(t));
-    }
-
-    void enqueue(std::vector<std::string> keys) {
-        for (std::string& key : keys) queue_.push_back(std::move(key));
+        queue_.push(decoder_.resolve(t));
         mayHaveKeys_ = !queue_.empty();
     }
 
-    // Blocking writes of one frame; a signal in the middle does not cut it.
+    // Writes a frame whole while the terminal reads; stdout does not block,
+    // so a terminal that has stopped reading is waited for in poll(2)
+    // together with the signals. Once a terminating signal has come, or the
+    // terminal fails, what it has not taken is dropped.
     void writeAll(std::string_view bytes) {
         while (!bytes.empty()) {
             const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+            if (n > 0) {
+                bytes.remove_prefix(static_cast<std::size_t>(n));
+                continue;
+            }
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return;
-            bytes.remove_prefix(static_cast<std::size_t>(n));
+            if (n == 0 || errno != EAGAIN || session_.terminateRequested() != 0) return;
+            pollfd fds[2] = {{STDOUT_FILENO, POLLOUT, 0}, {session_.wakeFd(), POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0 && errno != EINTR) return;
+            if (hungUp(fds[0].revents)) return;
+            if (fds[1].revents & POLLIN) session_.clearWake();
         }
     }
 
@@ -262,7 +328,7 @@ private:
     TerminalSession session_;
     FrameWriter writer_;
     KeyDecoder decoder_;
-    std::deque<std::string> queue_;
+    KeyQueue queue_;
     WindowSize window_;
     int rowsNeeded_ = kViewportRows;
     std::unique_ptr<sound::Speaker> speaker_;
@@ -276,12 +342,12 @@ struct Ending {
     int signal = 0;
 };
 
-Ending runToEnd(LinuxTerminal& terminal, Console& console, std::string_view programName,
-                const std::function<void(Console&)>& program) {
+Ending runToEnd(LinuxTerminal& terminal, std::string_view programName,
+                const std::function<void(Terminal&)>& program) {
     try {
         terminal.start();
-        program(console);
-        console.endProgram();
+        program(terminal);
+        return {};
     } catch (const ProgramEnded&) {
         return {};
     } catch (const ProgramFailed& failure) {
@@ -297,18 +363,25 @@ Ending runToEnd(LinuxTerminal& terminal, Console& console, std::string_view prog
 
 }  // namespace
 
-int runOnTerminal(std::string_view programName, const std::function<void(Console&)>& program) {
+int runOnTerminal(std::string_view programName, const std::function<void(Terminal&)>& program) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::cerr << programName << ": needs a terminal on stdin and stdout\n";
         return 2;
     }
     LinuxTerminal terminal(programName);
-    Console console(terminal);
-    const Ending ending = runToEnd(terminal, console, programName, program);
+    const Ending ending = runToEnd(terminal, programName, program);
     terminal.giveBack();
     if (ending.signal != 0) terminal.endBySignal(ending.signal);
     if (!ending.message.empty()) std::cerr << ending.message << '\n';
     return ending.status;
+}
+
+int runOnTerminal(std::string_view programName, const std::function<void(Console&)>& program) {
+    return runOnTerminal(programName, [&program](Terminal& terminal) {
+        Console console(terminal);
+        program(console);
+        console.endProgram();
+    });
 }
 
 }  // namespace con

@@ -17,5 +17,9 @@ namespace con {
 // with the terminal given back first. Without a terminal on stdin and stdout
 // it prints one line on stderr and returns 2.
 int runOnTerminal(std::string_view programName, const std::function<void(Console&)>& program);
+// The same for a program that puts a terminal of its own between the console
+// and the real one (a replay, a recording); it ends as a console program
+// does, with endProgram, an error or a signal, and returning is status 0.
+int runOnTerminal(std::string_view programName, const std::function<void(Terminal&)>& program);
 
 }  // namespace con

@@ -1,8 +1,10 @@
-// Raw mode and signals, in the system layer. The handlers only note what happened and write a byte
-// to a self-pipe, so that a program waiting in poll(2) wakes up; the program
-// then gives the terminal back (or redraws) from ordinary code, between two
-// frames. Only a second terminating signal, while the first is still not
-// handled, restores the modes from inside the handler and ends at once.
+// Raw mode and signals, in the system layer. The handlers of the signals
+// that end a process only note what happened and write a byte to a
+// self-pipe, so that a program waiting in poll(2) wakes up; the program then
+// gives the terminal back from ordinary code, between two frames. Two cases
+// give it back from inside the handler, with only async-signal-safe calls,
+// and end at once: a second terminating signal while the first is still not
+// handled (the program is stuck), and a crash signal.
 #include "system/terminal_session.hpp"
 
 #include <fcntl.h>
@@ -14,6 +16,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
+#include <string_view>
+#include <vector>
 
 #include "console/escape_codes.hpp"
 
@@ -22,6 +27,15 @@ namespace con {
 namespace {
 
 static_assert(std::atomic<int>::is_always_lock_free, "signal handlers need lock-free atomics");
+
+// Every signal whose default action ends the process without a core dump,
+// and those with a core dump that come from outside rather than from a
+// faulting instruction: all end the program through the self-pipe.
+constexpr int kTerminating[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGPOLL,
+                                SIGPROF, SIGVTALRM, SIGXCPU, SIGXFSZ, SIGSTKFLT, SIGPWR};
+// Signals of a fault in the program itself: there is no going on after them.
+constexpr int kCrash[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+constexpr int kEvents[] = {SIGTSTP, SIGCONT, SIGWINCH};
 
 // What the signal handlers share with the program. Handlers can reach nothing
 // but static storage, and there is one terminal per process, so this is the
@@ -35,33 +49,66 @@ struct SignalShared {
     int wakeRead = -1;
     int wakeWrite = -1;
     termios saved{};
+    int savedOutputFlags = 0;
     std::atomic<int> rawActive{0};
+    // What the crash signals did before: the default action, or a
+    // sanitizer's report, which then still comes after the terminal is
+    // given back.
+    struct sigaction previousCrash[std::size(kCrash)] = {};
 };
 
 SignalShared shared;
 
-constexpr int kHandled[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
+// The real-time signals end a process too; glibc keeps the first few.
+std::vector<int> terminatingSignals() {
+    std::vector<int> signals(std::begin(kTerminating), std::end(kTerminating));
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+    return signals;
+}
+
+// Async-signal-safe: the reset bytes (while raw, stdout does not block, so a
+// terminal that does not read gets what fits), then the saved modes and
+// flags.
+void giveBackFromHandler() {
+    constexpr std::string_view reset = escape::kResetAndShowCursor;
+    [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, reset.data(), reset.size());
+    if (!shared.rawActive.exchange(0)) return;
+    tcsetattr(STDIN_FILENO, TCSANOW, &shared.saved);
+    fcntl(STDOUT_FILENO, F_SETFL, shared.savedOutputFlags);
+}
+
+// The default action of `sig` once this handler returns: the signal is
+// blocked while its handler runs, so the raised one waits until then.
+void dieOnReturn(int sig) {
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// A fault (si_code above 0) comes again when the handler returns, now to the
+// previous action; a crash signal sent by someone is sent again.
+void onCrash(int sig, siginfo_t* info, void*) {
+    giveBackFromHandler();
+    for (std::size_t i = 0; i < std::size(kCrash); ++i)
+        if (kCrash[i] == sig) sigaction(sig, &shared.previousCrash[i], nullptr);
+    if (info == nullptr || info->si_code <= 0) raise(sig);
+}
 
 void onSignal(int sig) {
     const int savedErrno = errno;
     switch (sig) {
-        case SIGINT:
-        case SIGQUIT:
-        case SIGTERM:
-        case SIGHUP:
-            if (shared.terminate.load() != 0) {
-                // Still not handled: the program is stuck. Restore and go.
-                if (shared.rawActive.load()) tcsetattr(STDIN_FILENO, TCSANOW, &shared.saved);
-                constexpr std::string_view reset = escape::kResetAndShowCursor;
-                [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, reset.data(), reset.size());
-                _exit(128 + sig);
-            }
-            shared.terminate.store(sig);
-            break;
         case SIGTSTP: shared.suspend.store(1); break;
         case SIGCONT: shared.resumed.store(1); break;
         case SIGWINCH: shared.resized.store(1); break;
-        default: break;
+        default:
+            if (shared.terminate.load() != 0) {
+                // Still not handled: the program is stuck. Restore and go.
+                giveBackFromHandler();
+                dieOnReturn(sig);
+                errno = savedErrno;
+                return;
+            }
+            shared.terminate.store(sig);
+            break;
     }
     shared.any.store(1);
     const char byte = 0;
@@ -79,6 +126,22 @@ void install(int sig, void (*handler)(int)) {
     sigaction(sig, &action, nullptr);
 }
 
+void installHandlers() {
+    for (int sig : terminatingSignals()) install(sig, onSignal);
+    for (int sig : kEvents) install(sig, onSignal);
+    struct sigaction crash {};
+    crash.sa_sigaction = onCrash;
+    sigemptyset(&crash.sa_mask);
+    crash.sa_flags = SA_SIGINFO;
+    for (std::size_t i = 0; i < std::size(kCrash); ++i) sigaction(kCrash[i], &crash, &shared.previousCrash[i]);
+}
+
+void removeHandlers() {
+    for (int sig : terminatingSignals()) install(sig, SIG_DFL);
+    for (int sig : kEvents) install(sig, SIG_DFL);
+    for (std::size_t i = 0; i < std::size(kCrash); ++i) sigaction(kCrash[i], &shared.previousCrash[i], nullptr);
+}
+
 void drainWakePipe() {
     char buf[64];
     while (read(shared.wakeRead, buf, sizeof buf) > 0) {
@@ -94,13 +157,14 @@ TerminalSession::TerminalSession() {
         shared.wakeWrite = fds[1];
     }
     tcgetattr(STDIN_FILENO, &shared.saved);
-    for (int sig : kHandled) install(sig, onSignal);
+    shared.savedOutputFlags = fcntl(STDOUT_FILENO, F_GETFL);
+    installHandlers();
     enterRaw();
 }
 
 TerminalSession::~TerminalSession() {
     leaveRaw();
-    for (int sig : kHandled) install(sig, SIG_DFL);
+    removeHandlers();
     close(shared.wakeRead);
     close(shared.wakeWrite);
     shared.wakeRead = shared.wakeWrite = -1;
@@ -117,6 +181,9 @@ void TerminalSession::enterRaw() {
     raw.c_cc[VTIME] = 0;
     // Keys typed before now stay in the queue.
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    // Frames are written without blocking, so that a terminal that stops
+    // reading cannot hold the program past a signal.
+    fcntl(STDOUT_FILENO, F_SETFL, shared.savedOutputFlags | O_NONBLOCK);
     shared.rawActive.store(1);
 }
 
@@ -130,8 +197,11 @@ void TerminalSession::leaveRaw() {
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     sigprocmask(SIG_BLOCK, &ttou, &before);
-    // Drain first, so no frame byte is left to be processed in the old modes.
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &shared.saved);
+    fcntl(STDOUT_FILENO, F_SETFL, shared.savedOutputFlags);
+    // Drain first, so no frame byte is left to be processed in the old
+    // modes; but a program that is ending by a signal does not wait for a
+    // terminal that may not be reading.
+    tcsetattr(STDIN_FILENO, shared.terminate.load() != 0 ? TCSANOW : TCSADRAIN, &shared.saved);
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 

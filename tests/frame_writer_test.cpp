@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "console/cp437.hpp"
 #include "console/screen.hpp"
 #include "console/testing.hpp"
+#include "mini_terminal.hpp"
 
 namespace {
 
@@ -19,190 +21,17 @@ using con::ColorDepth;
 using con::FrameWriter;
 using con::Screen;
 
-// A terminal understanding exactly the sequences a frame may contain; anything
-// else fails the test. Erases fill with the pen's background and blink, as on
-// the Linux console. By default it is larger than the picture, so that an
-// erase reaching beyond the picture shows.
-class MiniTerminal {
-public:
-    explicit MiniTerminal(int rows = con::kRows + 1, int cols = con::kTerminalColumns + 2)
-        : cols_(cols), rows_(rows), cells_(static_cast<std::size_t>(cols * rows)) {}
-
-    struct Cell {
-        std::string glyph = " ";
-        int fg = 7;
-        int bg = 0;
-        bool blink = false;
-    };
-
-    void feed(const std::string& bytes) {
-        std::size_t i = 0;
-        while (i < bytes.size()) {
-            const auto b = static_cast<unsigned char>(bytes[i]);
-            if (b == 0x1b) {
-                ASSERT_LT(i + 1, bytes.size());
-                ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences expected";
-                std::size_t end = i + 2;
-                while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
-                ASSERT_LT(end, bytes.size()) << "unterminated sequence";
-                csi(bytes.substr(i + 2, end - i - 2), bytes[end]);
-                i = end + 1;
-            } else if (b == '\r') {
-                col_ = 1;
-                wrapPending_ = false;
-                ++i;
-            } else if (b == '\n') {
-                ASSERT_LT(row_, std::min(rows_, con::kRows)) << "a line feed on the picture's last row";
-                ++row_;
-                wrapPending_ = false;
-                ++i;
-            } else {
-                ASSERT_GE(b, 0x20) << "control byte " << int(b) << " in a frame";
-                std::size_t len = b < 0x80 ? 1 : b >= 0xE0 ? 3 : 2;
-                ASSERT_FALSE(wrapPending_) << "a glyph written past the last column";
-                Cell& c = cells_[index(row_, col_)];
-                c = Cell{bytes.substr(i, len), fg_, bg_, blink_};
-                if (col_ == cols_)
-                    wrapPending_ = true;
-                else
-                    ++col_;
-                i += len;
-            }
-        }
-    }
-
-    const Cell& at(int row, int col) const { return cells_[index(row, col)]; }
-    int cols() const { return cols_; }
-    int rows() const { return rows_; }
-    int row() const { return row_; }
-    int col() const { return col_; }
-    bool cursorShown() const { return cursorShown_; }
-
-private:
-    std::size_t index(int row, int col) const { return static_cast<std::size_t>((row - 1) * cols_ + col - 1); }
-
-    void erase(int row, int from, int to) {
-        for (int col = from; col <= to; ++col) cells_[index(row, col)] = Cell{" ", fg_, bg_, blink_};
-    }
-
-    static std::vector<int> numbers(const std::string& params) {
-        std::vector<int> out;
-        std::size_t pos = 0;
-        while (pos <= params.size()) {
-            const std::size_t semi = std::min(params.find(';', pos), params.size());
-            out.push_back(semi == pos ? -1 : std::stoi(params.substr(pos, semi - pos)));
-            pos = semi + 1;
-        }
-        return out;
-    }
-
-    void csi(const std::string& params, char final) {
-        if (params == "?25" && (final == 'h' || final == 'l')) {
-            cursorShown_ = final == 'h';
-            return;
-        }
-        const std::vector<int> n = numbers(params);
-        const int first = n[0] < 0 ? 1 : n[0];
-        wrapPending_ = false;
-        switch (final) {
-            case 'H':
-                row_ = first;
-                col_ = n.size() > 1 && n[1] > 0 ? n[1] : 1;
-                break;
-            case 'A': row_ -= first; break;
-            case 'B': row_ += first; break;
-            case 'C': col_ += first; break;
-            case 'D': col_ -= first; break;
-            case 'J':
-                ASSERT_EQ(first, 2);
-                for (int row = 1; row <= rows_; ++row) erase(row, 1, cols_);
-                break;
-            case 'K':
-                ASSERT_LT(n[0], 1) << "only the erase to the end of the line";
-                erase(row_, col_, cols_);
-                break;
-            case 'X': erase(row_, col_, std::min(cols_, col_ + first - 1)); break;
-            case 'm': sgr(n); break;
-            default: FAIL() << "unexpected sequence ESC [" << params << final;
-        }
-        // On a terminal wider than the picture a glyph in its last column
-        // leaves the cursor beyond it; only moves must stay on the picture.
-        if (std::string_view("HABCD").find(final) != std::string_view::npos) {
-            ASSERT_TRUE(row_ >= 1 && row_ <= std::min(rows_, con::kRows) && col_ >= 1 && col_ <= con::kTerminalColumns)
-                << "cursor moved off the picture to " << row_ << "," << col_;
-        }
-    }
-
-    void sgr(const std::vector<int>& n) {
-        static constexpr std::array<int, 8> kPcIndex = {0, 4, 2, 6, 1, 5, 3, 7};
-        static constexpr std::array<std::uint32_t, 16> kRgb = {
-            0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-            0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-        for (std::size_t i = 0; i < n.size(); ++i) {
-            const int p = n[i] < 0 ? 0 : n[i];
-            if (p == 0) {
-                fg_ = bg_ = -1;
-                blink_ = false;
-            } else if (p == 5 || p == 25) {
-                blink_ = p == 5;
-            } else if (p >= 30 && p <= 37) {
-                fg_ = kPcIndex[p - 30];
-            } else if (p >= 90 && p <= 97) {
-                fg_ = 8 + kPcIndex[p - 90];
-            } else if (p >= 40 && p <= 47) {
-                bg_ = kPcIndex[p - 40];
-            } else if (p >= 100 && p <= 107) {
-                bg_ = 8 + kPcIndex[p - 100];
-            } else if ((p == 38 || p == 48) && i + 4 < n.size() && n[i + 1] == 2) {
-                const auto rgb = static_cast<std::uint32_t>(n[i + 2] << 16 | n[i + 3] << 8 | n[i + 4]);
-                int found = -1;
-                for (int c = 0; c < 16; ++c)
-                    if (kRgb[static_cast<std::size_t>(c)] == rgb) found = c;
-                ASSERT_GE(found, 0) << "not a PC colour";
-                (p == 38 ? fg_ : bg_) = found;
-                i += 4;
-            } else {
-                FAIL() << "unexpected SGR parameter " << p;
-            }
-        }
-    }
-
-    int cols_;
-    int rows_;
-    std::vector<Cell> cells_;
-    int row_ = 1;
-    int col_ = 1;
-    bool wrapPending_ = false;
-    int fg_ = -1;
-    int bg_ = -1;
-    bool blink_ = false;
-    bool cursorShown_ = true;
+// The shared terminal model; anything a frame may not contain fails the test.
+struct MiniTerminal : test_support::MiniTerminal {
+    using test_support::MiniTerminal::MiniTerminal;
+    void feed(const std::string& bytes) { ASSERT_TRUE(test_support::MiniTerminal::feed(bytes)) << error(); }
 };
 
-bool isBlankGlyph(const std::string& glyph) { return glyph == " " || glyph == "\u00A0"; }
-
 // The terminal shows the text-mode model (its first `rows` rows) as the eye
-// sees it: background and blink everywhere, the glyph and its foreground
-// where the byte is not blank (0, space and 255 show nothing). Beyond the
-// picture the terminal keeps its own colours.
+// sees it, and nothing beyond the picture.
 void expectShows(const MiniTerminal& term, const Screen& screen, int rows = con::kRows) {
-    for (int row = 1; row <= term.rows(); ++row)
-        for (int col = 1; col <= term.cols(); ++col) {
-            const auto& got = term.at(row, col);
-            if (row > rows || col > con::kTextWidth) {
-                ASSERT_EQ(got.bg, -1) << "beyond the picture at " << row << "," << col;
-                continue;
-            }
-            const con::Cell& want = screen.at(row, col);
-            ASSERT_EQ(got.bg, want.bg) << row << "," << col;
-            ASSERT_EQ(got.blink, want.blink) << row << "," << col;
-            if (isBlankGlyph(std::string(con::cp437Glyph(want.byte)))) {
-                ASSERT_TRUE(isBlankGlyph(got.glyph)) << row << "," << col << ": '" << got.glyph << "'";
-                continue;
-            }
-            ASSERT_EQ(got.glyph, con::cp437Glyph(want.byte)) << row << "," << col;
-            ASSERT_EQ(got.fg, want.fg) << row << "," << col;
-        }
+    const std::optional<std::string> difference = term.difference(screen, rows);
+    ASSERT_FALSE(difference) << *difference;
 }
 
 // Whether one of the SGR sequences in `bytes` holds the parameter `param`.

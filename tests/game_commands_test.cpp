@@ -64,7 +64,7 @@ TEST_F(CommandTest, CommandKeysGoToTheirActions) {
 }
 
 TEST_F(CommandTest, OtherKeysBeepAndCostNoTurn) {
-    const std::string others[] = {"x", ",", "9", "0", "1", "?", "i", keys::home};
+    const std::string others[] = {"x", ",", "9", "0", "1", "/", "i", keys::function(2), keys::home};
     g.state.player.turn = 7;
     for (const std::string& key : others) {
         const auto tonesBefore = term.tones().size();

@@ -4,6 +4,8 @@
 // the keys stops a run, and no run stalls while keys remain.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,8 +80,14 @@ void checkState(const game::GameState& s, Phase next) {
     ASSERT_GE(p.healthRegenPeriod, 1);
 }
 
+// VIMBA_SOAK_RUNS asks for a longer soak than the default one of CI.
+int soakRuns() {
+    const char* runs = std::getenv("VIMBA_SOAK_RUNS");
+    return runs && std::atoi(runs) > 0 ? std::atoi(runs) : 1000;
+}
+
 TEST(Soak, RandomKeysKeepTheGameInItsBounds) {
-    constexpr int kRuns = 1000;
+    const int kRuns = soakRuns();
     constexpr int kKeysPerRun = 200;
     // Unconscious stretches run many turns without a key.
     constexpr long kStepsWithoutKey = 20000;
@@ -87,6 +95,7 @@ TEST(Soak, RandomKeysKeepTheGameInItsBounds) {
     std::mt19937 gen(20240611);
     const std::vector<std::string> pool = keyPool();
     int endedByProgram = 0;
+    long turns = 0;
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run);
         GameFixture f;
@@ -115,6 +124,7 @@ TEST(Soak, RandomKeysKeepTheGameInItsBounds) {
                 roomRolled = roomRolled || phase == Phase::roomEntry;
                 offerKey(f.term);
                 phase = game::step(f.g, phase);
+                turns += phase == Phase::turnStart;
                 if (roomRolled) checkState(f.g.state, phase);
                 if (testing::Test::HasFatalFailure()) return;
                 stepsWithoutKey = used == usedBefore ? stepsWithoutKey + 1 : 0;
@@ -127,6 +137,7 @@ TEST(Soak, RandomKeysKeepTheGameInItsBounds) {
             ASSERT_EQ(used, keys.size()) << "phase " << static_cast<int>(phase);
         }
     }
+    std::cout << kRuns << " runs, " << turns << " turns\n";
     // Esc, deaths and victories end some runs before their keys run out.
     EXPECT_GT(endedByProgram, 0);
 }

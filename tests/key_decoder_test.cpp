@@ -96,12 +96,51 @@ TEST(KeyDecoderEscape, LoneEscWaitsForTheTimeout) {
     EXPECT_EQ(d.feed("[A", 2.0), (Keys{"[", "A"})) << "after the timeout the bytes are plain keys";
 }
 
-TEST(KeyDecoderEscape, TimeoutLeavesAnUnfinishedSequenceToItsEnd) {
+TEST(KeyDecoderEscape, ASequenceWhoseRestComesInTimeIsOneKey) {
     KeyDecoder d;
     EXPECT_TRUE(d.feed("\x1b[1;5", 0.0).empty());
-    EXPECT_FALSE(d.deadline());
-    EXPECT_TRUE(d.resolve(1.0).empty());
-    EXPECT_EQ(d.feed("B", 1.0), Keys{keys::down});
+    EXPECT_TRUE(d.resolve(0.01).empty());
+    EXPECT_EQ(d.feed("B", 0.02), Keys{keys::down});
+}
+
+// An unfinished sequence (Alt+[ sends ESC [, Alt+O sends ESC O) is given up
+// the lone-Esc time after its last byte, and a sequence longer than any key's
+// after 64 bytes; the bytes after it are keys again.
+TEST(KeyDecoderEscape, UnfinishedOrOverlongSequencesAreGivenUp) {
+    constexpr double wait = KeyDecoder::kLoneEscSeconds;
+    struct Step {
+        std::string bytes;
+        double at;
+        Keys expected;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const std::string digits62(62, '1');
+    Keys flood(120'000 - 62, "1");
+    flood.push_back("q");
+    const Case cases[] = {
+        {"csi then digits later", {{"\x1b[", 0.0, {}}, {"12", 1.0, {"1", "2"}}}},
+        {"ss3 then digits later", {{"\x1bO", 0.0, {}}, {"3", 1.0, {"3"}}}},
+        {"linux console F-key prefix then later", {{"\x1b[[", 0.0, {}}, {"A", 1.0, {"A"}}}},
+        {"parameters then later", {{"\x1b[1;5", 0.0, {}}, {"B", 1.0, {"B"}}}},
+        {"each byte in time keeps it open",
+         {{"\x1b[", 0.0, {}}, {"1", wait * 0.8, {}}, {"5", wait * 1.6, {}}, {"~", wait * 2.4, {keys::function(5)}}}},
+        {"64 bytes is still a sequence", {{"\x1b[" + digits62 + "A", 0.0, {}}, {"x", 0.0, {"x"}}}},
+        {"the 65th byte is a key again", {{"\x1b[" + digits62 + "12A", 0.0, {"1", "2", "A"}}}},
+        {"120 KB of sequence then a letter", {{"\x1b[" + std::string(120'000, '1') + "q", 0.0, flood}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyDecoder d;
+        for (const Step& step : c.steps) {
+            Keys got = d.resolve(step.at);
+            const Keys fed = d.feed(step.bytes, step.at);
+            got.insert(got.end(), fed.begin(), fed.end());
+            EXPECT_EQ(got, step.expected) << "at " << step.at;
+        }
+    }
 }
 
 // The Esc is alone once the lone-Esc time has passed since it was read, and

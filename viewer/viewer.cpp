@@ -4,15 +4,10 @@
 #include "viewer/viewer.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -34,6 +29,9 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 // keyboard, a few microseconds of work.
 constexpr std::size_t kScanStep = 4096;
 constexpr std::size_t kLane = 64;
+// What FileBytes::nextShown gives besides a byte.
+constexpr int kEnd = -1;
+constexpr int kNothingYet = -2;
 
 bool isShown(unsigned char byte) { return static_cast<unsigned char>(byte - 'A') <= 'z' - 'A'; }
 
@@ -72,53 +70,46 @@ std::string systemName(std::string_view typed) {
 
 // The named file, opened for reading only (the viewer never creates or
 // changes a file) and read a block at a time, so memory stays the same
-// whatever the file's size.
+// whatever the file's size. The terminal opens and reads it without waiting,
+// so a FIFO or a slow device never holds the viewer: while it has nothing to
+// give, keys and signals are still handled.
 class FileBytes {
 public:
     FileBytes(con::Console& con, std::string name) : con_(con), name_(std::move(name)), block_(kBlockSize) {
         if (name_.empty()) con_.exitWithError("selain: no file name given");
-        std::error_code ignored;
-        // Opening a directory for reading succeeds here; only its reads fail.
-        if (std::filesystem::is_directory(name_, ignored)) failOn(con_, name_, std::strerror(EISDIR));
-        errno = 0;
-        file_.reset(std::fopen(name_.c_str(), "rb"));
-        if (!file_) failOn(con_, name_, errno != 0 ? std::strerror(errno) : "cannot be opened");
+        const con::FileOpening opened = con_.openFile(name_);
+        if (opened.file < 0) failOn(con_, name_, opened.error);
+        file_ = opened.file;
     }
+    ~FileBytes() { con_.closeFile(file_); }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
 
-    static constexpr int kEnd = -1;
-    static constexpr int kNotYet = -2;
-
-    // The next shown byte; kNotYet when kScanStep bytes were dropped without
-    // one; kEnd once the file is exhausted. A failed read ends the program
-    // with its reason.
+    // The next shown byte; kNothingYet when the file has nothing to give yet
+    // or kScanStep bytes were dropped without one; kEnd once the file is
+    // exhausted. A failed read ends the program with its reason.
     int nextShown() {
-        if (pos_ == end_ && !refill()) return kEnd;
+        if (pos_ == end_) {
+            const con::FileChunk chunk = con_.readFile(file_, block_);
+            if (chunk.status == con::FileChunk::Status::failed) failOn(con_, name_, chunk.error);
+            if (chunk.status == con::FileChunk::Status::end) return kEnd;
+            if (chunk.status == con::FileChunk::Status::waiting) return kNothingYet;
+            pos_ = 0;
+            end_ = chunk.size;
+        }
         const unsigned char* from = block_.data() + pos_;
         const unsigned char* to = from + std::min(kScanStep, end_ - pos_);
         const unsigned char* found = findShown(from, to);
         pos_ += static_cast<std::size_t>(found - from);
-        if (found == to) return kNotYet;
+        if (found == to) return kNothingYet;
         ++pos_;
         return *found;
     }
 
 private:
-    bool refill() {
-        errno = 0;
-        end_ = std::fread(block_.data(), 1, block_.size(), file_.get());
-        pos_ = 0;
-        if (end_ == 0 && std::ferror(file_.get()))
-            failOn(con_, name_, errno != 0 ? std::strerror(errno) : "read failed");
-        return end_ > 0;
-    }
-
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-
     con::Console& con_;
     std::string name_;
-    std::unique_ptr<std::FILE, Closer> file_;
+    int file_ = -1;
     std::vector<unsigned char> block_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
@@ -145,10 +136,17 @@ void turnPage(con::Console& con) {
 
 }  // namespace
 
-void runViewer(con::Console& con) {
+void runViewer(con::Console& con, const std::optional<std::string>& fileName) {
     con.setColor(kForeground, kBackground);
-    con.runCommand("dir /w /p");
-    FileBytes file(con, systemName(con.inputLine(kPrompt)));
+    // A name from the command line is already the system's spelling.
+    std::string name;
+    if (fileName) {
+        name = *fileName;
+    } else {
+        con.runCommand("dir /w /p");
+        name = systemName(con.inputLine(kPrompt));
+    }
+    FileBytes file(con, name);
     con.clearScreen();
 
     std::size_t rowLetters = 0;
@@ -159,8 +157,8 @@ void runViewer(con::Console& con) {
         // between the runs of dropped bytes.
         if (con.pollKey() == con::keys::esc) con.endProgram();
         const int byte = file.nextShown();
-        if (byte == FileBytes::kEnd) waitForEsc(con);
-        if (byte == FileBytes::kNotYet) continue;
+        if (byte == kNothingYet) continue;
+        if (byte == kEnd) waitForEsc(con);
 
         con.setColor(kForeground, kBackground);
         // A row holds 79 letters; the next one starts the next row, and after

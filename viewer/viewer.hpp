@@ -1,13 +1,17 @@
 // selain: the paged letter viewer.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "console/console.hpp"
 
 namespace viewer {
 
 // Shows the directory listing, asks for a file name and streams the letters of
-// that file, 79 to a row and 20 rows to a page, until Esc. Ends through
+// that file, 79 to a row and 20 rows to a page, until Esc. Given a file name,
+// skips the listing and the prompt and opens that file. Ends through
 // con.endProgram(), or con.exitWithError() when the file cannot be read.
-[[noreturn]] void runViewer(con::Console& con);
+[[noreturn]] void runViewer(con::Console& con, const std::optional<std::string>& fileName = std::nullopt);
 
 }  // namespace viewer

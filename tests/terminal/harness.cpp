@@ -1,6 +1,7 @@
 #include "harness.hpp"
 
 #include <stdlib.h>
+#include <sys/syscall.h>
 
 #include <fstream>
 #include <sstream>
@@ -88,6 +89,26 @@ std::optional<Mismatch> firstMismatch(const PaneGrid& grid, const con::Screen& s
                                     cellText(want) + ", pane " + cellText(got)};
         }
     return std::nullopt;
+}
+
+// Whether the process sleeps in the console's wait for a key: poll(2) on the
+// keyboard and the wake pipe with no timeout (a tone's wait polls one
+// descriptor, the Esc wait has a timeout). Where the kernel does not show
+// the system call, a sleeping process is taken as waiting.
+bool waitsForKey(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream call(proc + "/syscall");
+    std::string number, fds, count, timeout;
+    if (call >> number) {
+        if (!(call >> fds >> count >> timeout)) return false;
+#ifdef SYS_poll
+        if (number == std::to_string(SYS_poll)) return count == "0x2" && timeout == "0xffffffff";
+#endif
+        return number == std::to_string(SYS_ppoll) && count == "0x2" && timeout == "0x0";
+    }
+    const std::string stat = slurp(proc + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
 }
 
 }  // namespace terminal_test

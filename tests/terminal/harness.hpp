@@ -35,6 +35,10 @@ std::string recordingScript(const Scratch& s, const std::string& program, const 
 int exitStatus(const Scratch& s);
 pid_t programPid(const Scratch& s);
 
+// Whether the process sleeps in the console's wait for a key: poll(2) on the
+// keyboard and the wake pipe with no timeout.
+bool waitsForKey(pid_t pid);
+
 // What the terminal cell (row, col) should show for `screen`: graphics mode
 // draws each cell two columns wide over its background in palette colour 3.
 PaneCell expectedCell(const con::Screen& screen, int row, int col);

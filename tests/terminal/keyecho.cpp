@@ -9,6 +9,10 @@
 //   keyecho tones      a silence of 24 ticks, a line, 440 Hz and 880 Hz for a
 //                      tick each, another line
 //   keyecho long       a tone of 440 Hz for 10 seconds
+//   keyecho flood      prints numbered lines without ever waiting, until 'q'
+// It never leaves a core file: the tests send it crash signals.
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -19,11 +23,19 @@
 
 int main(int argc, char** argv) {
     const std::string_view mode = argc > 1 ? argv[1] : "";
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     return con::runOnTerminal("keyecho", [mode](con::Console& con) {
         if (mode == "graphics")
             terminal_test::drawGraphicsPicture(con);
         else
             terminal_test::drawKnownPicture(con);
+        if (mode == "flood") {
+            for (long line = 0;; ++line) {
+                con.printText("line " + std::to_string(line));
+                if (con.pollKey() == "q") con.endProgram();
+            }
+        }
         if (mode == "busy") {
             con.tone(0, 18.2);
             con.tone(0, 18.2);

@@ -138,6 +138,51 @@ TEST(Terminal, KeysArriveAsPcKeyTexts) {
     EXPECT_EQ(exitStatus(s), 0);
 }
 
+// Alt+[ and Alt+O send ESC [ and ESC O, which start sequences that never
+// end: after the lone-Esc time the keys typed later are keys again.
+TEST(Terminal, AnUnfinishedEscapeSequenceDoesNotEatLaterKeys) {
+    Scratch s;
+    TmuxPane pane(80, 25, recordingScript(s, kKeyecho));
+    expectShows(pane, knownPicture());
+    std::vector<std::string> expected;
+    for (const char* start : {"\x1b[", "\x1bO"}) {
+        SCOPED_TRACE(start + 1);
+        pane.sendLiteral(start);
+        std::this_thread::sleep_for(300ms);
+        pane.sendLiteral("12");
+        expected.insert(expected.end(), {" 31", " 32"});
+        EXPECT_TRUE(TmuxPane::waitFor([&] { return echoedKeys(pane) == expected; })) << pane.text();
+    }
+    pane.sendKeys({"q"});
+    EXPECT_EQ(exitStatus(s), 0);
+}
+
+// The keyboard queue has a bound: megabytes of keys pasted at once cost the
+// program no more memory than a few keys do.
+TEST(Terminal, AFloodOfKeysKeepsMemoryBounded) {
+    auto peakKib = [](pid_t pid) {
+        std::istringstream status(slurp("/proc/" + std::to_string(pid) + "/status"));
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        return -1L;
+    };
+    Scratch s;
+    // AddressSanitizer would keep the memory freed meanwhile in quarantine.
+    TmuxPane pane(80, 25, recordingScript(s, kKeyecho, "ASAN_OPTIONS=quarantine_size_mb=0"));
+    expectShows(pane, knownPicture());
+    const pid_t program = programPid(s);
+    const long before = peakKib(program);
+    pane.paste(std::string(8 << 20, 'a'));
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return echoedKeys(pane).size() > 10; })) << pane.text();
+    std::this_thread::sleep_for(2s);
+    const long after = peakKib(program);
+    EXPECT_LT(after - before, 16 * 1024) << "KiB of peak memory grown by 8 MB of keys: " << before << " -> " << after;
+    RecordProperty("peak_kib_before", static_cast<int>(before));
+    RecordProperty("peak_kib_after", static_cast<int>(after));
+    kill(program, SIGTERM);
+    EXPECT_EQ(exitStatus(s), 128 + SIGTERM);
+}
+
 TEST(Terminal, KeysTypedWhileBusyKeepTheirOrder) {
     Scratch s;
     TmuxPane pane(80, 25, recordingScript(s, kKeyecho + " busy"));
@@ -187,9 +232,10 @@ TEST(Terminal, AdvertSeedsFromTheStoppedTimeOfDay) {
 }
 
 // Killed by a signal, the program still leaves the terminal as it found it:
-// modes, colours, a shown cursor where the console's cursor stood.
+// modes, colours, a shown cursor where the console's cursor stood. Every
+// signal whose default action ends a process does so.
 TEST(Terminal, SignalsRestoreTheTerminal) {
-    for (const int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+    for (const int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGRTMIN + 2}) {
         SCOPED_TRACE(strsignal(sig));
         Scratch s;
         TmuxPane pane(80, 25, recordingScript(s, kKeyecho));
@@ -205,6 +251,44 @@ TEST(Terminal, SignalsRestoreTheTerminal) {
         EXPECT_EQ(c.row, 20);
         EXPECT_EQ(c.col, 7);
     }
+}
+
+// A crash signal gives the terminal back from its handler (modes, colours, a
+// shown cursor) and the process still dies by it. The sanitizers' own
+// handlers are off, so the signal reaches the program's.
+TEST(Terminal, CrashSignalsRestoreTheTerminalAndStillKill) {
+    const std::string noSanitizerHandlers =
+        "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+    for (const int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        SCOPED_TRACE(strsignal(sig));
+        Scratch s;
+        TmuxPane pane(80, 25, recordingScript(s, kKeyecho, noSanitizerHandlers));
+        expectShows(pane, knownPicture());
+        kill(programPid(s), sig);
+        EXPECT_EQ(exitStatus(s), 128 + sig);
+        EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
+        EXPECT_TRUE(pane.cursor().shown);
+    }
+}
+
+// While the terminal does not read (its emulator stopped), the program's
+// frames cannot be written; one SIGTERM still ends it, with the modes given
+// back.
+TEST(Terminal, ATerminalThatStopsReadingDoesNotHoldOffSigterm) {
+    Scratch s;
+    TmuxPane pane(80, 25, recordingScript(s, kKeyecho + " flood"));
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("line ") != std::string::npos; })) << pane.text();
+    const pid_t program = programPid(s);
+    const pid_t server = pane.serverPid();
+    kill(server, SIGSTOP);
+    // Long enough for the frames to fill what the terminal buffers.
+    std::this_thread::sleep_for(1500ms);
+    kill(program, SIGTERM);
+    const bool ended = TmuxPane::waitFor([&] { return kill(program, 0) != 0; }, 3000ms);
+    kill(server, SIGCONT);
+    EXPECT_TRUE(ended) << "still running 3 s after SIGTERM";
+    EXPECT_EQ(exitStatus(s), 128 + SIGTERM);
+    EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
 }
 
 TEST(Terminal, ErrorsGiveTheTerminalBackAndSayWhy) {

@@ -182,6 +182,19 @@ void TmuxPane::sendKeysAtOnce(const std::vector<std::string>& keys) const {
 
 void TmuxPane::sendLiteral(const std::string& text) const { tmux("send-keys -t t -l " + shellQuote(text)); }
 
+void TmuxPane::paste(const std::string& text) const {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / (socket_ + ".paste");
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot write " + file.string());
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    tmux("load-buffer -b paste " + shellQuote(file.string()));
+    tmux("paste-buffer -d -b paste -t t");
+    std::filesystem::remove(file);
+}
+
+int TmuxPane::serverPid() const { return std::stoi(tmux("display-message -p '#{pid}'")); }
+
 // The program's window follows the size of the client that views it.
 void TmuxPane::resize(int cols, int rows) const {
     view("resize-window -t v -x " + std::to_string(cols) + " -y " + std::to_string(rows));

@@ -44,7 +44,12 @@ public:
     // The same keys in one send-keys, so they arrive as keys typed ahead.
     void sendKeysAtOnce(const std::vector<std::string>& keys) const;
     void sendLiteral(const std::string& text) const;
+    // `text` pasted into the pane at once, as fast as tmux writes.
+    void paste(const std::string& text) const;
     void resize(int cols, int rows) const;
+    // The process id of the pane's tmux server (stopping it stops the
+    // terminal reading the program's output).
+    int serverPid() const;
 
     // Polls `done` every 20 ms until it holds or `limit` has passed.
     static bool waitFor(const std::function<bool()>& done,

@@ -230,26 +230,6 @@ std::size_t keysToTheEnd(int hundredths, std::vector<Key>& keys, std::size_t not
     return n;
 }
 
-// Whether the process sleeps in the console's wait for a key: poll(2) on the
-// keyboard and the wake pipe with no timeout (a tone's wait polls one
-// descriptor, the Esc wait has a timeout). Where the kernel does not show
-// the system call, a sleeping process is taken as waiting.
-bool waitsForKey(pid_t pid) {
-    const std::string proc = "/proc/" + std::to_string(pid);
-    std::ifstream call(proc + "/syscall");
-    std::string number, fds, count, timeout;
-    if (call >> number) {
-        if (!(call >> fds >> count >> timeout)) return false;
-#ifdef SYS_poll
-        if (number == std::to_string(SYS_poll)) return count == "0x2" && timeout == "0xffffffff";
-#endif
-        return number == std::to_string(SYS_ppoll) && count == "0x2" && timeout == "0x0";
-    }
-    const std::string stat = slurp(proc + "/stat");
-    const std::size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
-}
-
 // Waits until vimba waits for a key with one of `screens` on the pane, and
 // returns the indices of the screens shown. Empty when the pane has stayed
 // the same for two seconds while vimba waited, or after 20 seconds; then

@@ -1,0 +1,43 @@
+// The recording terminal: keys pass from the inner queue into its own, and
+// into the log, at the moment they are first seen.
+#include "recording_terminal.hpp"
+
+namespace con {
+
+void RecordingTerminal::drain() {
+    for (std::string key = inner_.takeKey(); !key.empty(); key = inner_.takeKey()) {
+        log_.keyPressed(key);
+        queue_.push_back(std::move(key));
+    }
+}
+
+std::string RecordingTerminal::takeKey() {
+    drain();
+    if (queue_.empty()) return {};
+    std::string key = std::move(queue_.front());
+    queue_.pop_front();
+    return key;
+}
+
+void RecordingTerminal::collectKeys() {
+    inner_.collectKeys();
+    drain();
+}
+
+// Keys sent before the wait began are queued first, so that only a key
+// pressed after it ends the wait.
+void RecordingTerminal::waitForNewKey() {
+    inner_.collectKeys();
+    drain();
+    inner_.waitForNewKey();
+    drain();
+}
+
+void RecordingTerminal::waitForQueuedKey() {
+    drain();
+    if (!queue_.empty()) return;
+    inner_.waitForQueuedKey();
+    drain();
+}
+
+}  // namespace con

@@ -1,0 +1,69 @@
+// The replay terminal. A key is pressed only when the program waits for one
+// and the queue is empty (or, for a wait for a new key, in any case), which
+// is the order in which a player's keys reach a program that reads every key
+// it waits for.
+#include "replay_terminal.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace con {
+
+ReplayTerminal::ReplayTerminal(recording::Reader& recording, std::string source, ReplayControls& controls,
+                               Terminal* display)
+    : recording_(recording), source_(std::move(source)), controls_(controls), display_(display) {}
+
+void ReplayTerminal::present(const Screen& screen, bool cursorVisible) {
+    shown_ = screen;
+    if (display_) display_->present(screen, cursorVisible);
+}
+
+std::string ReplayTerminal::takeKey() {
+    if (queue_.empty()) return {};
+    std::string key = std::move(queue_.front());
+    queue_.pop_front();
+    return key;
+}
+
+void ReplayTerminal::deliver() {
+    std::optional<std::string> key;
+    try {
+        key = recording_.next();
+    } catch (const recording::FormatError& e) {
+        throw ProgramFailed{"vimba: " + source_ + ":" + std::to_string(e.line) + ": " + e.what()};
+    }
+    if (!key) {
+        controls_.atEnd(delivered_, shown_);
+        throw ProgramEnded{};
+    }
+    controls_.beforeKey(delivered_ + 1, shown_);
+    ++delivered_;
+    queue_.push_back(std::move(*key));
+}
+
+void ReplayTerminal::waitForNewKey() { deliver(); }
+
+void ReplayTerminal::waitForQueuedKey() {
+    if (queue_.empty()) deliver();
+}
+
+double ReplayTerminal::now() { return display_ ? display_->now() : now_; }
+
+void ReplayTerminal::sleepUntil(double time) {
+    if (display_)
+        display_->sleepUntil(time);
+    else
+        now_ = std::max(now_, time);
+}
+
+void ReplayTerminal::startTone(int frequency, double seconds) {
+    if (display_) display_->startTone(frequency, seconds);
+}
+
+void ReplayTerminal::showLastPicture(const Screen& screen) {
+    shown_ = screen;
+    if (display_) display_->showLastPicture(screen);
+    controls_.atEnd(delivered_, screen);
+}
+
+}  // namespace con

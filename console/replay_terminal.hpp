@@ -1,0 +1,74 @@
+// A recorded game played back: the keys come from the recording, one each
+// time the program waits for a key, exactly as the in-memory test terminal
+// presses its scripted keys, so the game reads them as it read them live.
+// The pictures go to a display terminal (a replay on screen) or nowhere (a
+// replay in memory, with a clock that only the program's sleeps move).
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "recording.hpp"
+#include "screen.hpp"
+#include "terminal.hpp"
+
+namespace con {
+
+// What happens around the keys a replay delivers: pacing and playback keys
+// on a terminal, or the screens written down.
+class ReplayControls {
+public:
+    virtual ~ReplayControls() = default;
+    // The program waits for key number `index` (from 1) on the screen `shown`.
+    virtual void beforeKey(std::size_t index, const Screen& shown) = 0;
+    // The program has ended, or the recording has run out, after `keys` keys;
+    // `shown` is the last picture.
+    virtual void atEnd(std::size_t keys, const Screen& shown) = 0;
+};
+
+class ReplayTerminal final : public Terminal {
+public:
+    // `source` names the recording in error messages. `display` may be null.
+    ReplayTerminal(recording::Reader& recording, std::string source, ReplayControls& controls, Terminal* display);
+
+    std::size_t keysDelivered() const { return delivered_; }
+
+    void present(const Screen& screen, bool cursorVisible) override;
+    std::string takeKey() override;
+    void collectKeys() override {}
+    void waitForNewKey() override;
+    void waitForQueuedKey() override;
+    double now() override;
+    void sleepUntil(double time) override;
+    TimeOfDay timeOfDay() override { return recording_.clock(); }
+    void startTone(int frequency, double seconds) override;
+    // Ports, the shell and files are not replayed: the game uses no shell
+    // and reads no file, and a port write only ever went to the floppy motor.
+    void writePort(int, int) override {}
+    std::string runShell(std::string_view) override { return {}; }
+    DirectoryContents workingDirectory() override { return {"", false, {}}; }
+    FileOpening openForReading(const std::string&) override { return {-1, "not in a replay"}; }
+    FileChunk readFile(int, std::span<unsigned char>) override { return {FileChunk::Status::end, 0, {}}; }
+    void waitForFile(int) override {}
+    void closeFile(int) override {}
+    // Hands the last picture to the controls, which may hold it.
+    void showLastPicture(const Screen& screen) override;
+
+private:
+    // Presses the next recorded key; when there is none, the replay ends.
+    void deliver();
+
+    recording::Reader& recording_;
+    std::string source_;
+    ReplayControls& controls_;
+    Terminal* display_;
+    std::deque<std::string> queue_;
+    Screen shown_;
+    std::size_t delivered_ = 0;
+    double now_ = 0.0;
+};
+
+}  // namespace con

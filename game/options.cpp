@@ -1,0 +1,81 @@
+// The command line is read in one pass; combinations that make no sense
+// (a replay with a start clock, --force without --record) are errors.
+#include "options.hpp"
+
+#include "console/recording.hpp"
+
+namespace game {
+
+const std::string_view kUsage =
+    "usage: vimba [--clock HH:MM:SS[.cc]] [--record FILE [--force]] | --replay FILE [--to-end | --dump DIR]"
+    " | --help | --version";
+
+const std::string_view kHelp =
+    "vimba: a turn-based dungeon game for an 80x25 text screen, in Finnish.\n"
+    "\n"
+    "usage: vimba [--clock HH:MM:SS[.cc]] [--record FILE [--force]]\n"
+    "       vimba --replay FILE [--to-end | --dump DIR]\n"
+    "       vimba --help | --version\n"
+    "\n"
+    "  --clock T       start as if the clock said T: the same time and keys give the same game\n"
+    "  --record FILE   play and write the game to FILE (a new file; --force replaces one)\n"
+    "  --replay FILE   show a recorded game; --to-end without pauses, leaving the last picture\n"
+    "  --dump DIR      replay without a terminal, writing the screen after each key into DIR\n"
+    "\n"
+    "Keys in the game: 8 4 6 2 or the arrows move (into a monster: attack), 5 or . waits,\n"
+    "a shoots, k kicks, s or z casts a spell, u uses an item, , picks up, j yoga, t mood,\n"
+    "? or F1 shows the keys, Esc quits at once. Level-up: I, D, H or S.\n"
+    "Keys in a replay: space pauses and resumes, + and - change the speed, . steps one key\n"
+    "while paused, q or Esc leaves.\n"
+    "\n"
+    "Environment: VIMBA_SOUND = auto, off, on or wav:PATH.\n"
+    "Manual: man 6 vimba\n";
+
+namespace {
+
+std::string_view valueOf(std::span<const std::string_view> args, std::size_t& i) {
+    if (i + 1 >= args.size() || args[i + 1].empty()) throw OptionError(std::string(args[i]) + " needs a value");
+    return args[++i];
+}
+
+}  // namespace
+
+Options parseOptions(std::span<const std::string_view> args) {
+    Options o;
+    for (std::string_view a : args) {
+        if (a == "--help") o.action = Options::Action::help;
+        if (a == "--version" && o.action != Options::Action::help) o.action = Options::Action::version;
+    }
+    if (o.action != Options::Action::play) return o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if (a == "--clock") {
+            const std::string_view text = valueOf(args, i);
+            o.clock = con::recording::parseClock(text);
+            if (!o.clock) throw OptionError("bad clock time: " + std::string(text) + " (HH:MM:SS or HH:MM:SS.cc)");
+        } else if (a == "--record") {
+            o.recordFile = valueOf(args, i);
+        } else if (a == "--force") {
+            o.force = true;
+        } else if (a == "--replay") {
+            o.replayFile = valueOf(args, i);
+            o.action = Options::Action::replay;
+        } else if (a == "--to-end") {
+            o.toEnd = true;
+        } else if (a == "--dump") {
+            o.dumpDirectory = valueOf(args, i);
+        } else {
+            throw OptionError("unknown argument: " + std::string(a));
+        }
+    }
+    const bool replay = o.action == Options::Action::replay;
+    if (o.recordFile.empty() && o.force) throw OptionError("--force is only for --record");
+    if (replay && o.clock) throw OptionError("--clock does not go with --replay: the recording has its clock");
+    if (replay && !o.recordFile.empty()) throw OptionError("--record does not go with --replay");
+    if (!replay && o.toEnd) throw OptionError("--to-end is only for --replay");
+    if (!replay && !o.dumpDirectory.empty()) throw OptionError("--dump is only for --replay");
+    if (o.toEnd && !o.dumpDirectory.empty()) throw OptionError("--to-end does not go with --dump");
+    return o;
+}
+
+}  // namespace game

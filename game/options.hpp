@@ -1,0 +1,37 @@
+// vimba's command line: a seeded start, recording, replay, help and version.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "console/numbers.hpp"
+
+namespace game {
+
+struct Options {
+    enum class Action { play, replay, help, version };
+    Action action = Action::play;
+    std::optional<con::TimeOfDay> clock;  // --clock
+    std::string recordFile;               // --record, empty for none
+    bool force = false;                   // --force: a recording may replace a file
+    std::string replayFile;               // --replay
+    bool toEnd = false;                   // --to-end
+    std::string dumpDirectory;            // --dump, empty for none
+};
+
+// A bad command line; the text names the argument.
+struct OptionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the arguments after the program name; throws OptionError.
+Options parseOptions(std::span<const std::string_view> args);
+
+// The one usage line, and the whole --help text.
+extern const std::string_view kUsage;
+extern const std::string_view kHelp;
+
+}  // namespace game

@@ -1,0 +1,23 @@
+// The in-memory replay that --dump, the golden games, the fuzzer and the
+// benchmark share.
+#include "replay.hpp"
+
+#include "console/console.hpp"
+#include "game.hpp"
+
+namespace game {
+
+std::size_t replayInMemory(con::recording::Reader& recording, const std::string& source,
+                           con::ReplayControls& controls) {
+    con::ReplayTerminal replay(recording, source, controls, nullptr);
+    con::Console console(replay);
+    con::Rng rng;
+    Game g{{}, console, rng};
+    try {
+        run(g);
+    } catch (const con::ProgramEnded&) {
+    }
+    return replay.keysDelivered();
+}
+
+}  // namespace game

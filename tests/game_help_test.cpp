@@ -1,0 +1,140 @@
+// The key help at the command prompt: shown over the room, closed by any key,
+// and then the game goes on exactly as if neither key had been pressed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/keys.hpp"
+#include "game/help.hpp"
+#include "game_fixture.hpp"
+
+namespace {
+
+namespace keys = con::keys;
+
+constexpr con::TimeOfDay kClock{8, 15, 0, 25};
+
+struct Outcome {
+    std::string screen;
+    int cursorRow = 0;
+    int cursorCol = 0;
+    int foreground = 0;
+    int background = 0;
+    std::uint32_t generator = 0;
+    std::size_t tones = 0;
+    std::size_t ports = 0;
+    float turn = 0;
+    std::string key;
+    std::string message;
+    bool ended = false;
+};
+
+Outcome play(const std::vector<std::string>& keys) {
+    GameFixture f;
+    f.term.setTimeOfDay(kClock);
+    for (const std::string& k : keys) f.term.script(k);
+    Outcome o;
+    try {
+        game::run(f.g);
+    } catch (const con::ProgramEnded&) {
+        o.ended = true;
+    } catch (const con::ScriptExhausted&) {
+    }
+    const con::Screen& s = f.con.screen();
+    o.screen = con::snapshot(s);
+    o.cursorRow = s.cursorRow();
+    o.cursorCol = s.cursorCol();
+    o.foreground = s.foreground();
+    o.background = s.background();
+    o.generator = f.rng.x;
+    o.tones = f.term.tones().size();
+    o.ports = f.term.ports().size();
+    o.turn = f.g.state.player.turn;
+    o.key = f.g.state.key;
+    o.message = f.g.state.message;
+    return o;
+}
+
+void expectSame(const Outcome& a, const Outcome& b, const std::string& where) {
+    EXPECT_EQ(a.screen, b.screen) << where;
+    EXPECT_EQ(a.cursorRow, b.cursorRow) << where;
+    EXPECT_EQ(a.cursorCol, b.cursorCol) << where;
+    EXPECT_EQ(a.foreground, b.foreground) << where;
+    EXPECT_EQ(a.background, b.background) << where;
+    EXPECT_EQ(a.generator, b.generator) << where;
+    EXPECT_EQ(a.tones, b.tones) << where;
+    EXPECT_EQ(a.ports, b.ports) << where;
+    EXPECT_EQ(a.turn, b.turn) << where;
+    EXPECT_EQ(a.key, b.key) << where;
+    EXPECT_EQ(a.message, b.message) << where;
+    EXPECT_EQ(a.ended, b.ended) << where;
+}
+
+const std::vector<std::string> kCreation = {"1", "A", "i", "n", "o", keys::enter, "2", "1"};
+const std::vector<std::string> kTurns = {"6", "6", "2", "x", "8", keys::left, "5", "6", "6", "2", "2", "4"};
+
+TEST(Help, TheGameGoesOnAsIfHelpAndItsClosingKeyWereNeverPressed) {
+    std::vector<std::string> plain = kCreation;
+    std::vector<std::string> helped = kCreation;
+    const std::vector<std::string> helpKeys[] = {{"?", "z"}, {keys::function(1), "6"}, {"?", keys::esc},
+                                                 {"?", "?"}};
+    for (std::size_t i = 0; i < kTurns.size(); ++i) {
+        // Help at a fresh prompt and right after a beep, which reads again.
+        if (i % 3 == 0 || kTurns[i - 1] == "x") {
+            const auto& h = helpKeys[i % 4];
+            helped.insert(helped.end(), h.begin(), h.end());
+            expectSame(play(helped), play(plain), "help closed after " + std::to_string(plain.size()) + " keys");
+        }
+        plain.push_back(kTurns[i]);
+        helped.push_back(kTurns[i]);
+        expectSame(play(helped), play(plain), "after " + std::to_string(plain.size()) + " keys");
+    }
+    plain.push_back(keys::esc);
+    helped.push_back(keys::esc);
+    const Outcome end = play(helped);
+    EXPECT_TRUE(end.ended);
+    expectSame(end, play(plain), "at the end");
+}
+
+TEST(Help, TheHelpShowsOverTheRoomOnRowsOneToTwentyFour) {
+    std::vector<std::string> keys = kCreation;
+    keys.push_back("?");
+    GameFixture f;
+    f.term.setTimeOfDay(kClock);
+    for (const std::string& k : keys) f.term.script(k);
+    const std::size_t tones = [&] {
+        GameFixture before;
+        before.term.setTimeOfDay(kClock);
+        for (std::size_t i = 0; i + 1 < keys.size(); ++i) before.term.script(keys[i]);
+        EXPECT_THROW(game::run(before.g), con::ScriptExhausted);
+        return before.term.tones().size();
+    }();
+    EXPECT_THROW(game::run(f.g), con::ScriptExhausted);
+    const con::Screen& s = f.con.screen();
+    EXPECT_NE(con::rowText(s, 1).find("keys"), std::string::npos) << con::snapshot(s);
+    const std::string all = con::snapshot(s);
+    for (const char* word : {"Esc", "F1", "shoot", "spin kick", "spell", "yoga", "mood", "pick up", "wait", "move"})
+        EXPECT_NE(all.find(word), std::string::npos) << word;
+    EXPECT_EQ(con::rowText(s, 25), std::string(80, ' '));
+    // Nothing printed wrapped into the next row: the key column and the words
+    // column start every line.
+    for (int row = 3; row <= 24; ++row) {
+        const std::string text = con::rowText(s, row);
+        EXPECT_EQ(text[0], ' ') << row;
+    }
+    EXPECT_EQ(f.term.tones().size(), tones);
+}
+
+TEST(Help, QuestionMarkAndF1AtTheTitleAreIgnoredLikeAnyOtherKey) {
+    std::vector<std::string> plain = kCreation;
+    std::vector<std::string> pressed = {"?", keys::function(1)};
+    pressed.insert(pressed.end(), kCreation.begin(), kCreation.end());
+    expectSame(play(pressed), play(plain), "title");
+    EXPECT_TRUE(game::isHelpKey("?"));
+    EXPECT_TRUE(game::isHelpKey(keys::function(1)));
+    EXPECT_FALSE(game::isHelpKey(keys::function(2)));
+    EXPECT_FALSE(game::isHelpKey("/"));
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// vimba's command line: what each accepted line means, and the lines that
+// are refused with the argument named.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/options.hpp"
+
+namespace {
+
+using game::Options;
+using Action = Options::Action;
+
+Options parse(std::vector<std::string_view> args) { return game::parseOptions(args); }
+
+TEST(Options, AcceptedLines) {
+    EXPECT_EQ(parse({}).action, Action::play);
+    EXPECT_EQ(parse({"--help"}).action, Action::help);
+    EXPECT_EQ(parse({"--version"}).action, Action::version);
+    EXPECT_EQ(parse({"--bogus", "--help"}).action, Action::help);
+
+    const Options seeded = parse({"--clock", "10:20:30.40"});
+    ASSERT_TRUE(seeded.clock);
+    EXPECT_EQ(seeded.clock->hour, 10);
+    EXPECT_EQ(seeded.clock->hundredth, 40);
+    EXPECT_EQ(parse({"--clock", "10:20:30"}).clock->hundredth, 0);
+
+    const Options rec = parse({"--record", "game.rec", "--force", "--clock", "01:02:03"});
+    EXPECT_EQ(rec.action, Action::play);
+    EXPECT_EQ(rec.recordFile, "game.rec");
+    EXPECT_TRUE(rec.force);
+    EXPECT_TRUE(rec.clock);
+
+    const Options replay = parse({"--replay", "game.rec", "--to-end"});
+    EXPECT_EQ(replay.action, Action::replay);
+    EXPECT_EQ(replay.replayFile, "game.rec");
+    EXPECT_TRUE(replay.toEnd);
+    EXPECT_EQ(parse({"--replay", "g", "--dump", "out"}).dumpDirectory, "out");
+}
+
+TEST(Options, RefusedLinesNameWhatIsWrong) {
+    const struct {
+        std::vector<std::string_view> args;
+        const char* named;
+    } cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"game.rec"}, "game.rec"},
+        {{"--clock"}, "--clock"},
+        {{"--clock", "25:00:00"}, "25:00:00"},
+        {{"--clock", "10:20"}, "10:20"},
+        {{"--record"}, "--record"},
+        {{"--record", ""}, "--record"},
+        {{"--force"}, "--force"},
+        {{"--replay", "g", "--clock", "10:20:30"}, "--clock"},
+        {{"--replay", "g", "--record", "h"}, "--record"},
+        {{"--to-end"}, "--to-end"},
+        {{"--dump", "d"}, "--dump"},
+        {{"--replay", "g", "--dump", "d", "--to-end"}, "--to-end"},
+    };
+    for (const auto& c : cases) {
+        try {
+            parse(c.args);
+            ADD_FAILURE() << "accepted: " << c.named;
+        } catch (const game::OptionError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
