@@ -88,17 +88,6 @@ void Console::present() {
 
 void Console::clearScreen() { screen_.clear(); }
 
-// The screen pulls rows, columns and colours into their ranges.
-void Console::locate(double row, double col) { screen_.locate(roundToWhole(row), roundToWhole(col)); }
-
-void Console::setColor(double foreground) { screen_.setColor(roundToWhole(foreground)); }
-
-void Console::setColor(double foreground, double background) {
-    screen_.setColor(roundToWhole(foreground), roundToWhole(background));
-}
-
-void Console::printText(std::string_view text) { screen_.printText(text); }
-
 void Console::printTextZone(std::string_view text) { screen_.printTextZone(text); }
 
 void Console::printNumber(double value) { screen_.printNumber(value); }
@@ -117,7 +106,7 @@ std::string Console::pollKey() {
             terminal_.collectKeys();
         }
     }
-    return terminal_.takeKey();
+    return terminal_.mayHaveKeys() ? terminal_.takeKey() : std::string();
 }
 
 std::string Console::readKey() {

@@ -3,9 +3,11 @@
 // commands go to the terminal, which is drawn before every wait.
 #pragma once
 
+#include <concepts>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "numbers.hpp"
 #include "screen.hpp"
@@ -24,12 +26,24 @@ public:
     Terminal& terminal() { return terminal_; }
 
     // Numeric arguments are reals: they go through roundToWhole and are then
-    // pulled into range.
+    // pulled into range by the screen. The operations a program makes for
+    // every letter it draws are inline.
     void clearScreen();
-    void locate(double row, double col);
-    void setColor(double foreground);
-    void setColor(double foreground, double background);
-    void printText(std::string_view text);
+    void locate(double row, double col) { screen_.locate(roundToWhole(row), roundToWhole(col)); }
+    void setColor(double foreground) { screen_.setColor(roundToWhole(foreground)); }
+    void setColor(double foreground, double background) {
+        screen_.setColor(roundToWhole(foreground), roundToWhole(background));
+    }
+    // Arguments that are whole numbers already skip the rounding.
+    template <std::integral Row, std::integral Col>
+    void locate(Row row, Col col) {
+        screen_.locate(sixteenBits(row), sixteenBits(col));
+    }
+    template <std::integral Fg, std::integral Bg>
+    void setColor(Fg foreground, Bg background) {
+        screen_.setColor(sixteenBits(foreground), sixteenBits(background));
+    }
+    void printText(std::string_view text) { screen_.printText(text); }
     void printTextZone(std::string_view text);
     void printNumber(double value);
     void setGraphicsMode();
@@ -61,6 +75,14 @@ public:
     TimeOfDay timeOfDay() { return terminal_.timeOfDay(); }
 
 private:
+    // A whole number pulled into the range roundToWhole gives.
+    template <std::integral T>
+    static int sixteenBits(T v) {
+        if (std::cmp_less(v, -32768)) return -32768;
+        if (std::cmp_greater(v, 32767)) return 32767;
+        return static_cast<int>(v);
+    }
+
     void present();
     std::string readTypedLine();
 

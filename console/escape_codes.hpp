@@ -14,6 +14,13 @@ inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 // Cursor to the top left, then the whole terminal cleared.
 inline constexpr std::string_view kHomeAndClear = "\x1b[H\x1b[2J";
+// The whole terminal cleared, in the current background colour.
+inline constexpr std::string_view kClear = "\x1b[2J";
+// From the cursor to the end of its line erased, in the current background.
+inline constexpr std::string_view kEraseToLineEnd = "\x1b[K";
+// The final byte of CSI n X: n cells from the cursor erased, in the current
+// background, the cursor staying where it is.
+inline constexpr char kEraseCells = 'X';
 // What a program leaves behind when it knows nothing of the picture: the
 // terminal's own colours and a shown cursor.
 inline constexpr std::string_view kResetAndShowCursor = "\x1b[0m\x1b[?25h";

@@ -1,13 +1,16 @@
 // The frame writer. It keeps a copy of what the terminal shows, cell by cell,
-// and compares the model against it. Every cell, spaces included, is drawn in
-// its own colours and blink, so the terminal holds exactly the model's
-// attributes. The terminal cursor is tracked, and every move is the shortest
-// of: an absolute position, relative steps, a carriage return first, or
-// simply rewriting the few unchanged cells in between.
+// and compares the model's changed rows against it. Cells compare by what
+// shows: a glyph in its colours and blink, a blank by its background and
+// blink alone. Runs of blanks are erased in the pen's background (every
+// terminal we support erases in the current background colour), a screen
+// cleared into a colour is cleared whole, and the terminal cursor is moved
+// the shortest way: an absolute position, relative steps, a carriage return
+// first, or simply rewriting the few unchanged cells in between.
 #include "frame_writer.hpp"
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 
 #include "cp437.hpp"
 #include "escape_codes.hpp"
@@ -46,10 +49,20 @@ void appendStep(std::string& out, int n, char final) {
     out += final;
 }
 
-// Whether the terminal cell `shown` already holds `want`.
-bool looksSame(const auto& want, const auto& shown) {
-    return want.byte == shown.byte && want.bg == shown.bg && want.fg == shown.fg && want.blink == shown.blink;
-}
+// Bytes whose glyph shows nothing but the background.
+bool isBlank(std::uint8_t byte) { return byte == 0 || byte == ' ' || byte == 0xFF; }
+
+// The background of cells cleared in the terminal's own colours: never one
+// of the model's.
+constexpr std::uint8_t kTerminalBackground = 0xFF;
+
+constexpr std::uint32_t kAllRows = (1u << kRows) - 1;
+
+constexpr std::uint32_t rowBit(int row) { return 1u << (row - 1); }
+
+// The erase to the end of the line; the erase of n cells is as long as a
+// cursor step.
+constexpr std::size_t kEraseLineLength = escape::kEraseToLineEnd.size();
 
 std::string sgrColor(bool foreground, int color, ColorDepth depth) {
     if (depth == ColorDepth::trueColor) {
@@ -72,32 +85,47 @@ FrameWriter::FrameWriter(ColorDepth depth) {
 }
 
 const std::string& FrameWriter::frame(const Screen& screen, bool cursorVisible) {
-    auto* cell = want_.data();
-    if (screen.mode() == Mode::text) {
-        for (int row = 1; row <= kRows; ++row)
-            for (int col = 1; col <= kTextWidth; ++col) {
-                const Cell& c = screen.at(row, col);
-                *cell++ = Shown{c.byte == 0 ? std::uint8_t{' '} : c.byte, static_cast<std::uint8_t>(c.fg & 15),
-                                static_cast<std::uint8_t>(c.bg & 7), c.blink};
-            }
-    } else {
-        const auto& palette = kGraphicsPalettes[static_cast<std::size_t>(screen.palette() & 1)];
-        const auto background = static_cast<std::uint8_t>(screen.graphicsBackground() & 15);
-        for (int row = 1; row <= kRows; ++row)
-            for (int col = 1; col <= kGraphicsWidth; ++col) {
-                const Cell& c = screen.at(row, col);
-                const int ink = c.fg & 3;
-                const std::uint8_t fg = ink == 0 ? background : palette[static_cast<std::size_t>(ink - 1)];
-                *cell++ = Shown{c.byte == 0 ? std::uint8_t{' '} : c.byte, fg, background, false};
-                *cell++ = Shown{' ', fg, background, false};
-            }
+    const bool sameScreen = &screen == seenScreen_;
+    std::uint32_t rows = 0;
+    for (int row = 1; row <= kRows; ++row) {
+        const std::uint64_t version = screen.rowVersion(row);
+        std::uint64_t& seen = seenRows_[static_cast<std::size_t>(row - 1)];
+        if (sameScreen && version == seen) continue;
+        seen = version;
+        project(screen, row);
+        rows |= rowBit(row);
     }
+    seenScreen_ = &screen;
     const int width = screen.width();
     const int col = screen.cursorCol() > width ? width : screen.cursorCol();
     cursorRow_ = screen.cursorRow();
     cursorCol_ = screen.mode() == Mode::text ? col : 2 * col - 1;
-    drawDifferences(cursorVisible);
+    drawDifferences(rows, cursorVisible);
     return out_;
+}
+
+// The terminal cells of one screen row, blanks in their plain form.
+void FrameWriter::project(const Screen& screen, int row) {
+    Shown* cell = &want_[static_cast<std::size_t>(row - 1) * kTerminalColumns];
+    if (screen.mode() == Mode::text) {
+        for (int col = 1; col <= kTextWidth; ++col) {
+            const Cell& c = screen.at(row, col);
+            const auto bg = static_cast<std::uint8_t>(c.bg & 7);
+            *cell++ = isBlank(c.byte) ? Shown{' ', 0, bg, c.blink}
+                                      : Shown{c.byte, static_cast<std::uint8_t>(c.fg & 15), bg, c.blink};
+        }
+        return;
+    }
+    const auto& palette = kGraphicsPalettes[static_cast<std::size_t>(screen.palette() & 1)];
+    const auto background = static_cast<std::uint8_t>(screen.graphicsBackground() & 15);
+    const Shown blank{' ', 0, background, false};
+    for (int col = 1; col <= kGraphicsWidth; ++col) {
+        const Cell& c = screen.at(row, col);
+        const int ink = c.fg & 3;
+        const std::uint8_t fg = ink == 0 ? background : palette[static_cast<std::size_t>(ink - 1)];
+        *cell++ = isBlank(c.byte) ? blank : Shown{c.byte, fg, background, false};
+        *cell++ = blank;
+    }
 }
 
 void FrameWriter::forget() { known_ = false; }
@@ -112,7 +140,7 @@ void FrameWriter::setRows(int rows) {
 const std::string& FrameWriter::repaint() {
     want_ = shown_;
     known_ = false;
-    drawDifferences(cursorWanted_);
+    drawDifferences(kAllRows, cursorWanted_);
     return out_;
 }
 
@@ -133,39 +161,137 @@ const std::string& FrameWriter::release() {
     return out_;
 }
 
-void FrameWriter::drawDifferences(bool cursorVisible) {
+void FrameWriter::drawDifferences(std::uint32_t rows, bool cursorVisible) {
     out_.clear();
     cursorWanted_ = cursorVisible;
     if (!cursorVisible) setCursorVisible(false);
+    // Row 25 is drawn only on a window that has it.
+    const std::uint32_t drawn = rows_ == kRows ? kAllRows : kAllRows >> 1;
+    rows &= drawn;
     if (!known_) {
-        // Clear in the terminal's own colours, so that what lies beyond the
-        // 80 x 25 picture is blank in the colours the user chose.
-        out_ += escape::kResetAttributes;
-        out_ += escape::kHomeAndClear;
-        penKnown_ = false;
-        row_ = 1;
-        col_ = 1;
+        clearTerminal(drawn);
+        rows = drawn;
+    } else if (Shown blank; exactFit_ && worthClearing(rows, blank)) {
+        clearTerminal(rows);
+        rows = drawn;
     }
-    for (int row = 1; row <= rows_; ++row) {
-        const std::size_t base = static_cast<std::size_t>(row - 1) * kTerminalColumns;
-        for (int col = 1; col <= kTerminalColumns; ++col) {
-            const Shown& want = want_[base + static_cast<std::size_t>(col - 1)];
-            Shown& shown = shown_[base + static_cast<std::size_t>(col - 1)];
-            if (known_ && looksSame(want, shown)) continue;
-            moveTo(row, col);
-            setPen(want);
-            out_ += cp437Glyph(want.byte);
-            shown = want;
-            // After the last column the terminal waits to wrap, and where the
-            // cursor then stands depends on the terminal's width.
-            col_ = col == kTerminalColumns ? 0 : col + 1;
-        }
-    }
+    for (int row = 1; row <= rows_; ++row)
+        if (rows & rowBit(row)) drawRow(row);
     known_ = true;
     if (cursorVisible) {
         moveTo(std::min(cursorRow_, rows_), cursorCol_);
         setCursorVisible(true);
     }
+}
+
+// Whether clearing the whole terminal into one blank look saves bytes: many
+// changed cells become that blank, and few cells that show right now would
+// have to be drawn again.
+bool FrameWriter::worthClearing(std::uint32_t rows, Shown& blank) const {
+    constexpr int kLeastGain = 4 * kTerminalColumns;
+    std::array<int, 32> gain{};  // by background and blink
+    for (int row = 1; row <= kRows; ++row) {
+        if (!(rows & rowBit(row))) continue;
+        const std::size_t base = static_cast<std::size_t>(row - 1) * kTerminalColumns;
+        for (std::size_t i = base; i < base + kTerminalColumns; ++i)
+            if (want_[i].byte == ' ' && !(want_[i] == shown_[i])) ++gain[want_[i].bg * 2u + want_[i].blink];
+    }
+    const auto best = static_cast<std::size_t>(std::max_element(gain.begin(), gain.end()) - gain.begin());
+    if (gain[best] < kLeastGain) return false;
+    blank = Shown{' ', 0, static_cast<std::uint8_t>(best / 2), best % 2 == 1};
+    int loss = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(rows_) * kTerminalColumns; ++i)
+        loss += want_[i] == shown_[i] && !(want_[i] == blank);
+    return loss * 8 <= gain[best];
+}
+
+// Clears the terminal: into the blank look most of the changed rows want
+// when the terminal is exactly the picture, else in the terminal's own
+// colours, which then stand outside the picture.
+void FrameWriter::clearTerminal(std::uint32_t rows) {
+    std::array<int, 32> count{};
+    for (int row = 1; row <= kRows; ++row) {
+        if (!(rows & rowBit(row))) continue;
+        const std::size_t base = static_cast<std::size_t>(row - 1) * kTerminalColumns;
+        for (std::size_t i = base; i < base + kTerminalColumns; ++i)
+            if (want_[i].byte == ' ') ++count[want_[i].bg * 2u + want_[i].blink];
+    }
+    const auto best = static_cast<std::size_t>(std::max_element(count.begin(), count.end()) - count.begin());
+    if (exactFit_ && count[best] > 0) {
+        const Shown blank{' ', 0, static_cast<std::uint8_t>(best / 2), best % 2 == 1};
+        setPen(blank);
+        moveTo(1, 1);
+        out_ += escape::kClear;
+        shown_.fill(blank);
+        return;
+    }
+    out_ += escape::kResetAttributes;
+    out_ += escape::kHomeAndClear;
+    penKnown_ = false;
+    row_ = 1;
+    col_ = 1;
+    shown_.fill(Shown{' ', 0, kTerminalBackground, false});
+}
+
+// Draws the cells of one row that do not show what they should: glyphs one
+// by one, blanks as a run erased or written over.
+void FrameWriter::drawRow(int row) {
+    const std::size_t base = static_cast<std::size_t>(row - 1) * kTerminalColumns;
+    for (int col = 1; col <= kTerminalColumns;) {
+        const Shown& want = want_[base + static_cast<std::size_t>(col - 1)];
+        if (want == shown_[base + static_cast<std::size_t>(col - 1)]) {
+            ++col;
+            continue;
+        }
+        moveTo(row, col);
+        setPen(want);
+        if (want.byte == ' ') {
+            col = eraseFrom(row, col);
+            continue;
+        }
+        out_ += cp437Glyph(want.byte);
+        shown_[base + static_cast<std::size_t>(col - 1)] = want;
+        // After the last column the terminal waits to wrap, and where the
+        // cursor then stands depends on the terminal's width.
+        col_ = col == kTerminalColumns ? 0 : col + 1;
+        ++col;
+    }
+}
+
+// Makes the blank run that starts at `col` show, with the pen already in its
+// look: as spaces, an erase of so many cells or an erase to the end of the
+// line, whichever is shortest. Returns the column after the cells it drew.
+int FrameWriter::eraseFrom(int row, int col) {
+    const std::size_t base = static_cast<std::size_t>(row - 1) * kTerminalColumns;
+    const Shown blank = want_[base + static_cast<std::size_t>(col - 1)];
+    int end = col;   // the run's last column
+    int last = col;  // its last column that shows something else
+    while (end < kTerminalColumns && want_[base + static_cast<std::size_t>(end)] == blank) {
+        ++end;
+        if (!(shown_[base + static_cast<std::size_t>(end - 1)] == blank)) last = end;
+    }
+    const int n = last - col + 1;
+    enum class Way { spaces, eraseCells, eraseLine } way = Way::spaces;
+    std::size_t best = static_cast<std::size_t>(n);
+    if (stepLength(n) < best) {
+        best = stepLength(n);
+        way = Way::eraseCells;
+    }
+    if (exactFit_ && end == kTerminalColumns && kEraseLineLength < best) way = Way::eraseLine;
+    switch (way) {
+        case Way::spaces:
+            out_.append(static_cast<std::size_t>(n), ' ');
+            col_ = last == kTerminalColumns ? 0 : last + 1;
+            break;
+        case Way::eraseCells: appendStep(out_, n, escape::kEraseCells); break;
+        case Way::eraseLine:
+            out_ += escape::kEraseToLineEnd;
+            last = kTerminalColumns;
+            break;
+    }
+    std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(base) + col - 1,
+              shown_.begin() + static_cast<std::ptrdiff_t>(base) + last, blank);
+    return last + 1;
 }
 
 void FrameWriter::moveTo(int row, int col) {
@@ -240,13 +366,16 @@ bool FrameWriter::canBridge(int row, int from, int to, std::size_t& cost) const 
     cost = 0;
     for (int c = from; c < to; ++c) {
         const Shown& s = shown_[base + static_cast<std::size_t>(c - 1)];
-        if (s.bg != pen_.bg || s.fg != pen_.fg || s.blink != pen_.blink) return false;
+        if (s.bg != pen_.bg || s.blink != pen_.blink || (s.byte != ' ' && s.fg != pen_.fg)) return false;
         cost += cp437Glyph(s.byte).size();
     }
     return true;
 }
 
-void FrameWriter::setPen(const Shown& cell) {
+// A blank takes the pen's foreground as it is, since it does not show.
+void FrameWriter::setPen(const Shown& wanted) {
+    Shown cell = wanted;
+    if (cell.byte == ' ') cell.fg = penKnown_ ? pen_.fg : 7;
     bool first = true;
     if (!penKnown_) {
         appendSgrParam("0", first);

@@ -1,11 +1,13 @@
 // Turns the screen model into the bytes that bring a terminal from the picture
-// it shows to the model's picture: only the cells that differ, with the
-// cheapest cursor moves and colour changes, as one buffer to write at once.
+// it shows to the model's picture: only the cells that look different, with
+// the cheapest cursor moves, colour changes and erases, as one buffer to write
+// at once.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "screen.hpp"
 
@@ -27,8 +29,16 @@ public:
     // The bytes that make the terminal show `screen`, with the cursor shown at
     // the console cursor or hidden. Empty when the terminal already shows it.
     // The first frame, and the first after forget(), clears the terminal and
-    // draws every cell.
+    // draws every cell that the clear did not leave right. Of the screen the
+    // writer saw last, only the rows changed since are looked at; any other
+    // screen object is looked at whole.
     const std::string& frame(const Screen& screen, bool cursorVisible);
+
+    // Whether the terminal is exactly the picture's size. Only then may a
+    // frame erase to the end of a line or clear the whole terminal in a
+    // colour; on a larger one what lies beyond the picture keeps the
+    // terminal's own colours.
+    void setExactFit(bool exact) { exactFit_ = exact; }
 
     // The terminal's contents are unknown (it was resized, or something else
     // wrote on it).
@@ -48,12 +58,16 @@ public:
     const std::string& release();
 
 private:
-    // A terminal cell: glyph byte and colours as drawn.
+    // A terminal cell: glyph byte and colours as drawn. A blank cell (byte
+    // 0, 32 or 255, which show no glyph) is held as a space with foreground
+    // 0, since its foreground does not show; its blink does, as a bright
+    // background on the Linux console.
     struct Shown {
         std::uint8_t byte = ' ';
         std::uint8_t fg = 7;
         std::uint8_t bg = 0;
         bool blink = false;
+        friend bool operator==(const Shown&, const Shown&) = default;
     };
     struct Pen {
         std::uint8_t fg = 7;
@@ -62,7 +76,12 @@ private:
     };
     using Grid = std::array<Shown, kRows * kTerminalColumns>;
 
-    void drawDifferences(bool cursorVisible);
+    void project(const Screen& screen, int row);
+    void drawDifferences(std::uint32_t rows, bool cursorVisible);
+    bool worthClearing(std::uint32_t rows, Shown& blank) const;
+    void clearTerminal(std::uint32_t rows);
+    void drawRow(int row);
+    int eraseFrom(int row, int col);
     void moveTo(int row, int col);
     bool canBridge(int row, int from, int to, std::size_t& cost) const;
     void setPen(const Shown& cell);
@@ -74,6 +93,10 @@ private:
     Grid want_{};
     Grid shown_{};
     bool known_ = false;
+    bool exactFit_ = false;
+    // The screen of the last frame and the version of each of its rows then.
+    const Screen* seenScreen_ = nullptr;
+    std::array<std::uint64_t, kRows> seenRows_{};
     int rows_ = kRows;
     Pen pen_{};
     bool penKnown_ = false;

@@ -77,7 +77,7 @@ void seedFromClock(Rng& rng, float t) {
     rng.x = (rng.x & 0xFF) | ((w2 ^ w3) << 8);
 }
 
-std::int16_t roundToWhole(double v) {
+std::int16_t roundToNearestEven(double v) {
     if (std::isnan(v)) return 0;
     if (v <= -32768.0) return -32768;
     if (v >= 32767.0) return 32767;

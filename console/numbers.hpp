@@ -33,7 +33,17 @@ float secondsSinceMidnight(const TimeOfDay& t);
 void seedFromClock(Rng& rng, float t);
 
 // Nearest whole number, ties to even, pulled into the 16-bit signed range.
-std::int16_t roundToWhole(double v);
+std::int16_t roundToNearestEven(double v);
+
+// roundToWhole for every value. The programs pass whole numbers for rows,
+// columns and colours, several for each letter drawn: those skip the rounding.
+inline std::int16_t roundToWhole(double v) {
+    if (v >= -32768.0 && v <= 32767.0) {
+        const auto whole = static_cast<std::int16_t>(v);
+        if (whole == v) return whole;
+    }
+    return roundToNearestEven(v);
+}
 
 // The printed form of a number: sign place (space or '-'), then at most
 // seven significant digits in plain or exponent notation.

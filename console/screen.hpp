@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -38,9 +39,16 @@ public:
     int background() const { return bg_; }  // 0..15, shown modulo 8
     int graphicsBackground() const { return gfxBackground_; }  // 0..15
     int palette() const { return palette_; }                   // 0 or 1
-    // Grows by one whenever anything visible changes, so a viewer can skip
-    // drawing an unchanged picture.
+    // Grows whenever anything visible changes, so a viewer can skip drawing
+    // an unchanged picture.
     std::uint64_t version() const { return version_; }
+    // The version at which a cell of the row last changed: a viewer that drew
+    // version v need look again only at the rows changed after v. Assigning
+    // a screen marks every row changed.
+    std::uint64_t rowVersion(int row) const { return rowVersion_[static_cast<std::size_t>(row - 1)]; }
+
+    Screen(const Screen&) = default;
+    Screen& operator=(const Screen& other);
 
     // Arguments outside their ranges are pulled to the nearest valid value.
     void writeByte(std::uint8_t byte);
@@ -60,6 +68,8 @@ private:
     Cell& cell(int row, int col);
     void scrollViewport();
     void fitLine(std::size_t length);
+    void touchRow(int row) { rowVersion_[static_cast<std::size_t>(row - 1)] = ++version_; }
+    void touchRows(int last);
 
     std::array<Cell, kRows * kTextWidth> cells_{};
     Mode mode_ = Mode::text;
@@ -70,6 +80,7 @@ private:
     int gfxBackground_ = 0;
     int palette_ = 0;
     std::uint64_t version_ = 0;
+    std::array<std::uint64_t, kRows> rowVersion_{};
 };
 
 }  // namespace con

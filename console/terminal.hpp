@@ -69,6 +69,9 @@ public:
     // The next key of the keyboard queue, or the empty text. Never blocks
     // and never reads the keyboard itself.
     virtual std::string takeKey() = 0;
+    // False while the terminal knows its queue to be empty: a busy loop's
+    // poll then costs no call. A terminal that cannot tell leaves it true.
+    bool mayHaveKeys() const { return mayHaveKeys_; }
     // Moves what the keyboard has sent so far into the queue, without
     // waiting. The console calls it from busy loops, a thousand times a
     // second at most.
@@ -105,6 +108,9 @@ public:
     // Shows the picture the program ends on, with the cursor hidden; the
     // console then throws ProgramEnded or ProgramFailed.
     virtual void showLastPicture(const Screen& screen) = 0;
+
+protected:
+    bool mayHaveKeys_ = true;
 };
 
 }  // namespace con

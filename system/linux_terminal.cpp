@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,12 +38,12 @@ namespace con {
 
 namespace {
 
-// Tones and key timeouts are measured on the kernel's monotonic clock, asked
-// directly: where the process's clocks are pinned to a fixed time of day
-// (to replay a game), waits must still end in real time.
+// Tones and key timeouts are measured on the monotonic clock, which no
+// setting of the time of day moves; the C library reads it without a system
+// call.
 double monotonicSeconds() {
     timespec t{};
-    syscall(SYS_clock_gettime, CLOCK_MONOTONIC, &t);
+    clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -87,7 +86,9 @@ public:
 
     std::string takeKey() override {
         serviceSignals();
-        return queue_.take();
+        std::string key = queue_.take();
+        mayHaveKeys_ = !queue_.empty();
+        return key;
     }
 
     void collectKeys() override {
@@ -247,6 +248,11 @@ private:
             waitForSignalDroppingKeys();
         }
         if (noticeShown) dropTypedKeys();
+        // The writer draws 24 or 25 rows: a window of exactly that size and
+        // 80 columns may be erased to its edges.
+        if (checkSize)
+            writer_.setExactFit(window_.cols == kTerminalColumns &&
+                                (window_.rows == kRows || window_.rows == kViewportRows));
         if (redraw) {
             writer_.forget();
             if (presented_) writeAll(writer_.repaint());
@@ -292,6 +298,7 @@ private:
             queue_.push(decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), t));
         }
         queue_.push(decoder_.resolve(t));
+        mayHaveKeys_ = !queue_.empty();
     }
 
     // Writes a frame whole while the terminal reads; stdout does not block,

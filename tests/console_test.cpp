@@ -40,6 +40,27 @@ TEST_F(ConsoleTest, RealArgumentsAreRoundedToEvenThenPulledIntoRange) {
     EXPECT_EQ(screen().background(), 15);
 }
 
+// Whole arguments, given as integers or as reals, land on the same cursor and
+// colours, out of range ones included.
+TEST_F(ConsoleTest, WholeArgumentsAsIntegersOrRealsGiveTheSameResult) {
+    const long long values[] = {-5000000000LL, -40000, -32769, -32768, -1, 0, 1, 7, 8, 15, 16, 24, 25,
+                                26, 31, 32, 79, 80, 81, 32767, 32768, 40000, 5000000000LL};
+    for (const long long a : values)
+        for (const long long b : {0LL, 3LL, 31LL, 80LL, 40000LL, -40000LL}) {
+            SCOPED_TRACE(std::to_string(a) + ", " + std::to_string(b));
+            con::ScriptedTerminal otherTerm;
+            con::Console reals(otherTerm);
+            con.locate(a, b);
+            reals.locate(static_cast<double>(a), static_cast<double>(b));
+            EXPECT_EQ(screen().cursorRow(), reals.screen().cursorRow());
+            EXPECT_EQ(screen().cursorCol(), reals.screen().cursorCol());
+            con.setColor(a, static_cast<short>(b));
+            reals.setColor(static_cast<double>(a), static_cast<double>(static_cast<short>(b)));
+            EXPECT_EQ(screen().foreground(), reals.screen().foreground());
+            EXPECT_EQ(screen().background(), reals.screen().background());
+        }
+}
+
 TEST_F(ConsoleTest, PollKeyReturnsAtOnceOneKeyPerCall) {
     EXPECT_EQ(con.pollKey(), "");
     EXPECT_EQ(term.now(), 0.0);

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/cp437.hpp"
 #include "console/screen.hpp"
+#include "console/testing.hpp"
 #include "mini_terminal.hpp"
 
 namespace {
@@ -24,11 +27,22 @@ struct MiniTerminal : test_support::MiniTerminal {
     void feed(const std::string& bytes) { ASSERT_TRUE(test_support::MiniTerminal::feed(bytes)) << error(); }
 };
 
-// The terminal shows the text-mode model (its first `rows` rows): glyph and
-// background everywhere, and foreground and blink where there is a glyph.
+// The terminal shows the text-mode model (its first `rows` rows) as the eye
+// sees it, and nothing beyond the picture.
 void expectShows(const MiniTerminal& term, const Screen& screen, int rows = con::kRows) {
     const std::optional<std::string> difference = term.difference(screen, rows);
     ASSERT_FALSE(difference) << *difference;
+}
+
+// Whether one of the SGR sequences in `bytes` holds the parameter `param`.
+bool setsSgr(const std::string& bytes, int param) {
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+        const std::size_t end = bytes.find_first_of("ABCDHJKXhlm", at + 2);
+        if (end == std::string::npos || bytes[end] != 'm') continue;
+        const std::string params = ";" + bytes.substr(at + 2, end - at - 2) + ";";
+        if (params.find(";" + std::to_string(param) + ";") != std::string::npos) return true;
+    }
+    return false;
 }
 
 void put(Screen& s, int row, int col, int fg, int bg, const std::string& text) {
@@ -74,8 +88,77 @@ TEST(FrameWriter, SmallChangesGiveMinimalBytes) {
     put(s, 4, 2, 20, 1, "Y");  // blink switched on
     EXPECT_EQ(w.frame(s, false), "\x1b[5mY");
 
-    put(s, 4, 3, 9, 0, " ");  // a space keeps its own foreground and blink too
-    EXPECT_EQ(w.frame(s, false), "\x1b[94;40;25m ");
+    put(s, 4, 3, 9, 0, " ");  // a space shows its background alone, which is unchanged
+    EXPECT_EQ(w.frame(s, false), "");
+
+    put(s, 4, 3, 9, 2, " ");  // a new background: the pen's foreground stays
+    EXPECT_EQ(w.frame(s, false), "\x1b[42;25m ");
+}
+
+// Blank cells (bytes 0, 32 and 255) compare by background and blink alone,
+// and a run of them is written, erased cell by cell or erased to the end of
+// the line, whichever is shortest; only a terminal exactly the picture's
+// size is erased to the end of the line.
+TEST(FrameWriter, BlanksCompareByWhatShowsAndRunsAreErased) {
+    struct Case {
+        const char* what;
+        int row, col, fg, bg;
+        std::string text;
+        std::string loose;  // the bytes on a larger terminal
+        std::string exact;  // on a terminal of exactly 80 x 25, cleared with the cursor at 1,1
+    };
+    const Case cases[] = {
+        {"another foreground on spaces", 2, 5, 14, 0, "   ", "", ""},
+        {"bytes 0 and 255 over spaces", 2, 5, 7, 0, std::string("\0\xff\0", 3), "", ""},
+        {"blinking spaces", 2, 5, 23, 0, "  ", "\x1b[2;5H\x1b[5m  ", "\n\x1b[4C\x1b[5m  "},
+        {"three spaces in a new background", 2, 5, 7, 3, "   ", "\x1b[2;5H\x1b[46m   ", "\n\x1b[4C\x1b[46m   "},
+        {"a run of ten", 2, 5, 7, 3, std::string(10, ' '), "\x1b[2;5H\x1b[46m\x1b[10X",
+         "\n\x1b[4C\x1b[46m\x1b[10X"},
+        {"a run to the end of the row", 2, 41, 7, 3, std::string(40, ' '), "\x1b[2;41H\x1b[46m\x1b[40X",
+         "\n\x1b[40C\x1b[46m\x1b[K"},
+        {"a run broken by a glyph", 2, 1, 7, 3, std::string(8, ' ') + "x" + std::string(8, '\xff'),
+         "\x1b[2H\x1b[46m\x1b[8X\x1b[8Cx\x1b[8X", "\n\x1b[46m\x1b[8X\x1b[8Cx\x1b[8X"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool exact : {false, true}) {
+            Screen s;
+            FrameWriter w;
+            w.setExactFit(exact);
+            MiniTerminal term = exact ? MiniTerminal(con::kRows, con::kTerminalColumns) : MiniTerminal();
+            term.feed(w.frame(s, false));
+            put(s, c.row, c.col, c.fg, c.bg, c.text);
+            const std::string bytes = w.frame(s, false);
+            EXPECT_EQ(bytes, exact ? c.exact : c.loose) << (exact ? "exact" : "loose");
+            term.feed(bytes);
+            expectShows(term, s);
+        }
+    }
+}
+
+// The first frame, and a screen cleared into a new colour: one clear in that
+// colour on a terminal of the picture's size, then only the glyphs.
+TEST(FrameWriter, ClearIntoAColourIsOneClearAndTheGlyphs) {
+    Screen s;
+    s.setColor(14, 1);
+    s.clear();
+    put(s, 25, 1, 7, 0, "row 25");
+    put(s, 3, 3, 14, 1, "Hei");
+    FrameWriter w;
+    w.setExactFit(true);
+    MiniTerminal term(con::kRows, con::kTerminalColumns);
+    const std::string first = w.frame(s, false);
+    EXPECT_EQ(first, "\x1b[?25l\x1b[0;37;44m\x1b[H\x1b[2J\x1b[3;3H\x1b[93mHei\x1b[25H\x1b[37;40mrow 25\x1b[K");
+    term.feed(first);
+    expectShows(term, s);
+
+    s.setColor(15, 4);
+    s.clear();
+    put(s, 12, 30, 10, 4, "Uusi v\xe4ri");
+    const std::string cleared = w.frame(s, false);
+    EXPECT_EQ(cleared, "\x1b[41m\x1b[H\x1b[2J\x1b[12;30H\x1b[92mUusi v\u03A3ri\x1b[25H\x1b[37;40mrow 25\x1b[K");
+    term.feed(cleared);
+    expectShows(term, s);
 }
 
 TEST(FrameWriter, CursorShownAtTheConsoleCursorAndInTheLastColumnWhenPending) {
@@ -110,8 +193,8 @@ TEST(FrameWriter, GraphicsCellsAreTwoColumnsOverTheBackgroundInPaletteColourThre
         const std::string bytes = w.frame(s, true);
         term.feed(bytes);
         const int bg = term.at(1, 1).bg;
-        EXPECT_NE(bytes.find(std::to_string(c.backgroundSgr)), std::string::npos) << bytes;
-        EXPECT_NE(bytes.find(";" + std::to_string(c.inkSgr) + ";"), std::string::npos) << bytes;
+        EXPECT_TRUE(setsSgr(bytes, c.backgroundSgr)) << bytes;
+        EXPECT_TRUE(setsSgr(bytes, c.inkSgr)) << bytes;
         EXPECT_EQ(term.at(2, 79).glyph, "Q");
         EXPECT_EQ(term.at(2, 79).bg, bg);
         EXPECT_EQ(term.at(2, 80).glyph, " ");
@@ -145,6 +228,29 @@ TEST(FrameWriter, RepaintAndReleaseRedrawAndGiveTheTerminalBack) {
     s.locate(7, 9);
     w.frame(s, false);
     EXPECT_EQ(w.release(), "\x1b[0m\x1b[7;9H\x1b[?25h");
+}
+
+// A writer looks only at the rows its screen changed since the last frame;
+// another screen, or one assigned over its own, is looked at whole.
+TEST(FrameWriter, AnotherScreenOrAnAssignedOneIsLookedAtWhole) {
+    Screen a;
+    put(a, 3, 1, 7, 0, "first screen");
+    put(a, 5, 1, 7, 0, "row five");
+    Screen b;
+    put(b, 4, 1, 12, 2, "second");
+    FrameWriter w;
+    MiniTerminal term;
+    for (const Screen* next : {&a, &b, &a, &a}) {
+        term.feed(w.frame(*next, false));
+        ASSERT_NO_FATAL_FAILURE(expectShows(term, *next));
+    }
+    a = b;
+    term.feed(w.frame(a, false));
+    ASSERT_NO_FATAL_FAILURE(expectShows(term, b));
+    put(a, 4, 3, 12, 2, "C");
+    term.feed(w.frame(a, false));
+    EXPECT_EQ(con::rowText(a, 4).substr(0, 6), "seCond");
+    ASSERT_NO_FATAL_FAILURE(expectShows(term, a));
 }
 
 // On a window of 24 rows the picture is rows 1 to 24: nothing is drawn on
@@ -190,17 +296,31 @@ TEST(FrameWriter, TwentyFourRowsDrawTheViewportAndReleaseBelowIt) {
 
 // Random edits of every kind, frame after frame: the terminal always ends up
 // showing the model, in both colour depths.
+// Blanks come in runs and in three bytes, and screens are cleared into random
+// colours, so that every kind of erase and the whole clear are made; on a
+// terminal larger than the picture and on one of exactly its size.
 TEST(FrameWriter, RandomEditsAlwaysLeaveTheTerminalShowingTheModel) {
+    for (const bool exact : {false, true})
     for (ColorDepth depth : {ColorDepth::basic, ColorDepth::trueColor}) {
+        SCOPED_TRACE(exact ? "exact fit" : "larger terminal");
         std::mt19937 rng(7);
         auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
         Screen s;
         FrameWriter w(depth);
-        MiniTerminal term;
+        w.setExactFit(exact);
+        MiniTerminal term = exact ? MiniTerminal(con::kRows, con::kTerminalColumns) : MiniTerminal();
+        static constexpr char kBlanks[] = {' ', '\0', '\xff'};
         for (int frame = 0; frame < 300; ++frame) {
+            if (pick(0, 9) == 0) {
+                s.setColor(pick(0, 31), pick(0, 15));
+                s.clear();
+            }
             for (int edit = pick(0, 12); edit > 0; --edit) {
                 std::string text(static_cast<std::size_t>(pick(1, 90)), ' ');
-                for (char& c : text) c = static_cast<char>(pick(0, 3) == 0 ? ' ' : pick(0, 255));
+                const bool blankRuns = pick(0, 1) == 1;
+                for (char& c : text)
+                    c = blankRuns && pick(0, 7) != 0 ? kBlanks[pick(0, 2)]
+                                                     : static_cast<char>(pick(0, 3) == 0 ? ' ' : pick(0, 255));
                 s.locate(pick(1, 25), pick(1, 80));
                 s.setColor(pick(0, 31), pick(0, 15));
                 if (pick(0, 1)) s.printText(text);

@@ -3,10 +3,12 @@
 // frame may contain.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/frame_writer.hpp"
@@ -14,13 +16,16 @@
 
 namespace test_support {
 
-// A terminal just large enough for the picture, understanding exactly the
-// sequences a frame may contain; anything else is an error, and the bytes
-// after it are not looked at.
+// A terminal understanding exactly the sequences a frame may contain;
+// anything else is an error, and the bytes after it are not looked at.
+// Erases fill with the pen's background and blink, as on the Linux console.
 class MiniTerminal {
 public:
-    // A window of `rows` rows, 24 or 25.
-    explicit MiniTerminal(int rows = con::kRows) : rows_(rows) {}
+    // A window of `rows` rows and `cols` columns. The picture needs 24 or 25
+    // rows and 80 columns; the default is larger, so that an erase reaching
+    // beyond the picture shows.
+    explicit MiniTerminal(int rows = con::kRows + 1, int cols = con::kTerminalColumns + 2)
+        : cols_(cols), rows_(rows), cells_(static_cast<std::size_t>(cols * rows)) {}
 
     struct Cell {
         std::string glyph = " ";
@@ -46,7 +51,7 @@ public:
                 wrapPending_ = false;
                 ++i;
             } else if (b == '\n') {
-                if (row_ >= rows_) return fail("a line feed on the last row would scroll");
+                if (row_ >= std::min(rows_, con::kRows)) return fail("a line feed on the picture's last row");
                 ++row_;
                 wrapPending_ = false;
                 ++i;
@@ -56,7 +61,7 @@ public:
                 if (wrapPending_) return fail("a glyph written past the last column");
                 Cell& c = cells_[index(row_, col_)];
                 c = Cell{bytes.substr(i, len), fg_, bg_, blink_};
-                if (col_ == con::kTerminalColumns)
+                if (col_ == cols_)
                     wrapPending_ = true;
                 else
                     ++col_;
@@ -67,14 +72,18 @@ public:
     }
 
     const Cell& at(int row, int col) const { return cells_[index(row, col)]; }
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
     int row() const { return row_; }
     int col() const { return col_; }
     bool cursorShown() const { return cursorShown_; }
     // Why the last feed failed.
     const std::string& error() const { return error_; }
     // The first cell, in reading order, where the terminal does not show the
-    // text-mode model (glyph and background everywhere, foreground and blink
-    // where there is a glyph) in its first `rows` rows; nothing when it shows it.
+    // text-mode model in its first `rows` rows as the eye sees it: background
+    // and blink everywhere, glyph and foreground where the byte is not blank
+    // (0, 32 and 255 show nothing). Beyond the picture the terminal must keep
+    // its own colours. Nothing when it shows the model.
     std::optional<std::string> difference(const con::Screen& screen, int rows = con::kRows) const;
 
 private:
@@ -83,8 +92,10 @@ private:
         return false;
     }
 
-    static std::size_t index(int row, int col) {
-        return static_cast<std::size_t>((row - 1) * con::kTerminalColumns + col - 1);
+    std::size_t index(int row, int col) const { return static_cast<std::size_t>((row - 1) * cols_ + col - 1); }
+
+    void erase(int row, int from, int to) {
+        for (int col = from; col <= to; ++col) cells_[index(row, col)] = Cell{" ", fg_, bg_, blink_};
     }
 
     static std::vector<int> numbers(const std::string& params) {
@@ -117,14 +128,22 @@ private:
             case 'D': col_ -= first; break;
             case 'J':
                 if (first != 2) return fail("a partial erase");
-                cells_.fill(Cell{" ", -1, -1, false});
+                for (int row = 1; row <= rows_; ++row) erase(row, 1, cols_);
                 break;
+            case 'K':
+                if (n[0] > 0) return fail("an erase of the line's start");
+                erase(row_, col_, cols_);
+                break;
+            case 'X': erase(row_, col_, std::min(cols_, col_ + first - 1)); break;
             case 'm':
                 if (!sgr(n)) return false;
                 break;
             default: return fail("unexpected sequence ESC [" + params + final);
         }
-        if (!(row_ >= 1 && row_ <= rows_ && col_ >= 1 && col_ <= con::kTerminalColumns))
+        // On a window wider than the picture a glyph in its last column
+        // leaves the cursor beyond it; only moves must stay on the picture.
+        const bool move = std::string_view("HABCD").find(final) != std::string_view::npos;
+        if (move && !(row_ >= 1 && row_ <= std::min(rows_, con::kRows) && col_ >= 1 && col_ <= con::kTerminalColumns))
             return fail("cursor moved off the picture to " + std::to_string(row_) + "," + std::to_string(col_));
         return true;
     }
@@ -164,8 +183,9 @@ private:
         return true;
     }
 
-    std::array<Cell, con::kRows * con::kTerminalColumns> cells_{};
+    int cols_;
     int rows_;
+    std::vector<Cell> cells_;
     int row_ = 1;
     int col_ = 1;
     bool wrapPending_ = false;

@@ -83,7 +83,11 @@ TEST(Rounding, NearestWithTiesToEvenAndClampedToSixteenBits) {
     };
     const Case cases[] = {{2.5, 2},      {3.5, 4},       {-2.5, -2},    {2.4999, 2}, {-0.5, 0},
                           {7, 7},        {-3, -3},       {0.5000001, 1}, {40000, 32767},
-                          {-40000, -32768}, {NAN, 0}};
+                          {-40000, -32768}, {NAN, 0},
+                          // The ends of the 16-bit range, whole and halfway.
+                          {32767, 32767}, {-32768, -32768}, {32766.5, 32766}, {32767.5, 32767},
+                          {-32767.5, -32768}, {-32768.5, -32768}, {INFINITY, 32767}, {-INFINITY, -32768},
+                          {-0.0, 0}, {1e300, 32767}};
     for (const Case& c : cases) EXPECT_EQ(con::roundToWhole(c.in), c.out) << c.in;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/testing.hpp"
 
@@ -297,6 +298,58 @@ TEST(ScreenVersion, GrowsOnEveryVisibleChange) {
         step(s);
         EXPECT_GT(s.version(), before) << "step " << i++;
     }
+}
+
+// The rows marked changed by each operation: exactly those whose cells it
+// wrote, so a frame can skip every other row.
+TEST(ScreenVersion, MarksTheRowsWhoseCellsChanged) {
+    using Rows = std::vector<int>;
+    auto range = [](int from, int to) {
+        Rows rows;
+        for (int r = from; r <= to; ++r) rows.push_back(r);
+        return rows;
+    };
+    struct Case {
+        const char* what;
+        void (*step)(Screen&);
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"a byte", [](Screen& x) { x.locate(3, 5); x.writeByte('a'); }, {3}},
+        {"a text wrapping onto the next row", [](Screen& x) { x.locate(7, 78); x.printText(std::string(90, 'b')); },
+         {8, 9}},
+        {"cursor moves and colours alone", [](Screen& x) { x.locate(9, 9); x.setColor(4, 2); x.newline(); }, {}},
+        {"a zone's spaces", [](Screen& x) { x.locate(15, 1); x.printTextZone("abc"); }, {15}},
+        {"row 25 then the scroll", [](Screen& x) { x.locate(25, 80); x.writeByte('z'); x.writeByte('y'); },
+         range(1, 25)},
+        {"a clear leaves row 25", [](Screen& x) { x.clear(); }, range(1, 24)},
+        {"graphics mode", [](Screen& x) { x.setGraphicsMode(); }, range(1, 25)},
+        {"a graphics colour changes every row", [](Screen& x) { x.setGraphicsMode(); x.setColor(1); }, range(1, 25)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen s;
+        s.printText("x");
+        const auto before = s.version();
+        c.step(s);
+        Rows changed;
+        for (int row = 1; row <= con::kRows; ++row)
+            if (s.rowVersion(row) > before) changed.push_back(row);
+        EXPECT_EQ(changed, c.rows);
+        for (int row = 1; row <= con::kRows; ++row) EXPECT_LE(s.rowVersion(row), s.version());
+    }
+}
+
+TEST(ScreenVersion, AssignedScreenHasEveryRowChangedAfterBothHistories) {
+    Screen shown;
+    for (int i = 0; i < 50; ++i) shown.printText("abc");
+    Screen other;
+    other.locate(4, 4);
+    other.writeByte('q');
+    const auto seen = shown.version();
+    shown = other;
+    EXPECT_EQ(shown.at(4, 4).byte, 'q');
+    for (int row = 1; row <= con::kRows; ++row) EXPECT_GT(shown.rowVersion(row), seen) << row;
 }
 
 }  // namespace

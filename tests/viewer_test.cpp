@@ -162,6 +162,58 @@ TEST_F(ViewerTest, StreamsLettersIntoRowsAndPages) {
     }
 }
 
+// Dropped bytes are skipped in bulk, in lanes, scan steps and read blocks:
+// letters just before, on and just after each of those edges are all shown,
+// in order.
+TEST_F(ViewerTest, LettersAtEveryBlockEdgeAreShownInOrder) {
+    struct Case {
+        const char* what;
+        std::size_t size;                   // bytes of filler, every one dropped
+        std::vector<std::size_t> letterAt;  // offsets that hold a letter instead
+    };
+    const Case cases[] = {
+        {"around the first lanes", 300, {0, 62, 63, 64, 65, 127, 128, 129, 191, 192}},
+        {"a letter alone at the end of a lane", 64, {63}},
+        {"around a scan step", 9000, {4094, 4095, 4096, 4097, 8191, 8192}},
+        {"around a read block", 200000, {65534, 65535, 65536, 65537, 131071, 131072, 199999}},
+        {"a letter alone at the end of a read block", 65536, {65535}},
+        {"a letter alone after a block of nothing", 65537, {65536}},
+        {"many letter-free blocks, then letters", 1000000, {999997, 999998, 999999}},
+    };
+    // The filler holds every dropped byte, those next to the kept range too.
+    const std::string dropped = std::string("@{ \n\r\t09\x7f\x80\xff", 11) + std::string(1, '\0');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string content(c.size, ' ');
+        for (std::size_t i = 0; i < c.size; ++i) content[i] = dropped[i % dropped.size()];
+        std::string shown;
+        for (std::size_t k = 0; k < c.letterAt.size(); ++k) {
+            const char letter = k % 2 ? static_cast<char>('a' + k) : static_cast<char>('A' + k);
+            content[c.letterAt[k]] = letter;
+            shown += letter;
+        }
+        write("kirja.txt", content);
+        Viewer v;
+        EXPECT_EQ(v.view("kirja.txt", {con::keys::esc}).end, End::ended);
+        v.expectRows(shown.empty() ? Rows{} : Rows{{1, shown}});
+    }
+}
+
+// The keyboard is looked at while a long run of dropped bytes is skipped,
+// so Esc there ends the viewer before the letters after the run.
+TEST_F(ViewerTest, EscDuringALongRunOfDroppedBytesEndsBeforeTheLettersAfterIt) {
+    write("kirja.txt", std::string(1000000, ' ') + "Hi");
+    Viewer v;
+    // Esc pressed at the third poll of the stream, once the name is typed and
+    // the screen cleared.
+    v.term.onPoll = [&v, streamPolls = 0](con::ScriptedTerminal& term, long) mutable {
+        if (!term.scriptDone() || con::rowText(v.con.screen(), 1) != std::string(80, ' ')) return;
+        if (++streamPolls == 3) term.typeAhead(con::keys::esc);
+    };
+    EXPECT_EQ(v.view("kirja.txt", {}).end, End::ended);
+    v.expectRows({});
+}
+
 TEST_F(ViewerTest, EscWhileStreamingEndsTheViewerAfterAPageTurn) {
     write("kirja.txt", std::string(kPage, 'a') + "XYZWVU");
     Viewer v;

@@ -3,6 +3,7 @@
 // are shown; everything else, spaces and line breaks included, is dropped.
 #include "viewer/viewer.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -24,11 +25,32 @@ constexpr int kPauseRow = 22;
 constexpr std::string_view kPauseMark = "[Enter]";
 constexpr std::string_view kPrompt = "filukka:";
 constexpr std::size_t kBlockSize = 64 * 1024;
-// What FileBytes::next gives besides a byte.
+// Dropped bytes are skipped this many at most between two looks at the
+// keyboard, a few microseconds of work.
+constexpr std::size_t kScanStep = 4096;
+constexpr std::size_t kLane = 64;
+// What FileBytes::nextShown gives besides a byte.
 constexpr int kEnd = -1;
 constexpr int kNothingYet = -2;
 
-bool isShown(unsigned char byte) { return byte >= 'A' && byte <= 'z'; }
+bool isShown(unsigned char byte) { return static_cast<unsigned char>(byte - 'A') <= 'z' - 'A'; }
+
+// The first shown byte in [from, to), or `to`. Text has a letter every few
+// bytes, so the first few are looked at one by one; then whole lanes are
+// tested without an early exit, which the compiler turns into vector
+// compares.
+const unsigned char* findShown(const unsigned char* from, const unsigned char* to) {
+    for (const unsigned char* near = from + std::min<std::ptrdiff_t>(8, to - from); from != near; ++from)
+        if (isShown(*from)) return from;
+    while (to - from >= static_cast<std::ptrdiff_t>(kLane)) {
+        unsigned char any = 0;
+        for (std::size_t i = 0; i < kLane; ++i) any |= isShown(from[i]) ? 1 : 0;
+        if (any != 0) break;
+        from += kLane;
+    }
+    while (from != to && !isShown(*from)) ++from;
+    return from;
+}
 
 // The keyboard gives code page 437 bytes (a typed ä is 0x84), while names on
 // disk are UTF-8: each byte above 127 stands for the glyph it shows.
@@ -63,9 +85,10 @@ public:
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
 
-    // The next byte; kEnd once the file is exhausted, kNothingYet while it
-    // has nothing to give yet. A failed read ends the program with its reason.
-    int next() {
+    // The next shown byte; kNothingYet when the file has nothing to give yet
+    // or kScanStep bytes were dropped without one; kEnd once the file is
+    // exhausted. A failed read ends the program with its reason.
+    int nextShown() {
         if (pos_ == end_) {
             const con::FileChunk chunk = con_.readFile(file_, block_);
             if (chunk.status == con::FileChunk::Status::failed) failOn(con_, name_, chunk.error);
@@ -74,7 +97,13 @@ public:
             pos_ = 0;
             end_ = chunk.size;
         }
-        return block_[pos_++];
+        const unsigned char* from = block_.data() + pos_;
+        const unsigned char* to = from + std::min(kScanStep, end_ - pos_);
+        const unsigned char* found = findShown(from, to);
+        pos_ += static_cast<std::size_t>(found - from);
+        if (found == to) return kNothingYet;
+        ++pos_;
+        return *found;
     }
 
 private:
@@ -124,12 +153,12 @@ void runViewer(con::Console& con, const std::optional<std::string>& fileName) {
     int screenRow = 1;
     for (;;) {
         // Esc ends the viewer; any other key pressed while letters stream is
-        // taken and ignored.
+        // taken and ignored. The keyboard is looked at before each letter and
+        // between the runs of dropped bytes.
         if (con.pollKey() == con::keys::esc) con.endProgram();
-        const int byte = file.next();
+        const int byte = file.nextShown();
         if (byte == kNothingYet) continue;
         if (byte == kEnd) waitForEsc(con);
-        if (!isShown(static_cast<unsigned char>(byte))) continue;
 
         con.setColor(kForeground, kBackground);
         // A row holds 79 letters; the next one starts the next row, and after
@@ -146,7 +175,7 @@ void runViewer(con::Console& con, const std::optional<std::string>& fileName) {
         // leaves the same cells and cursor as reprinting the row from column 1.
         ++rowLetters;
         const char letter = static_cast<char>(byte);
-        con.locate(screenRow, static_cast<double>(rowLetters));
+        con.locate(screenRow, rowLetters);
         con.printText(std::string_view(&letter, 1));
     }
 }

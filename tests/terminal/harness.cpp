@@ -71,13 +71,19 @@ std::string cellText(const PaneCell& c) {
 
 }  // namespace
 
+bool looksSame(const PaneCell& got, const PaneCell& want) {
+    const auto blank = [](const std::string& glyph) { return glyph == " " || glyph == "\u00A0"; };
+    if (blank(want.glyph)) return blank(got.glyph) && got.bg == want.bg;
+    return got == want;
+}
+
 std::optional<Mismatch> firstMismatch(const PaneGrid& grid, const con::Screen& screen) {
     for (int row = 1; row <= con::kRows; ++row)
         for (int col = 1; col <= con::kTextWidth; ++col) {
             const PaneCell want = expectedCell(screen, row, col);
             const std::size_t r = static_cast<std::size_t>(row - 1), c = static_cast<std::size_t>(col - 1);
             const PaneCell got = r < grid.size() && c < grid[r].size() ? grid[r][c] : PaneCell{};
-            if (!(got == want))
+            if (!looksSame(got, want))
                 return Mismatch{row, col,
                                 "at " + std::to_string(row) + "," + std::to_string(col) + ": model " +
                                     cellText(want) + ", pane " + cellText(got)};

@@ -49,8 +49,13 @@ struct Mismatch {
     std::string what;  // "at r,c: model ..., pane ..."
 };
 
-// The first cell, in reading order, where the pane does not show the screen
-// (glyph, colours and blink, blank cells included).
+// Whether the pane cell shows what the model's cell shows: a glyph in its
+// colours and blink, or a blank (a space or a no-break space) in its
+// background, whose foreground and blink do not show (tmux keeps neither for
+// an erased cell).
+bool looksSame(const PaneCell& got, const PaneCell& want);
+
+// The first cell, in reading order, where the pane does not show the screen.
 std::optional<Mismatch> firstMismatch(const PaneGrid& grid, const con::Screen& screen);
 
 }  // namespace terminal_test

@@ -90,4 +90,20 @@ t send-keys -t "$session" Escape
 wait_for_file "$work/after" "Esc did not end the viewer after the listing"
 [[ "$(cat "$work/status")" == 0 ]] || fail "exit status $(cat "$work/status") after the listing"
 
+# Esc while the stream runs through bytes without letters (an endless pipe of
+# spaces) ends the viewer: the keyboard is looked at all through the stream.
+mkfifo "$work/files/spaces"
+start stream
+wait_for_prompt
+tr '\0' ' ' </dev/zero >"$work/files/spaces" 2>/dev/null &
+feeder=$!
+t send-keys -t "$session" "spaces" Enter
+sleep 0.5
+[[ -e "$work/status" ]] && fail "the stream of spaces ended by itself"
+t send-keys -t "$session" Escape
+wait_for_file "$work/after" "Esc did not end a stream without letters"
+kill "$feeder" 2>/dev/null || true
+[[ "$(cat "$work/status")" == 0 ]] || fail "exit status $(cat "$work/status") after Esc in the stream"
+cmp -s "$work/before" "$work/after" || fail "terminal modes differ after Esc in the stream"
+
 echo "selain view: ok"

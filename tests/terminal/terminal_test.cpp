@@ -46,8 +46,8 @@ con::Screen modelOf(Draw draw) {
     return console.screen();
 }
 
-// Empty when the pane shows the screen cell for cell (glyph, background,
-// foreground and blink, blank cells included); else the first difference.
+// Empty when the pane shows the screen cell for cell (glyphs in their
+// colours and blink, blanks in their background); else the first difference.
 std::string difference(const PaneGrid& grid, const con::Screen& screen) {
     const std::optional<Mismatch> m = firstMismatch(grid, screen);
     return m ? m->what : "";
@@ -195,12 +195,17 @@ TEST(Terminal, KeysTypedWhileBusyKeepTheirOrder) {
     EXPECT_EQ(exitStatus(s), 0);
 }
 
-// With every clock of the C library standing still (a replay at a fixed time
-// of day), tones and the lone Esc still end in real time.
-TEST(Terminal, WaitsEndInRealTimeWhenTheClocksStandStill) {
+// The environment that stops the time of day at 12:00:00.00 UTC (a replay at
+// a fixed time of day), every other clock running on.
+std::string frozenTimeOfDay() {
+    return "TZ=UTC LD_PRELOAD=" + shellQuote(FROZEN_CLOCK_PATH) + " ASAN_OPTIONS=verify_asan_link_order=0";
+}
+
+// With the time of day standing still, tones and the lone Esc still end in
+// real time.
+TEST(Terminal, WaitsEndInRealTimeWhenTheTimeOfDayStandsStill) {
     Scratch s;
-    const std::string frozen = "LD_PRELOAD=" + shellQuote(FROZEN_CLOCK_PATH) + " ASAN_OPTIONS=verify_asan_link_order=0";
-    TmuxPane pane(80, 25, recordingScript(s, kKeyecho + " busy", frozen));
+    TmuxPane pane(80, 25, recordingScript(s, kKeyecho + " busy", frozenTimeOfDay()));
     ASSERT_TRUE(TmuxPane::waitFor([&] { return shows(pane, knownPicture()); }));
     pane.sendKeys({"a"});
     EXPECT_TRUE(TmuxPane::waitFor([&] { return echoedKeys(pane) == std::vector<std::string>{" 61"}; }))
@@ -210,6 +215,20 @@ TEST(Terminal, WaitsEndInRealTimeWhenTheClocksStandStill) {
     EXPECT_TRUE(TmuxPane::waitFor([&] { return echoedKeys(pane) == expected; })) << pane.text();
     pane.sendKeys({"q"});
     EXPECT_EQ(exitStatus(s), 0);
+}
+
+// The stopped time of day is the one the program seeds from: mainos then
+// draws the model's picture for 12:00:00.00, every run.
+TEST(Terminal, AdvertSeedsFromTheStoppedTimeOfDay) {
+    const con::Screen model = modelOf([](con::Console& console) {
+        static_cast<con::ScriptedTerminal&>(console.terminal()).setTimeOfDay({12, 0, 0, 0});
+        con::Rng rng;
+        advert::showAdvert(console, rng);
+    });
+    Scratch s;
+    TmuxPane pane(80, 25, recordingScript(s, kMainos, frozenTimeOfDay()));
+    EXPECT_EQ(exitStatus(s), 0);
+    expectShows(pane, model);
 }
 
 // Killed by a signal, the program still leaves the terminal as it found it:

@@ -1,6 +1,10 @@
 // The pane helper. Each pane gets its own tmux server (-L) started without a
 // configuration file, so tests never touch a user's sessions; the server is
-// killed when the pane goes.
+// killed when the pane goes. The picture is read through a second server
+// whose pane shows the first one through an attached client on a terminal
+// without background-colour erase: capture-pane leaves out the cells a
+// program erased, but that client draws every cell as it shows, spaces
+// included, so the second pane holds each cell with its colours.
 #include "tmux_pane.hpp"
 
 #include <unistd.h>
@@ -95,15 +99,27 @@ std::string shellQuote(const std::string& word) {
 TmuxPane::TmuxPane(int cols, int rows, const std::string& command) {
     static std::atomic<int> counter{0};
     socket_ = "vimba-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    tmux("-f /dev/null new-session -d -s t -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
-         shellQuote(command));
+    viewer_ = socket_ + "-view";
+    const std::string size = " -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " ";
+    tmux("-f /dev/null new-session -d -s t" + size + shellQuote(command));
+    tmux("set-option -g status off");
+    tmux("set-option -as terminal-features ',tmux-256color:RGB'");
     socketPath_ = tmux("display-message -p '#{socket_path}'");
     while (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
+    // The viewing pane takes its full size before the client attaches, so
+    // the program sees no resize.
+    view("-f /dev/null new-session -d -s v" + size + "'sleep 600'");
+    view("set-option -g status off");
+    view("respawn-pane -k -t v " + shellQuote("TERM=tmux-256color exec tmux -L " + socket_ + " attach -t t"));
+    viewPath_ = view("display-message -p '#{socket_path}'");
+    while (!viewPath_.empty() && viewPath_.back() == '\n') viewPath_.pop_back();
 }
 
 // A killed server leaves its socket file behind.
 TmuxPane::~TmuxPane() {
+    view("kill-server");
     tmux("kill-server");
+    if (!viewPath_.empty()) std::filesystem::remove(viewPath_);
     if (!socketPath_.empty()) std::filesystem::remove(socketPath_);
 }
 
@@ -111,8 +127,12 @@ std::string TmuxPane::tmux(const std::string& args) const {
     return run("tmux -L " + socket_ + " " + args + " 2>/dev/null");
 }
 
+std::string TmuxPane::view(const std::string& args) const {
+    return run("tmux -L " + viewer_ + " " + args + " 2>/dev/null");
+}
+
 PaneGrid TmuxPane::capture() const {
-    const std::string out = tmux("capture-pane -t t -e -p -N");
+    const std::string out = view("capture-pane -t v -e -p -N");
     PaneGrid grid;
     std::vector<PaneCell> row;
     PaneCell pen;
@@ -175,8 +195,9 @@ void TmuxPane::paste(const std::string& text) const {
 
 int TmuxPane::serverPid() const { return std::stoi(tmux("display-message -p '#{pid}'")); }
 
+// The program's window follows the size of the client that views it.
 void TmuxPane::resize(int cols, int rows) const {
-    tmux("resize-window -t t -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+    view("resize-window -t v -x " + std::to_string(cols) + " -y " + std::to_string(rows));
 }
 
 bool TmuxPane::waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {

@@ -1,5 +1,5 @@
 // One program running in a pane of a private tmux server, read back cell by
-// cell with capture-pane and driven with send-keys.
+// cell as a terminal shows it and driven with send-keys.
 #pragma once
 
 #include <chrono>
@@ -57,9 +57,13 @@ public:
 
 private:
     std::string tmux(const std::string& args) const;
+    // The server whose pane views the program's pane.
+    std::string view(const std::string& args) const;
 
     std::string socket_;
     std::string socketPath_;
+    std::string viewer_;
+    std::string viewPath_;
 };
 
 // A word quoted for /bin/sh.

@@ -1,0 +1,271 @@
+// The viewer streaming 200 MB files, beside a plain C loop that counts the
+// letters of the same file: a file without letters and a text file, in memory
+// (the scripted terminal) and through the real terminal code on a
+// pseudo-terminal of 80 x 25, whose output is read and thrown away. MB/s of
+// file; on the text file a page pause gets its key from a steady stream of
+// spaces, which the stream itself swallows, and the MB/s of the viewer
+// process's CPU time show its own cost.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "console/console.hpp"
+#include "console/keys.hpp"
+#include "console/testing.hpp"
+#include "system/linux_terminal.hpp"
+#include "viewer/viewer.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kMegabyte = 1000 * 1000;
+constexpr std::size_t kFileBytes = 200 * kMegabyte;
+constexpr std::size_t kLettersPerPage = 20 * 79;
+
+struct StreamFile {
+    std::string name;
+    std::size_t pages = 0;  // page pauses on the way through
+};
+
+bool isLetter(unsigned char c) { return c >= 65 && c <= 122; }
+
+// Text made of Finnish-looking words, punctuation and line breaks; or every
+// byte but the 58 the viewer shows.
+std::string makeFile(bool text) {
+    const std::string name = text ? "text.txt" : "letterfree.bin";
+    std::mt19937 gen(12);
+    std::string dropped;
+    for (int b = 0; b < 256; ++b)
+        if (!isLetter(static_cast<unsigned char>(b))) dropped += static_cast<char>(b);
+    static const std::array<const char*, 12> kWords = {"kissa", "talo", "Makkara", "oli", "kerran", "ja",
+                                                       "metsässä", "Hirvi", "juoksee", "nopeasti", "kohti", "järveä"};
+    std::ofstream out(name, std::ios::binary);
+    std::string chunk;
+    for (std::size_t written = 0; written < kFileBytes;) {
+        chunk.clear();
+        while (chunk.size() < kMegabyte) {
+            if (text) {
+                chunk += kWords[gen() % kWords.size()];
+                chunk += gen() % 9 == 0 ? ",\n" : " ";
+            } else {
+                chunk += dropped[gen() % dropped.size()];
+            }
+        }
+        chunk.resize(std::min(chunk.size(), kFileBytes - written));
+        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        written += chunk.size();
+    }
+    return name;
+}
+
+// The working directory holds the files alone, so the viewer's directory
+// listing stays one screen; made once for every benchmark of the run, and
+// removed at its end (not by the viewer processes forked meanwhile).
+class ScratchDirectory {
+public:
+    ScratchDirectory() : dir_(fs::temp_directory_path() / ("vimba_stream_bench_" + std::to_string(getpid()))) {
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+    }
+    ~ScratchDirectory() {
+        if (getpid() != owner_) return;
+        std::error_code ignored;
+        fs::current_path(fs::temp_directory_path(), ignored);
+        fs::remove_all(dir_, ignored);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+private:
+    pid_t owner_ = getpid();
+    fs::path dir_;
+};
+
+const StreamFile& file(bool text) {
+    static const ScratchDirectory scratch;
+    static std::array<StreamFile, 2> files;
+    StreamFile& f = files[text ? 1 : 0];
+    if (f.name.empty()) {
+        f.name = makeFile(text);
+        std::ifstream in(f.name, std::ios::binary);
+        std::vector<char> block(1 << 16);
+        std::size_t letters = 0;
+        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+            for (std::streamsize i = 0; i < in.gcount(); ++i) letters += isLetter(static_cast<unsigned char>(block[static_cast<std::size_t>(i)]));
+        f.pages = letters == 0 ? 0 : (letters - 1) / kLettersPerPage;
+    }
+    return f;
+}
+
+void report(benchmark::State& state) {
+    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(kFileBytes) / kMegabyte,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The plain C loop: fread a block, count the bytes 65 to 122.
+void BM_CLoop(benchmark::State& state) {
+    const StreamFile& f = file(state.range(0) == 1);
+    static char block[1 << 16];
+    for (auto _ : state) {
+        FILE* in = std::fopen(f.name.c_str(), "rb");
+        long count = 0;
+        std::size_t n;
+        while ((n = std::fread(block, 1, sizeof block, in)) > 0)
+            for (std::size_t i = 0; i < n; ++i) count += block[i] >= 65 && block[i] <= 122;
+        std::fclose(in);
+        benchmark::DoNotOptimize(count);
+    }
+    report(state);
+}
+
+void BM_ViewerInMemory(benchmark::State& state) {
+    const StreamFile& f = file(state.range(0) == 1);
+    for (auto _ : state) {
+        con::ScriptedTerminal term;
+        term.scriptText(f.name + "\r");
+        for (std::size_t i = 0; i < f.pages; ++i) term.script(" ");
+        term.script(con::keys::esc);
+        con::Console console(term);
+        try {
+            viewer::runViewer(console);
+        } catch (const con::ProgramEnded&) {
+        }
+        if (!term.scriptDone()) state.SkipWithError("the viewer stopped before the end of the file");
+    }
+    report(state);
+}
+
+// How far the process `pid` has read the file `name`, from its open file's
+// position in /proc.
+long long readPosition(pid_t pid, const std::string& name) {
+    const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fds, ec)) {
+        if (fs::read_symlink(entry.path(), ec).filename() != name) continue;
+        std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + entry.path().filename().string());
+        std::string key;
+        long long pos = 0;
+        info >> key >> pos;
+        return pos;
+    }
+    return -1;
+}
+
+// Types `bytes` into the terminal as far as its input has room: a full input
+// only means the viewer is busy.
+void offer(int master, std::string_view bytes) {
+    [[maybe_unused]] const ssize_t written = write(master, bytes.data(), bytes.size());
+}
+
+// Drains the terminal's output; true once `mark` has been seen.
+bool drain(int master, std::string& seen, const std::string& mark) {
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        if (!mark.empty()) {
+            seen.append(buf, static_cast<std::size_t>(n));
+            if (seen.size() > 4096) seen.erase(0, seen.size() - 4096);
+        }
+    }
+    return !mark.empty() && seen.find(mark) != std::string::npos;
+}
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+void BM_ViewerOnTerminal(benchmark::State& state) {
+    const StreamFile& f = file(state.range(0) == 1);
+    using Clock = std::chrono::steady_clock;
+    double viewerSeconds = 0;
+    for (auto _ : state) {
+        // The viewer process must not write out what this one has buffered.
+        std::fflush(nullptr);
+        std::cout.flush();
+        int master = -1;
+        winsize size{25, 80, 0, 0};
+        const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+        if (pid == 0) std::exit(con::runOnTerminal("selain", [](con::Console& console) { viewer::runViewer(console); }));
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        std::string seen;
+        while (!drain(master, seen, "filukka:")) {
+            pollfd p{master, POLLIN, 0};
+            poll(&p, 1, 100);
+        }
+        const std::string typed = f.name + "\r";
+        if (write(master, typed.data(), typed.size()) < 0) state.SkipWithError("no terminal");
+        const auto start = Clock::now();
+        auto lastLook = start;
+        const auto total = static_cast<long long>(kFileBytes);
+        const std::string spaces(256, ' ');
+        for (;;) {
+            // A few hundred spaces a millisecond: every page pause soon gets
+            // one, and the keys the stream has not yet taken stay few.
+            if (f.pages > 0) offer(master, spaces);
+            drain(master, seen, "");
+            pollfd p{master, POLLIN, 0};
+            poll(&p, 1, 1);
+            if (Clock::now() - lastLook > std::chrono::milliseconds(5)) {
+                lastLook = Clock::now();
+                if (readPosition(pid, f.name) >= total) break;
+            }
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        // The pages of the last block read still get their spaces; then the
+        // queued spaces go, and a lone Esc ends the viewer.
+        for (const auto until = Clock::now() + std::chrono::milliseconds(200); Clock::now() < until;) {
+            if (f.pages > 0) offer(master, spaces);
+            drain(master, seen, "");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        drain(master, seen, "");
+        if (write(master, "\x1b", 1) < 0) state.SkipWithError("no terminal");
+        int status = 0;
+        rusage usage{};
+        while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+            drain(master, seen, "");
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        close(master);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the viewer did not end with Esc");
+        viewerSeconds += seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
+    report(state);
+    // The viewer's own CPU time: on the text file the wall time also holds the
+    // waits of page pauses for the next space to arrive.
+    state.counters["MB/s_of_viewer_CPU"] =
+        static_cast<double>(state.iterations()) * static_cast<double>(kFileBytes) / kMegabyte / viewerSeconds;
+}
+
+BENCHMARK(BM_CLoop)->ArgName("text")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ViewerInMemory)->ArgName("text")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ViewerOnTerminal)
+    ->ArgName("text")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime();
+
+}  // namespace
