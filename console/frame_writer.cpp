@@ -1,9 +1,10 @@
 // The frame writer. It keeps a copy of what the terminal shows, cell by cell,
 // and compares the model's changed rows against it. Cells compare by what
 // shows: a glyph in its colours and blink, a blank by its background and
-// blink alone. Runs of blanks are erased in the pen's background (every
-// terminal we support erases in the current background colour), a screen
-// cleared into a colour is cleared whole, and the terminal cursor is moved
+// blink alone. Runs of black blanks are erased in the pen's background (every
+// terminal we support erases in the current background colour) and a screen
+// cleared into black is cleared whole; blanks in other colours are written
+// as spaces. The terminal cursor is moved
 // the shortest way: an absolute position, relative steps, a carriage return
 // first, or simply rewriting the few unchanged cells in between.
 #include "frame_writer.hpp"
@@ -51,6 +52,12 @@ void appendStep(std::string& out, int n, char final) {
 
 // Bytes whose glyph shows nothing but the background.
 bool isBlank(std::uint8_t byte) { return byte == 0 || byte == ' ' || byte == 0xFF; }
+
+// Only blanks in black are erased; blanks in any other look are written as
+// spaces. A terminal multiplexer's report of its screen leaves out erased
+// cells at the end of a line, and reads them as its default, which black
+// matches and the other colours do not.
+bool erasable(std::uint8_t bg, bool blink) { return bg == 0 && !blink; }
 
 // The background of cells cleared in the terminal's own colours: never one
 // of the model's.
@@ -194,7 +201,8 @@ bool FrameWriter::worthClearing(std::uint32_t rows, Shown& blank) const {
         if (!(rows & rowBit(row))) continue;
         const std::size_t base = static_cast<std::size_t>(row - 1) * kTerminalColumns;
         for (std::size_t i = base; i < base + kTerminalColumns; ++i)
-            if (want_[i].byte == ' ' && !(want_[i] == shown_[i])) ++gain[want_[i].bg * 2u + want_[i].blink];
+            if (want_[i].byte == ' ' && !(want_[i] == shown_[i]) && erasable(want_[i].bg, want_[i].blink))
+                ++gain[want_[i].bg * 2u + want_[i].blink];
     }
     const auto best = static_cast<std::size_t>(std::max_element(gain.begin(), gain.end()) - gain.begin());
     if (gain[best] < kLeastGain) return false;
@@ -214,7 +222,8 @@ void FrameWriter::clearTerminal(std::uint32_t rows) {
         if (!(rows & rowBit(row))) continue;
         const std::size_t base = static_cast<std::size_t>(row - 1) * kTerminalColumns;
         for (std::size_t i = base; i < base + kTerminalColumns; ++i)
-            if (want_[i].byte == ' ') ++count[want_[i].bg * 2u + want_[i].blink];
+            if (want_[i].byte == ' ' && erasable(want_[i].bg, want_[i].blink))
+                ++count[want_[i].bg * 2u + want_[i].blink];
     }
     const auto best = static_cast<std::size_t>(std::max_element(count.begin(), count.end()) - count.begin());
     if (exactFit_ && count[best] > 0) {
@@ -273,11 +282,12 @@ int FrameWriter::eraseFrom(int row, int col) {
     const int n = last - col + 1;
     enum class Way { spaces, eraseCells, eraseLine } way = Way::spaces;
     std::size_t best = static_cast<std::size_t>(n);
-    if (stepLength(n) < best) {
+    const bool erase = erasable(blank.bg, blank.blink);
+    if (erase && stepLength(n) < best) {
         best = stepLength(n);
         way = Way::eraseCells;
     }
-    if (exactFit_ && end == kTerminalColumns && kEraseLineLength < best) way = Way::eraseLine;
+    if (erase && exactFit_ && end == kTerminalColumns && kEraseLineLength < best) way = Way::eraseLine;
     switch (way) {
         case Way::spaces:
             out_.append(static_cast<std::size_t>(n), ' ');

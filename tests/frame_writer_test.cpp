@@ -112,12 +112,14 @@ TEST(FrameWriter, BlanksCompareByWhatShowsAndRunsAreErased) {
         {"bytes 0 and 255 over spaces", 2, 5, 7, 0, std::string("\0\xff\0", 3), "", ""},
         {"blinking spaces", 2, 5, 23, 0, "  ", "\x1b[2;5H\x1b[5m  ", "\n\x1b[4C\x1b[5m  "},
         {"three spaces in a new background", 2, 5, 7, 3, "   ", "\x1b[2;5H\x1b[46m   ", "\n\x1b[4C\x1b[46m   "},
-        {"a run of ten", 2, 5, 7, 3, std::string(10, ' '), "\x1b[2;5H\x1b[46m\x1b[10X",
-         "\n\x1b[4C\x1b[46m\x1b[10X"},
-        {"a run to the end of the row", 2, 41, 7, 3, std::string(40, ' '), "\x1b[2;41H\x1b[46m\x1b[40X",
-         "\n\x1b[40C\x1b[46m\x1b[K"},
+        // Blanks in a colour other than black are never erased, only written.
+        {"a run of ten", 2, 5, 7, 3, std::string(10, ' '), "\x1b[2;5H\x1b[46m" + std::string(10, ' '),
+         "\n\x1b[4C\x1b[46m" + std::string(10, ' ')},
+        {"a run to the end of the row", 2, 41, 7, 3, std::string(40, ' '), "\x1b[2;41H\x1b[46m" + std::string(40, ' '),
+         "\n\x1b[40C\x1b[46m" + std::string(40, ' ')},
         {"a run broken by a glyph", 2, 1, 7, 3, std::string(8, ' ') + "x" + std::string(8, '\xff'),
-         "\x1b[2H\x1b[46m\x1b[8X\x1b[8Cx\x1b[8X", "\n\x1b[46m\x1b[8X\x1b[8Cx\x1b[8X"},
+         "\x1b[2H\x1b[46m" + std::string(8, ' ') + "x" + std::string(8, ' '),
+         "\n\x1b[46m" + std::string(8, ' ') + "x" + std::string(8, ' ')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,19 +138,51 @@ TEST(FrameWriter, BlanksCompareByWhatShowsAndRunsAreErased) {
     }
 }
 
-// The first frame, and a screen cleared into a new colour: one clear in that
-// colour on a terminal of the picture's size, then only the glyphs.
-TEST(FrameWriter, ClearIntoAColourIsOneClearAndTheGlyphs) {
+// Runs of black blanks over glyphs are erased: so many cells, or to the end
+// of the row on a terminal of the picture's size.
+TEST(FrameWriter, BlackRunsAreErased) {
+    struct Case {
+        const char* what;
+        int col, length;
+        std::string loose, exact;  // the erase expected in the bytes
+    };
+    const Case cases[] = {
+        {"a run of ten", 5, 10, "\x1b[10X", "\x1b[10X"},
+        {"a run to the end of the row", 41, 40, "\x1b[40X", "\x1b[K"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool exact : {false, true}) {
+            Screen s;
+            FrameWriter w;
+            w.setExactFit(exact);
+            MiniTerminal term = exact ? MiniTerminal(con::kRows, con::kTerminalColumns) : MiniTerminal();
+            put(s, 2, 1, 14, 0, std::string(80, 'x'));
+            term.feed(w.frame(s, false));
+            put(s, 2, c.col, 7, 0, std::string(static_cast<std::size_t>(c.length), ' '));
+            const std::string bytes = w.frame(s, false);
+            EXPECT_NE(bytes.find(exact ? c.exact : c.loose), std::string::npos) << bytes;
+            EXPECT_LT(bytes.size(), 16u) << bytes;
+            term.feed(bytes);
+            expectShows(term, s);
+        }
+    }
+}
+
+// The first frame, and a screen cleared into black: one clear on a terminal
+// of the picture's size, then only the glyphs. A screen cleared into another
+// colour is written out in spaces, with no erase at all.
+TEST(FrameWriter, ClearIntoBlackIsOneClearAndTheGlyphsOtherColoursAreWritten) {
     Screen s;
-    s.setColor(14, 1);
+    s.setColor(14, 0);
     s.clear();
     put(s, 25, 1, 7, 0, "row 25");
-    put(s, 3, 3, 14, 1, "Hei");
+    put(s, 3, 3, 14, 0, "Hei");
     FrameWriter w;
     w.setExactFit(true);
     MiniTerminal term(con::kRows, con::kTerminalColumns);
     const std::string first = w.frame(s, false);
-    EXPECT_EQ(first, "\x1b[?25l\x1b[0;37;44m\x1b[H\x1b[2J\x1b[3;3H\x1b[93mHei\x1b[25H\x1b[37;40mrow 25\x1b[K");
+    EXPECT_EQ(first, "\x1b[?25l\x1b[0;37;40m\x1b[H\x1b[2J\x1b[3;3H\x1b[93mHei\x1b[25H\x1b[37mrow 25");
     term.feed(first);
     expectShows(term, s);
 
@@ -156,8 +190,17 @@ TEST(FrameWriter, ClearIntoAColourIsOneClearAndTheGlyphs) {
     s.clear();
     put(s, 12, 30, 10, 4, "Uusi v\xe4ri");
     const std::string cleared = w.frame(s, false);
-    EXPECT_EQ(cleared, "\x1b[41m\x1b[H\x1b[2J\x1b[12;30H\x1b[92mUusi v\u03A3ri\x1b[25H\x1b[37;40mrow 25\x1b[K");
+    for (const char* erase : {"\x1b[2J", "\x1b[K", "X"})
+        EXPECT_EQ(cleared.find(erase), std::string::npos) << erase;
     term.feed(cleared);
+    expectShows(term, s);
+
+    s.setColor(7, 0);
+    s.clear();
+    const std::string black = w.frame(s, false);
+    EXPECT_NE(black.find("\x1b[2J"), std::string::npos);
+    EXPECT_LT(black.size(), 40u) << black;
+    term.feed(black);
     expectShows(term, s);
 }
 
