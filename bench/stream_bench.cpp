@@ -29,10 +29,9 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "console/keys.hpp"
-#include "console/testing.hpp"
 #include "system/linux_terminal.hpp"
 #include "viewer/viewer.hpp"
+#include "viewer_run.hpp"
 
 namespace {
 
@@ -141,16 +140,7 @@ void BM_CLoop(benchmark::State& state) {
 void BM_ViewerInMemory(benchmark::State& state) {
     const StreamFile& f = file(state.range(0) == 1);
     for (auto _ : state) {
-        con::ScriptedTerminal term;
-        term.scriptText(f.name + "\r");
-        for (std::size_t i = 0; i < f.pages; ++i) term.script(" ");
-        term.script(con::keys::esc);
-        con::Console console(term);
-        try {
-            viewer::runViewer(console);
-        } catch (const con::ProgramEnded&) {
-        }
-        if (!term.scriptDone()) state.SkipWithError("the viewer stopped before the end of the file");
+        if (!viewWholeFile(f.name, f.pages)) state.SkipWithError("the viewer stopped before the end of the file");
     }
     report(state);
 }

@@ -13,10 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.hpp"
-#include "console/keys.hpp"
-#include "console/testing.hpp"
-#include "viewer/viewer.hpp"
+#include "viewer_run.hpp"
 
 namespace {
 
@@ -88,16 +85,7 @@ void BM_ViewerStreamsFile(benchmark::State& state) {
     const ScratchFile& file = scratch.file(static_cast<std::size_t>(state.range(0)));
     const double peakBefore = peakMegabytes();
     for (auto _ : state) {
-        con::ScriptedTerminal term;
-        term.scriptText(file.name + "\r");
-        for (std::size_t i = 0; i < file.pauses; ++i) term.script(" ");
-        term.script(con::keys::esc);
-        con::Console con(term);
-        try {
-            viewer::runViewer(con);
-        } catch (const con::ProgramEnded&) {
-        }
-        if (!term.scriptDone()) state.SkipWithError("the viewer stopped before the end of the file");
+        if (!viewWholeFile(file.name, file.pauses)) state.SkipWithError("the viewer stopped before the end of the file");
     }
     const double peakAfter = peakMegabytes();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));

@@ -44,11 +44,6 @@ bool hitTest(Game& g, MonsterSlot& m, double score, double die) {
     return score < dodge;
 }
 
-bool inReach(const MonsterSlot& m, const Player& p) {
-    return double(p.col) - 2 < m.col && m.col < double(p.col) + 2 &&
-           double(p.row) - 2 < m.row && m.row < double(p.row) + 2;
-}
-
 }  // namespace
 
 Phase shoot(Game& g) {
@@ -136,7 +131,7 @@ Phase spinKick(Game& g) {
     g.con.printText("@");
     p.points = g.R(10) + p.points + 1;
     for (MonsterSlot& m : s.room.monsters) {
-        if (!inReach(m, p)) continue;
+        if (!withinOneSquare(m, p)) continue;
         m.health = double(m.health) - p.strength - p.mood;
         s.message += " potkit " + m.name + "a";
     }

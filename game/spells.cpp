@@ -217,8 +217,7 @@ Phase fireBurst(Game& g) {
     Player& p = s.player;
     p.iq = p.iq - 5.0;
     for (MonsterSlot& m : s.room.monsters) {
-        const bool inReach = p.col - 2 < m.col && m.col < p.col + 2 && p.row - 2 < m.row && m.row < p.row + 2;
-        if (!inReach) continue;
+        if (!withinOneSquare(m, p)) continue;
         const double r = con::nextRandom(g.rng);
         m.health = m.health - std::floor(r * p.level * 2) - 1;
         s.message = s.message + " paistat " + m.name + "a";

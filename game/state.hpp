@@ -66,6 +66,13 @@ constexpr int kSlots = 9;
 // A monster lives while its health is 1 or more.
 inline bool isAlive(const MonsterSlot& m) { return m.health >= 1; }
 
+// The kick and the fire burst reach the eight squares around the player and
+// the player's own.
+inline bool withinOneSquare(const MonsterSlot& m, const Player& p) {
+    return double(p.col) - 2 < m.col && m.col < double(p.col) + 2 && double(p.row) - 2 < m.row &&
+           m.row < double(p.row) + 2;
+}
+
 struct Room {
     float pileSize = 0;
     float pileRow = 0;

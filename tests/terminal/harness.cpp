@@ -52,6 +52,16 @@ pid_t programPid(const Scratch& s) {
     return static_cast<pid_t>(std::stol(slurp(s.dir / "pid")));
 }
 
+long cpuTicks(pid_t pid) {
+    const std::string line = slurp("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stol(field);  // utime, stime
+    return ticks;
+}
+
 PaneCell expectedCell(const con::Screen& screen, int row, int col) {
     if (screen.mode() == con::Mode::graphics) {
         const con::Cell& cell = screen.at(row, (col + 1) / 2);

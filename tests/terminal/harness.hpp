@@ -34,6 +34,8 @@ std::string recordingScript(const Scratch& s, const std::string& program, const 
 // recorded; -1 if that takes longer than the pane helpers wait.
 int exitStatus(const Scratch& s);
 pid_t programPid(const Scratch& s);
+// The CPU time the process has used so far (user and system), in clock ticks.
+long cpuTicks(pid_t pid);
 
 // Whether the process sleeps in the console's wait for a key: poll(2) on the
 // keyboard and the wake pipe with no timeout.

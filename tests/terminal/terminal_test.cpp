@@ -315,19 +315,10 @@ TEST(Terminal, WaitingForAKeyUsesNoCpu) {
     Scratch s;
     TmuxPane pane(80, 25, recordingScript(s, kKeyecho));
     expectShows(pane, knownPicture());
-    const std::string stat = "/proc/" + std::to_string(programPid(s)) + "/stat";
-    auto cpuTicks = [&stat] {
-        const std::string line = slurp(stat);
-        std::istringstream fields(line.substr(line.rfind(')') + 2));
-        std::string field;
-        long ticks = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i)
-            if (i == 14 || i == 15) ticks += std::stol(field);  // utime, stime
-        return ticks;
-    };
-    const long before = cpuTicks();
+    const pid_t pid = programPid(s);
+    const long before = cpuTicks(pid);
     std::this_thread::sleep_for(1s);
-    EXPECT_LE(cpuTicks() - before, 2) << "clock ticks of CPU in one second of waiting";
+    EXPECT_LE(cpuTicks(pid) - before, 2) << "clock ticks of CPU in one second of waiting";
     pane.sendKeys({"q"});
     EXPECT_EQ(exitStatus(s), 0);
 }
