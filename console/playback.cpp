@@ -39,12 +39,12 @@ void TerminalPlayback::act(const std::string& key) {
 }
 
 void TerminalPlayback::takePlaybackKeys() {
-    for (std::string key = display_.takeKey(); !key.empty(); key = display_.takeKey()) act(key);
+    for (std::string key = display_.takeQueuedKey(); !key.empty(); key = display_.takeQueuedKey()) act(key);
 }
 
 void TerminalPlayback::beforeKey(std::size_t, const Screen&) {
     if (pace_ == Pace::toEnd) return;
-    display_.collectKeys();
+    display_.queueTypedKeys();
     takePlaybackKeys();
     for (;;) {
         if (paused_) {
@@ -52,7 +52,7 @@ void TerminalPlayback::beforeKey(std::size_t, const Screen&) {
                 step_ = false;
                 break;
             }
-            display_.waitForQueuedKey();
+            display_.blockForQueuedKey();
             takePlaybackKeys();
             continue;
         }
@@ -60,7 +60,7 @@ void TerminalPlayback::beforeKey(std::size_t, const Screen&) {
         const double t = display_.now();
         if (t >= due) break;
         display_.sleepUntil(std::min(due, t + kKeyboardLookSeconds));
-        display_.collectKeys();
+        display_.queueTypedKeys();
         takePlaybackKeys();
     }
     lastKeyAt_ = display_.now();
@@ -70,11 +70,11 @@ void TerminalPlayback::beforeKey(std::size_t, const Screen&) {
 // now lets the picture go.
 void TerminalPlayback::atEnd(std::size_t, const Screen&) {
     if (pace_ == Pace::toEnd) return;
-    display_.collectKeys();
-    while (!display_.takeKey().empty()) {
+    display_.queueTypedKeys();
+    while (!display_.takeQueuedKey().empty()) {
     }
-    display_.waitForQueuedKey();
-    display_.takeKey();
+    display_.blockForQueuedKey();
+    display_.takeQueuedKey();
 }
 
 }  // namespace con
