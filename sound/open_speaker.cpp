@@ -3,6 +3,7 @@
 // sound that cannot be made: no message over the picture.
 #include "open_speaker.hpp"
 
+#include <cstdlib>
 #include <exception>
 
 #include "alsa_output.hpp"
@@ -15,6 +16,12 @@
 namespace sound {
 
 namespace {
+
+SoundEnvironment soundEnvironmentFromProcess() {
+    const char* setting = std::getenv("VIMBA_SOUND");
+    const char* ssh = std::getenv("SSH_CONNECTION");
+    return {setting ? setting : "", ssh && *ssh};
+}
 
 std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<double()>& clock) {
     std::unique_ptr<PcmOutput> output;
