@@ -28,6 +28,7 @@
 #include "console/frame_writer.hpp"
 #include "console/key_decoder.hpp"
 #include "console/key_queue.hpp"
+#include "console/printable.hpp"
 #include "console/window_size.hpp"
 #include "sound/open_speaker.hpp"
 #include "system/directory_reader.hpp"
@@ -67,8 +68,11 @@ class LinuxTerminal final : public Terminal {
 public:
     explicit LinuxTerminal(std::string_view programName)
         : name_(programName),
-          writer_(colorDepthFromEnvironment()),
-          speaker_(sound::openSpeaker(STDOUT_FILENO, monotonicSeconds)) {}
+          speaker_(sound::openSpeaker(STDOUT_FILENO, monotonicSeconds, soundProblem_)),
+          writer_(colorDepthFromEnvironment()) {}
+
+    // Why the run is silent when a sound file was asked for, or nothing.
+    const std::string& soundProblem() const { return soundProblem_; }
 
     // Waits, if need be, for a window large enough for the picture.
     void start() { serviceSignals(true); }
@@ -84,8 +88,11 @@ public:
         presented_ = true;
     }
 
+    // A terminal that has gone away ends the program at once, with keys
+    // still queued or not.
     std::string takeKey() override {
         serviceSignals();
+        if (!queue_.empty()) checkHangUp();
         std::string key = queue_.take();
         mayHaveKeys_ = !queue_.empty();
         return key;
@@ -162,10 +169,13 @@ public:
 
     double now() override { return monotonicSeconds(); }
 
+    // A hang-up is reported whatever the events asked for, so the keyboard
+    // joins the wait without waking it for every key.
     void sleepUntil(double time) override {
         for (double left = time - now(); left > 0; left = time - now()) {
-            pollfd wake{session_.wakeFd(), POLLIN, 0};
-            poll(&wake, 1, milliseconds(left));
+            pollfd fds[2] = {{session_.wakeFd(), POLLIN, 0}, {STDIN_FILENO, 0, 0}};
+            poll(fds, 2, milliseconds(left));
+            if (hungUp(fds[1].revents)) hangUp();
             serviceSignals();
         }
     }
@@ -321,17 +331,25 @@ private:
         }
     }
 
+    void checkHangUp() {
+        pollfd p{STDIN_FILENO, 0, 0};
+        if (poll(&p, 1, 0) > 0 && hungUp(p.revents)) hangUp();
+    }
+
     // The terminal went away: nothing left to draw on or read from.
     [[noreturn]] void hangUp() { throw ProgramKilled{SIGHUP}; }
 
     std::string name_;
+    // The speaker is opened before the terminal is made raw: nothing that
+    // could wait runs between that and the handling of signals.
+    std::string soundProblem_;
+    std::unique_ptr<sound::Speaker> speaker_;
     TerminalSession session_;
     FrameWriter writer_;
     KeyDecoder decoder_;
     KeyQueue queue_;
     WindowSize window_;
     int rowsNeeded_ = kViewportRows;
-    std::unique_ptr<sound::Speaker> speaker_;
     bool presented_ = false;
 };
 
@@ -355,7 +373,7 @@ Ending runToEnd(LinuxTerminal& terminal, std::string_view programName,
     } catch (const ProgramKilled& killed) {
         return {128 + killed.signal, {}, killed.signal};
     } catch (const std::exception& e) {
-        return {1, std::string(programName) + ": " + e.what()};
+        return {1, std::string(programName) + ": " + printable(e.what())};
     } catch (...) {
         return {1, std::string(programName) + ": unexpected failure"};
     }
@@ -371,6 +389,8 @@ int runOnTerminal(std::string_view programName, const std::function<void(Termina
     LinuxTerminal terminal(programName);
     const Ending ending = runToEnd(terminal, programName, program);
     terminal.giveBack();
+    if (!terminal.soundProblem().empty())
+        std::cerr << programName << ": " << printable(terminal.soundProblem()) << ", so there is no sound\n";
     if (ending.signal != 0) terminal.endBySignal(ending.signal);
     if (!ending.message.empty()) std::cerr << ending.message << '\n';
     return ending.status;

@@ -43,9 +43,9 @@ struct Screens : con::ReplayControls {
 // The recording replayed in memory, by the same code as --dump.
 std::vector<con::Screen> replayed(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    con::recording::Reader reader(in);
+    const con::recording::Recording recording = con::recording::readRecording(in);
     Screens screens;
-    game::replayInMemory(reader, file.string(), screens);
+    game::replayInMemory(recording, screens);
     return screens.after;
 }
 
