@@ -25,14 +25,7 @@ t new-session -d -s "$session" -x 80 -y 25 "bash '$work/detached.sh'"
 wait_for_row 5 "1=Pelaa"
 wait_for_file "$work/pid" "no pid of the detached game"
 pid=$(cat "$work/pid")
-t send-keys -t "$session" 1
-wait_for_row 1 "NIMI:"
-t send-keys -t "$session" "Kulkija" Enter
-wait_for_row 1 "Rotu"
-t send-keys -t "$session" 2
-wait_for_row 1 "Ammattisi"
-t send-keys -t "$session" 1
-wait_for_row 10 "Kulkija"
+make_character
 
 # Each "x" is a wrong key: a beep of a clock tick, no turn.
 keys=()

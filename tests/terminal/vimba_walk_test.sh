@@ -17,14 +17,7 @@ t new-session -d -s "$session" -x 80 -y 25 \
     "stty -g >'$work/before'; '$vimba'; echo \$? >'$work/status'; stty -g >'$work/after'; sleep 60"
 
 wait_for_row 5 "1=Pelaa"
-t send-keys -t "$session" 1
-wait_for_row 1 "NIMI:"
-t send-keys -t "$session" "Kulkija" Enter
-wait_for_row 1 "Rotu"
-t send-keys -t "$session" 2           # ihminen
-wait_for_row 1 "Ammattisi"
-t send-keys -t "$session" 1           # taistelija
-wait_for_row 10 "Kulkija"
+make_character
 wait_for_row 5 "☻"                        # on the west door
 [[ "$(row 15)" == " olet oven kohdalla"* ]] || fail "no door phrase at the start"
 
