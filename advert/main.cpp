@@ -8,7 +8,9 @@
 #include "advert/advert.hpp"
 #include "console/forwarding_terminal.hpp"
 #include "console/recording.hpp"
+#include "console/printable.hpp"
 #include "system/linux_terminal.hpp"
+#include "system/standard_output.hpp"
 
 namespace {
 
@@ -37,21 +39,19 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--help") {
-            std::cout << kHelp;
-            return 0;
+            return con::printAndEnd("mainos", kHelp);
         }
         if (a == "--version") {
-            std::cout << "mainos " << VIMBA_VERSION << '\n';
-            return 0;
+            return con::printAndEnd("mainos", "mainos " VIMBA_VERSION "\n");
         }
     }
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
-        if (a != "--clock") return usageError("unknown argument: " + std::string(a));
+        if (a != "--clock") return usageError("unknown argument: " + con::printable(a));
         if (i + 1 >= argc) return usageError("--clock needs a value");
         const std::string_view text = argv[++i];
         clock = con::recording::parseClock(text);
-        if (!clock) return usageError("bad clock time: " + std::string(text) + " (HH:MM:SS or HH:MM:SS.cc)");
+        if (!clock) return usageError("bad clock time: " + con::printable(text) + " (HH:MM:SS or HH:MM:SS.cc)");
     }
     return con::runOnTerminal("mainos", [&clock](con::Terminal& terminal) {
         con::FixedClockTerminal seeded(terminal, clock.value_or(terminal.timeOfDay()));

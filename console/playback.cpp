@@ -17,6 +17,8 @@ constexpr std::array<double, 9> kSpeeds = {0.5, 1, 2, 4, 8, 16, 32, 64, 128};
 constexpr std::size_t kDefaultSpeed = 4;
 constexpr double kKeyboardLookSeconds = 0.02;
 
+bool leaves(const std::string& key) { return key == "q" || key == "Q" || key == keys::esc; }
+
 }  // namespace
 
 TerminalPlayback::TerminalPlayback(Terminal& display, Pace pace)
@@ -25,7 +27,7 @@ TerminalPlayback::TerminalPlayback(Terminal& display, Pace pace)
 double TerminalPlayback::keysPerSecond() const { return kSpeeds[speed_]; }
 
 void TerminalPlayback::act(const std::string& key) {
-    if (key == "q" || key == "Q" || key == keys::esc) throw ProgramEnded{};
+    if (leaves(key)) throw ProgramEnded{};
     if (key == " ") {
         paused_ = !paused_;
         step_ = false;
@@ -42,8 +44,22 @@ void TerminalPlayback::takePlaybackKeys() {
     for (std::string key = display_.takeQueuedKey(); !key.empty(); key = display_.takeQueuedKey()) act(key);
 }
 
+// To the end only q and Esc count, and the keyboard is looked at no more
+// often than while paced.
+void TerminalPlayback::leaveIfAsked() {
+    const double t = display_.now();
+    if (t < lookedAt_ + kKeyboardLookSeconds) return;
+    lookedAt_ = t;
+    display_.queueTypedKeys();
+    for (std::string key = display_.takeQueuedKey(); !key.empty(); key = display_.takeQueuedKey())
+        if (leaves(key)) throw ProgramEnded{};
+}
+
 void TerminalPlayback::beforeKey(std::size_t, const Screen&) {
-    if (pace_ == Pace::toEnd) return;
+    if (pace_ == Pace::toEnd) {
+        leaveIfAsked();
+        return;
+    }
     display_.queueTypedKeys();
     takePlaybackKeys();
     for (;;) {

@@ -9,9 +9,8 @@
 
 namespace con {
 
-ReplayTerminal::ReplayTerminal(recording::Reader& recording, std::string source, ReplayControls& controls,
-                               Terminal* display)
-    : recording_(recording), source_(std::move(source)), controls_(controls), display_(display) {}
+ReplayTerminal::ReplayTerminal(const recording::Recording& recording, ReplayControls& controls, Terminal* display)
+    : recording_(recording), controls_(controls), display_(display) {}
 
 void ReplayTerminal::present(const Screen& screen, bool cursorVisible) {
     shown_ = screen;
@@ -26,19 +25,13 @@ std::string ReplayTerminal::takeQueuedKey() {
 }
 
 void ReplayTerminal::deliver() {
-    std::optional<std::string> key;
-    try {
-        key = recording_.next();
-    } catch (const recording::FormatError& e) {
-        throw ProgramFailed{"vimba: " + source_ + ":" + std::to_string(e.line) + ": " + e.what()};
-    }
-    if (!key) {
+    if (delivered_ == recording_.keys.size()) {
         controls_.atEnd(delivered_, shown_);
         throw ProgramEnded{};
     }
     controls_.beforeKey(delivered_ + 1, shown_);
+    queue_.push_back(recording_.keys[delivered_]);
     ++delivered_;
-    queue_.push_back(std::move(*key));
 }
 
 void ReplayTerminal::blockForNewKey() { deliver(); }

@@ -29,8 +29,8 @@ public:
 
 class ReplayTerminal final : public Terminal {
 public:
-    // `source` names the recording in error messages. `display` may be null.
-    ReplayTerminal(recording::Reader& recording, std::string source, ReplayControls& controls, Terminal* display);
+    // `display` may be null. The recording must outlive the terminal.
+    ReplayTerminal(const recording::Recording& recording, ReplayControls& controls, Terminal* display);
 
     std::size_t keysDelivered() const { return delivered_; }
 
@@ -44,7 +44,7 @@ public:
     void blockForNewKey() override;
     double now() override;
     void sleepUntil(double time) override;
-    TimeOfDay timeOfDay() override { return recording_.clock(); }
+    TimeOfDay timeOfDay() override { return recording_.clock; }
     // Tones sound on the display; ports, the shell and files keep their
     // defaults, as the game reads no file, runs no command, and a port
     // write only ever went to the floppy motor.
@@ -54,8 +54,7 @@ private:
     // Presses the next recorded key; when there is none, the replay ends.
     void deliver();
 
-    recording::Reader& recording_;
-    std::string source_;
+    const recording::Recording& recording_;
     ReplayControls& controls_;
     Terminal* display_;
     std::deque<std::string> queue_;

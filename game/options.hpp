@@ -1,6 +1,7 @@
 // vimba's command line: a seeded start, recording, replay, help and version.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -20,6 +21,7 @@ struct Options {
     std::string replayFile;               // --replay
     bool toEnd = false;                   // --to-end
     std::string dumpDirectory;            // --dump, empty for none
+    std::size_t dumpLimit = 10'000;       // --dump-limit: the most screens a dump writes
 };
 
 // A bad command line; the text names the argument.

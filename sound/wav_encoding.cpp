@@ -41,6 +41,14 @@ std::array<std::uint8_t, kWavHeaderBytes> wavHeader(int rate, std::uint32_t data
     return h;
 }
 
+std::array<std::uint8_t, kWavHeaderBytes> wavStreamHeader(int rate) {
+    constexpr std::uint32_t kStreamSize = std::numeric_limits<std::uint32_t>::max();
+    std::array<std::uint8_t, kWavHeaderBytes> h = wavHeader(rate, 0);
+    put32(&h[kRiffSizeOffset], kStreamSize);
+    put32(&h[kDataSizeOffset], kStreamSize);
+    return h;
+}
+
 std::array<std::uint8_t, 4> riffSizeField(std::uint32_t dataBytes) { return field32(dataBytes + (kWavHeaderBytes - 8)); }
 
 std::array<std::uint8_t, 4> dataSizeField(std::uint32_t dataBytes) { return field32(dataBytes); }

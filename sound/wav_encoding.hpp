@@ -20,6 +20,9 @@ constexpr std::size_t kRiffSizeOffset = 4;
 constexpr std::size_t kDataSizeOffset = 40;
 
 std::array<std::uint8_t, kWavHeaderBytes> wavHeader(int rate, std::uint32_t dataBytes);
+// The header of a stream (a pipe, a FIFO), whose length is not known: both
+// sizes as large as they go, read as "to the end".
+std::array<std::uint8_t, kWavHeaderBytes> wavStreamHeader(int rate);
 // The size fields for `dataBytes` of samples: the RIFF size, then the data size.
 std::array<std::uint8_t, 4> riffSizeField(std::uint32_t dataBytes);
 std::array<std::uint8_t, 4> dataSizeField(std::uint32_t dataBytes);

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "console/printable.hpp"
 #include "system/terminal_device.hpp"
 
 namespace con {
@@ -35,7 +36,7 @@ Ending runToEnd(LinuxTerminal& terminal, std::string_view programName,
     } catch (const ProgramKilled& killed) {
         return {128 + killed.signal, {}, killed.signal};
     } catch (const std::exception& e) {
-        return {1, std::string(programName) + ": " + e.what()};
+        return {1, std::string(programName) + ": " + printable(e.what())};
     } catch (...) {
         return {1, std::string(programName) + ": unexpected failure"};
     }
@@ -51,6 +52,8 @@ int runOnTerminal(std::string_view programName, const std::function<void(Termina
     LinuxTerminal terminal(programName);
     const Ending ending = runToEnd(terminal, programName, program);
     terminal.giveBack();
+    if (!terminal.soundProblem().empty())
+        std::cerr << programName << ": " << printable(terminal.soundProblem()) << ", so there is no sound\n";
     if (ending.signal != 0) terminal.endBySignal(ending.signal);
     if (!ending.message.empty()) std::cerr << ending.message << '\n';
     return ending.status;

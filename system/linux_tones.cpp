@@ -6,7 +6,7 @@
 
 namespace con {
 
-LinuxTones::LinuxTones(int terminalFd) : speaker_(sound::openSpeaker(terminalFd, monotonicSeconds)) {}
+LinuxTones::LinuxTones(int terminalFd) : speaker_(sound::openSpeaker(terminalFd, monotonicSeconds, problem_)) {}
 
 void LinuxTones::startTone(int frequency, double seconds) {
     speaker_->start(monotonicSeconds(), frequency, seconds);

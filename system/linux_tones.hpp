@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "console/terminal_services.hpp"
 #include "sound/speaker.hpp"
@@ -11,8 +12,11 @@ namespace con {
 
 class LinuxTones final : public ToneOutput {
 public:
-    // `terminalFd` is the terminal the program draws on.
+    // `terminalFd` is the terminal the program draws on. Nothing here waits.
     explicit LinuxTones(int terminalFd);
+
+    // Why the run is silent when a sound file was asked for, or nothing.
+    const std::string& problem() const { return problem_; }
 
     void startTone(int frequency, double seconds) override;
     // The program ends: a tone still sounding stops, and a file the speaker
@@ -20,6 +24,7 @@ public:
     void stop();
 
 private:
+    std::string problem_;
     std::unique_ptr<sound::Speaker> speaker_;
 };
 

@@ -40,8 +40,8 @@ bool hungUp(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) !
 
 LinuxTerminal::LinuxTerminal(std::string_view programName)
     : name_(programName),
-      writer_(colorDepthFromEnvironment()),
       tones_(STDOUT_FILENO),
+      writer_(colorDepthFromEnvironment()),
       files_(*this),
       shell_(*this) {}
 
@@ -56,8 +56,11 @@ void LinuxTerminal::present(const Screen& screen, bool cursorVisible) {
     presented_ = true;
 }
 
+// A terminal that has gone away ends the program at once, with keys still
+// queued or not.
 std::string LinuxTerminal::takeQueuedKey() {
     serviceSignals();
+    if (!queue_.empty()) checkHangUp();
     std::string key = queue_.take();
     setMayHaveKeys(!queue_.empty());
     return key;
@@ -97,10 +100,13 @@ void LinuxTerminal::blockForInput(int file) {
 
 double LinuxTerminal::now() { return monotonicSeconds(); }
 
+// A hang-up is reported whatever the events asked for, so the keyboard joins
+// the wait without waking it for every key.
 void LinuxTerminal::sleepUntil(double time) {
     for (double left = time - now(); left > 0; left = time - now()) {
-        pollfd wake{session_.wakeFd(), POLLIN, 0};
-        poll(&wake, 1, milliseconds(left));
+        pollfd fds[2] = {{session_.wakeFd(), POLLIN, 0}, {STDIN_FILENO, 0, 0}};
+        poll(fds, 2, milliseconds(left));
+        if (hungUp(fds[1].revents)) hangUp();
         serviceSignals();
     }
 }
@@ -230,6 +236,11 @@ void LinuxTerminal::writeAll(std::string_view bytes) {
         if (hungUp(fds[0].revents)) return;
         if (fds[1].revents & POLLIN) session_.clearWake();
     }
+}
+
+void LinuxTerminal::checkHangUp() {
+    pollfd p{STDIN_FILENO, 0, 0};
+    if (poll(&p, 1, 0) > 0 && hungUp(p.revents)) hangUp();
 }
 
 // The terminal went away: nothing left to draw on or read from.

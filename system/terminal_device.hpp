@@ -26,6 +26,9 @@ class LinuxTerminal final : public Terminal, public InputWait {
 public:
     explicit LinuxTerminal(std::string_view programName);
 
+    // Why the run is silent when a sound file was asked for, or nothing.
+    const std::string& soundProblem() const { return tones_.problem(); }
+
     // Waits, if need be, for a window large enough for the picture.
     void start() { serviceSignals(true); }
 
@@ -62,9 +65,13 @@ private:
     void dropTypedKeys();
     void readInput(double t);
     void writeAll(std::string_view bytes);
+    void checkHangUp();
     [[noreturn]] void hangUp();
 
     std::string name_;
+    // The speaker is opened before the terminal is made raw: nothing that
+    // could wait runs between that and the handling of signals.
+    LinuxTones tones_;
     TerminalSession session_;
     FrameWriter writer_;
     KeyDecoder decoder_;
@@ -72,7 +79,6 @@ private:
     WindowSize window_;
     int rowsNeeded_ = kViewportRows;
     bool presented_ = false;
-    LinuxTones tones_;
     LinuxFiles files_;
     LinuxShell shell_;
 };

@@ -36,7 +36,10 @@ TEST(Options, AcceptedLines) {
     EXPECT_EQ(replay.action, Action::replay);
     EXPECT_EQ(replay.replayFile, "game.rec");
     EXPECT_TRUE(replay.toEnd);
-    EXPECT_EQ(parse({"--replay", "g", "--dump", "out"}).dumpDirectory, "out");
+    const Options dump = parse({"--replay", "g", "--dump", "out"});
+    EXPECT_EQ(dump.dumpDirectory, "out");
+    EXPECT_EQ(dump.dumpLimit, 10'000u);
+    EXPECT_EQ(parse({"--replay", "g", "--dump", "out", "--dump-limit", "250000"}).dumpLimit, 250'000u);
 }
 
 TEST(Options, RefusedLinesNameWhatIsWrong) {
@@ -57,6 +60,12 @@ TEST(Options, RefusedLinesNameWhatIsWrong) {
         {{"--to-end"}, "--to-end"},
         {{"--dump", "d"}, "--dump"},
         {{"--replay", "g", "--dump", "d", "--to-end"}, "--to-end"},
+        {{"--replay", "g", "--dump-limit", "5"}, "--dump-limit"},
+        {{"--replay", "g", "--dump", "d", "--dump-limit", "0"}, "--dump-limit"},
+        {{"--replay", "g", "--dump", "d", "--dump-limit", "5x"}, "5x"},
+        {{"--replay", "g", "--dump", "d", "--dump-limit", "-1"}, "-1"},
+        // What is quoted back cannot drive the terminal.
+        {{"--\x1b]0;x\x07"}, "--\\x1B]0;x\\x07"},
     };
     for (const auto& c : cases) {
         try {

@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/printable.hpp"
 #include "system/linux_terminal.hpp"
+#include "system/standard_output.hpp"
 #include "viewer/viewer.hpp"
 
 namespace {
@@ -37,19 +39,17 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (!names && a == "--help") {
-            std::cout << kHelp;
-            return 0;
+            return con::printAndEnd("selain", kHelp);
         }
         if (!names && a == "--version") {
-            std::cout << "selain " << VIMBA_VERSION << '\n';
-            return 0;
+            return con::printAndEnd("selain", "selain " VIMBA_VERSION "\n");
         }
         if (!names && a == "--") {
             names = true;
         } else if (!names && a.starts_with('-') && a.size() > 1) {
-            return usageError("unknown argument: " + std::string(a));
+            return usageError("unknown argument: " + con::printable(a));
         } else if (file) {
-            return usageError("one file only: " + std::string(a));
+            return usageError("one file only: " + con::printable(a));
         } else {
             file = std::string(a);
         }
