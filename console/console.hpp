@@ -46,7 +46,12 @@ public:
     void setColor(Fg foreground, Bg background) {
         screen_.setColor(sixteenBits(foreground), sixteenBits(background));
     }
-    void printText(std::string_view text) { screen_.printText(text); }
+    void printText(std::string_view text) {
+        if (text.size() == 1)
+            screen_.printByte(static_cast<std::uint8_t>(text[0]));
+        else
+            screen_.printText(text);
+    }
     void printTextZone(std::string_view text);
     void printNumber(double value);
     void setGraphicsMode();

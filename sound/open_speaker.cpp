@@ -25,7 +25,8 @@ SoundEnvironment soundEnvironmentFromProcess() {
     return {setting ? setting : "", ssh && *ssh};
 }
 
-std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<double()>& clock, std::string& problem) {
+std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<double()>& clock, double origin,
+                                       std::string& problem) {
     std::unique_ptr<PcmOutput> output;
     const SoundProbes probes{
         [terminalFd] { return consoleSpeakerWorks(terminalFd); },
@@ -43,7 +44,7 @@ std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<doubl
         case Backend::wavFile: {
             int error = 0;
             if (auto file = WavFile::create(choice.wavPath, kSampleRate, &error))
-                return std::make_unique<WavSpeaker>(std::move(file), clock());
+                return std::make_unique<WavSpeaker>(std::move(file), origin);
             problem = choice.wavPath + ": " +
                       (error == ENXIO ? std::string("a FIFO without a reader") : std::strerror(error));
             break;
@@ -57,9 +58,10 @@ std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<doubl
 }  // namespace
 
 // A speaker whose thread cannot be started is no speaker either.
-std::unique_ptr<Speaker> openSpeaker(int terminalFd, const std::function<double()>& clock, std::string& problem) {
+std::unique_ptr<Speaker> openSpeaker(int terminalFd, const std::function<double()>& clock, double origin,
+                                     std::string& problem) {
     try {
-        return chosenSpeaker(terminalFd, clock, problem);
+        return chosenSpeaker(terminalFd, clock, origin, problem);
     } catch (const std::exception&) {
         return std::make_unique<SilentSpeaker>();
     }

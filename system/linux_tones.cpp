@@ -6,12 +6,15 @@
 
 namespace con {
 
-LinuxTones::LinuxTones(int terminalFd) : speaker_(sound::openSpeaker(terminalFd, monotonicSeconds, problem_)) {}
+LinuxTones::LinuxTones(int terminalFd) : terminalFd_(terminalFd), origin_(monotonicSeconds()) {}
 
 void LinuxTones::startTone(int frequency, double seconds) {
+    if (!speaker_) speaker_ = sound::openSpeaker(terminalFd_, monotonicSeconds, origin_, problem_);
     speaker_->start(monotonicSeconds(), frequency, seconds);
 }
 
-void LinuxTones::stop() { speaker_->stop(monotonicSeconds()); }
+void LinuxTones::stop() {
+    if (speaker_) speaker_->stop(monotonicSeconds());
+}
 
 }  // namespace con

@@ -1,5 +1,7 @@
-// The tones of a program on a Linux terminal: the speaker chosen at start
-// (sound/open_speaker) sounds them; the console keeps their timing.
+// The tones of a program on a Linux terminal: the speaker chosen from the
+// setting and what the machine offers (sound/open_speaker) sounds them; the
+// console keeps their timing. The speaker is opened at the first tone, so a
+// program that makes none never loads the audio library or touches a device.
 #pragma once
 
 #include <memory>
@@ -12,18 +14,22 @@ namespace con {
 
 class LinuxTones final : public ToneOutput {
 public:
-    // `terminalFd` is the terminal the program draws on. Nothing here waits.
+    // `terminalFd` is the terminal the program draws on. A WAV file of the
+    // run starts now.
     explicit LinuxTones(int terminalFd);
 
-    // Why the run is silent when a sound file was asked for, or nothing.
-    const std::string& problem() const { return problem_; }
-
+    // The first tone opens the speaker; nothing here waits.
     void startTone(int frequency, double seconds) override;
     // The program ends: a tone still sounding stops, and a file the speaker
     // writes is completed.
     void stop();
 
+    // Why the run was silent when a sound file was asked for, or nothing.
+    const std::string& problem() const { return problem_; }
+
 private:
+    int terminalFd_;
+    double origin_;
     std::string problem_;
     std::unique_ptr<sound::Speaker> speaker_;
 };

@@ -212,9 +212,13 @@ void LinuxTerminal::readInput(double t) {
             continue;
         }
         emptyButReadable = 0;
-        queue_.push(decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), t));
+        decoded_.clear();
+        decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), t, decoded_);
+        queue_.push(decoded_);
     }
-    queue_.push(decoder_.resolve(t));
+    decoded_.clear();
+    decoder_.resolve(t, decoded_);
+    queue_.push(decoded_);
     setMayHaveKeys(!queue_.empty());
 }
 

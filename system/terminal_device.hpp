@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/frame_writer.hpp"
 #include "console/key_decoder.hpp"
@@ -69,12 +70,12 @@ private:
     [[noreturn]] void hangUp();
 
     std::string name_;
-    // The speaker is opened before the terminal is made raw: nothing that
-    // could wait runs between that and the handling of signals.
     LinuxTones tones_;
     TerminalSession session_;
     FrameWriter writer_;
     KeyDecoder decoder_;
+    // The keys of one read, kept so that decoding a flood allocates nothing.
+    std::vector<std::string> decoded_;
     KeyQueue queue_;
     WindowSize window_;
     int rowsNeeded_ = kViewportRows;

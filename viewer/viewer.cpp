@@ -149,6 +149,8 @@ void runViewer(con::Console& con, const std::optional<std::string>& fileName) {
     }
     FileBytes file(con, name);
     con.clearScreen();
+    // The stream's colours, set once: nothing while it runs sets others.
+    con.setColor(kForeground, kBackground);
 
     std::size_t rowLetters = 0;
     int screenRow = 1;
@@ -161,7 +163,6 @@ void runViewer(con::Console& con, const std::optional<std::string>& fileName) {
         if (byte == kNothingYet) continue;
         if (byte == kEnd) waitForEsc(con);
 
-        con.setColor(kForeground, kBackground);
         // A row holds 79 letters; the next one starts the next row, and after
         // the last row of a page it starts the first row of the next page.
         if (rowLetters == kRowLetters) {
