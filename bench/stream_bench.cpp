@@ -18,6 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -215,8 +216,10 @@ struct StreamCost {
 // forked process; `askedName` says whether it asks for the file's name at
 // "filukka:" first. The iteration time runs from the name (or the start) to
 // the last byte read; then a lone Esc ends the viewer.
+// With `floodBytes`, keys ("x") are typed as fast as the terminal takes them
+// until that many have gone in, while the stream runs.
 StreamCost streamOnPty(benchmark::State& state, const StreamFile& f, const std::function<int()>& child,
-                       bool askedName) {
+                       bool askedName, std::size_t floodBytes = 0) {
     using Clock = std::chrono::steady_clock;
     // The viewer process must not write out what this one has buffered.
     std::fflush(nullptr);
@@ -240,10 +243,17 @@ StreamCost streamOnPty(benchmark::State& state, const StreamFile& f, const std::
     auto lastLook = start;
     const auto total = static_cast<long long>(kFileBytes);
     const std::string spaces(256, ' ');
+    const std::string flood(4096, 'x');
+    std::size_t flooded = 0;
     for (;;) {
         // A few hundred spaces a millisecond: every page pause soon gets one,
         // and the keys the stream has not yet taken stay few.
         if (f.pages > 0) offer(master, spaces);
+        while (flooded < floodBytes) {
+            const ssize_t n = write(master, flood.data(), std::min(flood.size(), floodBytes - flooded));
+            if (n <= 0) break;
+            flooded += static_cast<std::size_t>(n);
+        }
         drain(master, seen, "");
         pollfd p{master, POLLIN, 0};
         poll(&p, 1, 1);
@@ -253,6 +263,7 @@ StreamCost streamOnPty(benchmark::State& state, const StreamFile& f, const std::
         }
     }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    if (floodBytes > 0) state.counters["flood_MB_in"] = static_cast<double>(flooded) / kMegabyte;
     // The pages of the last block read still get their spaces; then the
     // queued spaces go, and a lone Esc ends the viewer.
     for (const auto until = Clock::now() + std::chrono::milliseconds(200); Clock::now() < until;) {
@@ -306,6 +317,17 @@ void BM_ViewerOnTerminal(benchmark::State& state) {
     });
 }
 
+// The letter-free stream while 50 MB of keys are typed, which it takes and
+// drops as it goes.
+void BM_ViewerOnTerminalUnderAKeyFlood(benchmark::State& state) {
+    const StreamFile& f = file(false);
+    repeatStream(state, [&] {
+        return streamOnPty(
+            state, f, [] { return con::runOnTerminal("selain", [](con::Console& console) { viewer::runViewer(console); }); },
+            true, 50 * kMegabyte);
+    });
+}
+
 // The minimal C viewer (minimal_viewer.c) on the same terminal and file.
 void BM_MinimalCViewerOnTerminal(benchmark::State& state) {
     const StreamFile& f = file(state.range(0) == 1);
@@ -327,6 +349,11 @@ BENCHMARK(BM_ViewerOnTerminal)
     ->ArgName("text")
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime();
+BENCHMARK(BM_ViewerOnTerminalUnderAKeyFlood)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

@@ -57,6 +57,11 @@ std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<doubl
 
 }  // namespace
 
+bool soundGoesToAFile() {
+    const SoundProbes none{[] { return false; }, [] { return false; }};
+    return chooseBackend(soundEnvironmentFromProcess(), none).backend == Backend::wavFile;
+}
+
 // A speaker whose thread cannot be started is no speaker either.
 std::unique_ptr<Speaker> openSpeaker(int terminalFd, const std::function<double()>& clock, double origin,
                                      std::string& problem) {

@@ -18,4 +18,8 @@ namespace sound {
 std::unique_ptr<Speaker> openSpeaker(int terminalFd, const std::function<double()>& clock, double origin,
                                      std::string& problem);
 
+// Whether the setting sends the run's sound to a WAV file, which holds the
+// silences too. Nothing is probed or opened.
+bool soundGoesToAFile();
+
 }  // namespace sound

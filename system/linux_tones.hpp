@@ -1,11 +1,15 @@
 // The tones of a program on a Linux terminal: the speaker chosen from the
 // setting and what the machine offers (sound/open_speaker) sounds them; the
-// console keeps their timing. The speaker is opened at the first tone, so a
-// program that makes none never loads the audio library or touches a device.
+// console keeps their timing. The speaker is opened at the first tone that
+// sounds, so a program that makes none (or only silences) never loads the
+// audio library or touches a device; the silences before it are handed over
+// then, each at its own time, so the speaker places every tone as it would
+// have from the start.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/terminal_services.hpp"
 #include "sound/speaker.hpp"
@@ -18,7 +22,7 @@ public:
     // run starts now.
     explicit LinuxTones(int terminalFd);
 
-    // The first tone opens the speaker; nothing here waits.
+    // The first tone that sounds opens the speaker; nothing here waits.
     void startTone(int frequency, double seconds) override;
     // The program ends: a tone still sounding stops, and a file the speaker
     // writes is completed.
@@ -28,10 +32,21 @@ public:
     const std::string& problem() const { return problem_; }
 
 private:
+    struct Silence {
+        double start;
+        double seconds;
+    };
+    // Silences kept before the speaker is opened; past this many it is
+    // opened anyway.
+    static constexpr std::size_t kMostSilencesKept = 64;
+
+    void open();
+
     int terminalFd_;
     double origin_;
     std::string problem_;
     std::unique_ptr<sound::Speaker> speaker_;
+    std::vector<Silence> silences_;
 };
 
 }  // namespace con

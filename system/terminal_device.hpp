@@ -80,6 +80,7 @@ private:
     WindowSize window_;
     int rowsNeeded_ = kViewportRows;
     bool presented_ = false;
+    double nextHangUpLook_ = 0.0;
     LinuxFiles files_;
     LinuxShell shell_;
 };
