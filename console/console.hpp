@@ -58,8 +58,13 @@ public:
     // Puts back a screen saved from screen(): cells, cursor and colours.
     void restoreScreen(const Screen& saved);
 
-    // Never blocks: the next queued key, or the empty text.
-    std::string pollKey();
+    // Never blocks: the next queued key, or the empty text. Inline where it
+    // costs nothing: between two looks at the clock, with the queue known to
+    // be empty.
+    std::string pollKey() {
+        if (++pollsSinceClock_ < kPollsPerClockCheck && !terminal_.mayHaveKeys()) return {};
+        return pollKeySlowly();
+    }
     // Blocks, using no CPU, until a key is queued, and takes it.
     std::string readKey();
     std::string inputLine(std::string_view prompt);
@@ -93,6 +98,10 @@ private:
         return static_cast<int>(v);
     }
 
+    // A busy loop reads the clock every this many polls.
+    static constexpr int kPollsPerClockCheck = 64;
+
+    std::string pollKeySlowly();
     void present();
     std::string readTypedLine();
 

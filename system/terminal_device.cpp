@@ -33,7 +33,6 @@ int milliseconds(double seconds) {
 // A flood of keys is read in bounded steps, so the program gets back to its
 // own work and its signals in between.
 constexpr int kReadsPerLook = 16;
-constexpr double kHangUpLookSeconds = 0.001;
 
 bool hungUp(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) != 0; }
 
@@ -58,16 +57,14 @@ void LinuxTerminal::present(const Screen& screen, bool cursorVisible) {
 }
 
 // A terminal that has gone away ends the program at once, with keys still
-// queued or not. It is looked for once a millisecond at most: a flood of keys
-// taken one by one would otherwise cost a system call each.
+// queued or not. It is looked for at every few keys taken: a flood of keys
+// taken one by one would otherwise cost a system call each. A program that
+// takes its keys slowly waits between them, and every wait sees a hang-up.
 std::string LinuxTerminal::takeQueuedKey() {
     serviceSignals();
-    if (!queue_.empty()) {
-        const double t = monotonicSeconds();
-        if (t >= nextHangUpLook_) {
-            nextHangUpLook_ = t + kHangUpLookSeconds;
-            checkHangUp();
-        }
+    if (!queue_.empty() && ++takenSinceHangUpLook_ >= kKeysPerHangUpLook) {
+        takenSinceHangUpLook_ = 0;
+        checkHangUp();
     }
     std::string key = queue_.take();
     setMayHaveKeys(!queue_.empty());

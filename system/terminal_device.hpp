@@ -61,6 +61,8 @@ public:
     [[noreturn]] void endBySignal(int signal) { session_.dieBy(signal); }
 
 private:
+    static constexpr int kKeysPerHangUpLook = 32;
+
     void serviceSignals(bool checkSize = false);
     void waitForSignalDroppingKeys();
     void dropTypedKeys();
@@ -80,7 +82,8 @@ private:
     WindowSize window_;
     int rowsNeeded_ = kViewportRows;
     bool presented_ = false;
-    double nextHangUpLook_ = 0.0;
+    // The first key taken looks at once.
+    int takenSinceHangUpLook_ = kKeysPerHangUpLook - 1;
     LinuxFiles files_;
     LinuxShell shell_;
 };
