@@ -54,9 +54,12 @@ t send-keys -t "$session" Escape
 wait_for_file "$work/after" "Esc did not end the game"
 
 [[ "$(cat "$work/status")" == 0 ]] || fail "exit status $(cat "$work/status")"
-[[ "$(row 15)" == "Astut uuteen huoneeseen olet oven kohdalla"* ]] || fail "the last picture is gone"
-[[ "$(row 5)" == "☺"* ]] || fail "no end mark on the player's square"
-[[ "$(row 10)" == "Kulkija"* ]] || fail "the name line is gone"
+# The line of how the run ended is written on row 25, below the picture, and
+# its line feed moves the picture up one row.
+[[ "$(row 14)" == "Astut uuteen huoneeseen olet oven kohdalla"* ]] || fail "the last picture is gone"
+[[ "$(row 4)" == "☺"* ]] || fail "no end mark on the player's square"
+[[ "$(row 9)" == "Kulkija"* ]] || fail "the name line is gone"
+[[ "$(row 24)" == "vimba: quit on turn "*", level 1. To go on: vimba --resume" ]] || fail "no line of how the run ended"
 cmp -s "$work/before" "$work/after" || fail "terminal modes differ: $(cat "$work/before") / $(cat "$work/after")"
 
 echo "vimba walk: ok ($step turns to the east door)"
