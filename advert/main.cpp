@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "advert/advert.hpp"
+#include "console/command_line.hpp"
 #include "console/forwarding_terminal.hpp"
 #include "console/recording.hpp"
 #include "system/linux_terminal.hpp"
@@ -18,9 +20,10 @@ constexpr std::string_view kHelp =
     "mainos: a one-shot advert screen for an 80x25 text screen.\n"
     "\n"
     "usage: mainos [--clock HH:MM:SS[.cc]]\n"
-    "       mainos --help | --version\n"
+    "       mainos -h | --help | -V | --version\n"
     "\n"
-    "  --clock T   start as if the clock said T (the slogan follows from it)\n"
+    "  --clock T   start as if the clock said T (the slogan follows from it);\n"
+    "              also --clock=T\n"
     "\n"
     "It shows the picture and ends; no keys.\n"
     "Manual: man 6 mainos\n";
@@ -33,9 +36,10 @@ int usageError(std::string_view message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string_view> given(argv + 1, argv + argc);
+    const std::vector<std::string_view> args = con::usualArguments(given, {"--clock"});
     std::optional<con::TimeOfDay> clock;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
+    for (const std::string_view a : args) {
         if (a == "--help") {
             std::cout << kHelp;
             return 0;
@@ -45,11 +49,11 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
         if (a != "--clock") return usageError("unknown argument: " + std::string(a));
-        if (i + 1 >= argc) return usageError("--clock needs a value");
-        const std::string_view text = argv[++i];
+        if (i + 1 >= args.size() || args[i + 1].empty()) return usageError("--clock needs a value");
+        const std::string_view text = args[++i];
         clock = con::recording::parseClock(text);
         if (!clock) return usageError("bad clock time: " + std::string(text) + " (HH:MM:SS or HH:MM:SS.cc)");
     }

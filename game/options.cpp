@@ -2,6 +2,9 @@
 // (a replay with a start clock, --force without --record) are errors.
 #include "options.hpp"
 
+#include <vector>
+
+#include "console/command_line.hpp"
 #include "console/recording.hpp"
 
 namespace game {
@@ -15,12 +18,13 @@ const std::string_view kHelp =
     "\n"
     "usage: vimba [--clock HH:MM:SS[.cc]] [--record FILE [--force]]\n"
     "       vimba --replay FILE [--to-end | --dump DIR]\n"
-    "       vimba --help | --version\n"
+    "       vimba -h | --help | -V | --version\n"
     "\n"
     "  --clock T       start as if the clock said T: the same time and keys give the same game\n"
     "  --record FILE   play and write the game to FILE (a new file; --force replaces one)\n"
     "  --replay FILE   show a recorded game; --to-end without pauses, leaving the last picture\n"
     "  --dump DIR      replay without a terminal, writing the screen after each key into DIR\n"
+    "An option's value may also follow an equals sign: --clock=10:20:30.\n"
     "\n"
     "Keys in the game: 8 4 6 2 or the arrows move (into a monster: attack), 5 or . waits,\n"
     "a shoots, k kicks, s or z casts a spell, u uses an item, , picks up, j yoga, t mood,\n"
@@ -28,7 +32,7 @@ const std::string_view kHelp =
     "Keys in a replay: space pauses and resumes, + and - change the speed, . steps one key\n"
     "while paused, q or Esc leaves.\n"
     "\n"
-    "Environment: VIMBA_SOUND = auto, off, on or wav:PATH.\n"
+    "Environment: VIMBA_SOUND = auto, off, on, bell (the terminal's bell for a wrong key) or wav:PATH.\n"
     "Manual: man 6 vimba\n";
 
 namespace {
@@ -40,7 +44,9 @@ std::string_view valueOf(std::span<const std::string_view> args, std::size_t& i)
 
 }  // namespace
 
-Options parseOptions(std::span<const std::string_view> args) {
+Options parseOptions(std::span<const std::string_view> given) {
+    const std::vector<std::string_view> args =
+        con::usualArguments(given, {"--clock", "--record", "--replay", "--dump"});
     Options o;
     for (std::string_view a : args) {
         if (a == "--help") o.action = Options::Action::help;

@@ -8,6 +8,7 @@
 #include "alsa_output.hpp"
 #include "audio_device_speaker.hpp"
 #include "backend_choice.hpp"
+#include "bell_speaker.hpp"
 #include "console_speaker.hpp"
 #include "tone_span.hpp"
 #include "wav_speaker.hpp"
@@ -16,7 +17,8 @@ namespace sound {
 
 namespace {
 
-std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<double()>& clock) {
+std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<double()>& clock,
+                                       const std::function<void()>& ringBell) {
     std::unique_ptr<PcmOutput> output;
     const SoundProbes probes{
         [terminalFd] { return consoleSpeakerWorks(terminalFd); },
@@ -35,6 +37,8 @@ std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<doubl
             if (auto file = WavFile::create(choice.wavPath, kSampleRate))
                 return std::make_unique<WavSpeaker>(std::move(file), clock());
             break;
+        case Backend::terminalBell:
+            return std::make_unique<BellSpeaker>(ringBell);
         case Backend::silent:
             break;
     }
@@ -44,9 +48,10 @@ std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<doubl
 }  // namespace
 
 // A speaker whose thread cannot be started is no speaker either.
-std::unique_ptr<Speaker> openSpeaker(int terminalFd, const std::function<double()>& clock) {
+std::unique_ptr<Speaker> openSpeaker(int terminalFd, const std::function<double()>& clock,
+                                     const std::function<void()>& ringBell) {
     try {
-        return chosenSpeaker(terminalFd, clock);
+        return chosenSpeaker(terminalFd, clock, ringBell);
     } catch (const std::exception&) {
         return std::make_unique<SilentSpeaker>();
     }

@@ -66,9 +66,7 @@ bool hungUp(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) !
 class LinuxTerminal final : public Terminal {
 public:
     explicit LinuxTerminal(std::string_view programName)
-        : name_(programName),
-          writer_(colorDepthFromEnvironment()),
-          speaker_(sound::openSpeaker(STDOUT_FILENO, monotonicSeconds)) {}
+        : name_(programName), writer_(colorDepthFromEnvironment()) {}
 
     // Waits, if need be, for a window large enough for the picture.
     void start() { serviceSignals(true); }
@@ -178,8 +176,14 @@ public:
         return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(t.tv_nsec / 10'000'000)};
     }
 
-    // The speaker only sounds; the console keeps the timing.
-    void startTone(int frequency, double seconds) override { speaker_->start(monotonicSeconds(), frequency, seconds); }
+    // The speaker only sounds; the console keeps the timing. It is opened at
+    // the first tone, so that a program without tones (the viewer, the
+    // advert) never touches a sound device nor VIMBA_SOUND's file.
+    void startTone(int frequency, double seconds) override {
+        if (!speaker_)
+            speaker_ = sound::openSpeaker(STDOUT_FILENO, monotonicSeconds, [this] { writeAll(escape::kBell); });
+        speaker_->start(monotonicSeconds(), frequency, seconds);
+    }
 
     // No I/O ports to reach from here.
     void writePort(int, int) override {}
@@ -209,7 +213,7 @@ public:
     // the cursor shown where the console's stood, the modes as they were
     // found.
     void giveBack() {
-        speaker_->stop(monotonicSeconds());
+        if (speaker_) speaker_->stop(monotonicSeconds());
         writeAll(presented_ ? std::string_view(writer_.release()) : escape::kResetAndShowCursor);
         session_.leaveRaw();
     }

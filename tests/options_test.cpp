@@ -37,6 +37,14 @@ TEST(Options, AcceptedLines) {
     EXPECT_EQ(replay.replayFile, "game.rec");
     EXPECT_TRUE(replay.toEnd);
     EXPECT_EQ(parse({"--replay", "g", "--dump", "out"}).dumpDirectory, "out");
+
+    EXPECT_EQ(parse({"-h"}).action, Action::help);
+    EXPECT_EQ(parse({"-V"}).action, Action::version);
+    EXPECT_EQ(parse({"--clock=10:20:30.40"}).clock->hundredth, 40);
+    const Options joined = parse({"--record=a=b.rec", "--clock=01:02:03"});
+    EXPECT_EQ(joined.recordFile, "a=b.rec");
+    EXPECT_EQ(joined.clock->hour, 1);
+    EXPECT_EQ(parse({"--replay=g", "--dump=out"}).dumpDirectory, "out");
 }
 
 TEST(Options, RefusedLinesNameWhatIsWrong) {
@@ -49,6 +57,8 @@ TEST(Options, RefusedLinesNameWhatIsWrong) {
         {{"--clock"}, "--clock"},
         {{"--clock", "25:00:00"}, "25:00:00"},
         {{"--clock", "10:20"}, "10:20"},
+        {{"--clock="}, "--clock"},
+        {{"--force=1", "--record", "r"}, "--force=1"},
         {{"--record"}, "--record"},
         {{"--record", ""}, "--record"},
         {{"--force"}, "--force"},

@@ -322,3 +322,21 @@ TEST_F(ViewerTest, OpensANameTypedWithCodePageLetters) {
 }
 
 }  // namespace
+
+namespace {
+
+// As a pager the viewer is given standard input open already: no listing, no
+// prompt, the same pages, and the file closed at the end.
+TEST_F(ViewerTest, AnOpenFileIsShownAtOnceWithoutListingOrPrompt) {
+    write("kirja.txt", letters(kPage + 1));
+    Viewer v;
+    const con::FileOpening opened = v.term.openForReading("kirja.txt");
+    ASSERT_GE(opened.file, 0);
+    v.term.script("x");
+    v.term.script(con::keys::esc);
+    EXPECT_THROW(viewer::runViewerOn(v.con, opened.file, "standard input"), con::ProgramEnded);
+    EXPECT_TRUE(v.term.scriptDone());
+    v.expectRows({{1, letters(1, kPage)}});
+}
+
+}  // namespace

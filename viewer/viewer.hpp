@@ -14,4 +14,8 @@ namespace viewer {
 // con.endProgram(), or con.exitWithError() when the file cannot be read.
 [[noreturn]] void runViewer(con::Console& con, const std::optional<std::string>& fileName = std::nullopt);
 
+// The same for a file the terminal has open already (standard input, for a
+// pager), named `label` in error lines; the viewer closes it.
+[[noreturn]] void runViewerOn(con::Console& con, int file, const std::string& label);
+
 }  // namespace viewer
