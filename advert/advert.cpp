@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/drive_controller.hpp"
+
 namespace advert {
 namespace {
 
@@ -88,16 +90,12 @@ const Slogan& sloganFor(int draw) {
     return kSlogans[draw < static_cast<int>(kSlogans.size()) ? draw : kFavouriteSlogan];
 }
 
-// Drive A selected, controller running, DMA and interrupts on, motor A on.
-constexpr int kDriveControlPort = 0x3F2;
-constexpr int kMotorAOn = 0x1C;
-
 }  // namespace
 
 void showAdvert(con::Console& con, con::Rng& rng) {
     con::seedFromClock(rng, con::secondsSinceMidnight(con.timeOfDay()));
     con.clearScreen();
-    con.writePort(kDriveControlPort, kMotorAOn);
+    con.writePort(con::drive::kControlPort, con::drive::kMotorAOn);
 
     con.setColor(2, 0);
     const std::string shortRow = frameRow(43);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "console/drive_controller.hpp"
 #include "game.hpp"
 #include "melee.hpp"
 
@@ -95,7 +96,7 @@ bool attackTrigger(const MonsterSlot& m, const Player& p) {
 }  // namespace
 
 Phase monsterPhase(Game& g) {
-    g.con.writePort(0x3F2, 0x0A);
+    g.con.writePort(con::drive::kControlPort, con::drive::kMotorsOff);
     stepTowardPlayer(g);
     if (specialMonsters(g)) return Phase::earthquake;
     if (actsAs(slotOf(g, 4), monster::sampomonsteri)) return Phase::boltFlight;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/drive_controller.hpp"
 #include "game.hpp"
 
 namespace game {
@@ -13,11 +14,13 @@ bool isMultiple(double turn, double period) { return std::fmod(turn, period) == 
 
 bool inGoalRoom(const World& w) { return w.roomRow == w.goalRow && w.roomCol == w.goalCol; }
 
-bool inStartRoom(const World& w) { return w.roomRow == 1 && w.roomCol == 1; }
+bool inStartRoom(const World& w) { return w.roomRow == kStartRoom.row && w.roomCol == kStartRoom.col; }
 
 bool onDoorSquare(const Player& p) {
-    return (p.row == 5 && p.col == 1) || (p.row == 5 && p.col == 21) ||
-           (p.row == 9 && p.col == 11) || (p.row == 1 && p.col == 11);
+    for (const Square& door : kDoorSquares) {
+        if (p.row == door.row && p.col == door.col) return true;
+    }
+    return false;
 }
 
 bool isHighLevel(const Player& p, Profession profession) {
@@ -45,14 +48,10 @@ void drawFrame(Game& g) {
 
 void drawDoors(con::Console& c) {
     c.setColor(6);
-    c.locate(1, 11);
-    c.printText("+");
-    c.locate(9, 11);
-    c.printText("+");
-    c.locate(5, 1);
-    c.printText("+");
-    c.locate(5, 21);
-    c.printText("+");
+    for (const Square& door : kDoorSquares) {
+        c.locate(door.row, door.col);
+        c.printText("+");
+    }
 }
 
 // One R(2) per floor square, and in the goal room one R(15) after it.
@@ -60,8 +59,8 @@ void drawFloor(Game& g) {
     const bool druid = isHighLevel(g.state.player, Profession::druidi);
     const bool goal = inGoalRoom(g.state.world);
     const bool start = inStartRoom(g.state.world);
-    for (int row = 2; row <= 8; ++row) {
-        for (int col = 2; col <= 20; ++col) {
+    for (int row = kRoomInterior.top; row <= kRoomInterior.bottom; ++row) {
+        for (int col = kRoomInterior.left; col <= kRoomInterior.right; ++col) {
             g.con.locate(row, col);
             double floorColor = g.R(2) + 7;
             if (druid) floorColor = 2;
@@ -180,10 +179,10 @@ Phase turnStart(Game& g) {
     Player& p = s.player;
     Room& room = s.room;
 
-    if (room.fireRow < 2) room.fireRow = 2;
-    if (room.fireCol < 2) room.fireCol = 2;
-    if (room.fireRow > 8) room.fireRow = 8;
-    if (room.fireCol > 20) room.fireCol = 20;
+    if (room.fireRow < kRoomInterior.top) room.fireRow = kRoomInterior.top;
+    if (room.fireCol < kRoomInterior.left) room.fireCol = kRoomInterior.left;
+    if (room.fireRow > kRoomInterior.bottom) room.fireRow = kRoomInterior.bottom;
+    if (room.fireCol > kRoomInterior.right) room.fireCol = kRoomInterior.right;
     if (isHighLevel(p, Profession::maagi)) p.glyphBackground = 3;
     for (MonsterSlot& m : room.monsters) {
         if (!isAlive(m)) m.col = 30;
@@ -192,7 +191,7 @@ Phase turnStart(Game& g) {
     p.turn += 1;
 
     g.con.clearScreen();
-    g.con.writePort(0x3F2, 0x1C);
+    g.con.writePort(con::drive::kControlPort, con::drive::kMotorAOn);
     drawFrame(g);
     g.con.setColor(7);
     printAt(g.con, 1, 22, "P=");
@@ -200,8 +199,8 @@ Phase turnStart(Game& g) {
     drawDoors(g.con);
     drawFloor(g);
     g.con.setColor(20, 2);
-    if (inGoalRoom(s.world)) printAt(g.con, 4, 4, "*");
-    if (p.col == 4 && p.row == 4 && inGoalRoom(s.world)) return Phase::victory;
+    if (inGoalRoom(s.world)) printAt(g.con, kGoalStar.row, kGoalStar.col, "*");
+    if (p.col == kGoalStar.col && p.row == kGoalStar.row && inGoalRoom(s.world)) return Phase::victory;
     drawFire(g);
     drawMonsters(g);
     drawPile(g);
