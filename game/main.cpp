@@ -1,6 +1,7 @@
 // vimba: the dungeon game on the terminal, from a given clock if asked,
 // recorded to a file if asked; or a recorded game shown again, on the
 // terminal or written down screen by screen.
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -34,10 +35,15 @@ int startError(std::string_view message) {
     return kUsageStatus;
 }
 
-void playGame(con::Terminal& terminal) {
+// --lang, else VIMBA_LANG, else Finnish.
+con::Language languageOf(const game::Options& o) {
+    return o.language.value_or(con::languageFromSetting(std::getenv("VIMBA_LANG")));
+}
+
+void playGame(con::Terminal& terminal, con::Language language) {
     con::Console console(terminal);
     con::Rng rng;
-    game::Game g{{}, console, rng};
+    game::Game g{{}, console, rng, language};
     game::run(g);
 }
 
@@ -67,7 +73,7 @@ int dumpReplay(const game::Options& o) {
     std::ifstream in(o.replayFile, std::ios::binary);
     con::recording::Reader reader(in);
     try {
-        game::replayInMemory(reader, o.replayFile, *dump);
+        game::replayInMemory(reader, o.replayFile, *dump, languageOf(o));
     } catch (const con::ProgramFailed& failure) {
         std::cerr << failure.message << '\n';
         return 1;
@@ -82,7 +88,7 @@ int replayOnTerminal(const game::Options& o) {
         con::TerminalPlayback playback(
             terminal, o.toEnd ? con::TerminalPlayback::Pace::toEnd : con::TerminalPlayback::Pace::paced);
         con::ReplayTerminal replay(reader, o.replayFile, playback, &terminal);
-        playGame(replay);
+        playGame(replay, languageOf(o));
     });
 }
 
@@ -103,9 +109,9 @@ int play(const game::Options& o) {
         if (file) {
             file->start(con::recording::header(VIMBA_VERSION, clock));
             con::RecordingTerminal recording(seeded, *file);
-            playGame(recording);
+            playGame(recording, languageOf(o));
         } else {
-            playGame(seeded);
+            playGame(seeded, languageOf(o));
         }
     });
 }

@@ -10,16 +10,17 @@
 namespace game {
 
 const std::string_view kUsage =
-    "usage: vimba [--clock HH:MM:SS[.cc]] [--record FILE [--force]] | --replay FILE [--to-end | --dump DIR]"
-    " | --help | --version";
+    "usage: vimba [--lang fi|en] [--clock HH:MM:SS[.cc]] [--record FILE [--force]]"
+    " | [--lang fi|en] --replay FILE [--to-end | --dump DIR] | --help | --version";
 
 const std::string_view kHelp =
-    "vimba: a turn-based dungeon game for an 80x25 text screen, in Finnish.\n"
+    "vimba: a turn-based dungeon game for an 80x25 text screen, in Finnish or English.\n"
     "\n"
-    "usage: vimba [--clock HH:MM:SS[.cc]] [--record FILE [--force]]\n"
-    "       vimba --replay FILE [--to-end | --dump DIR]\n"
+    "usage: vimba [--lang fi|en] [--clock HH:MM:SS[.cc]] [--record FILE [--force]]\n"
+    "       vimba [--lang fi|en] --replay FILE [--to-end | --dump DIR]\n"
     "       vimba -h | --help | -V | --version\n"
     "\n"
+    "  --lang en       every text of the game in English (the default is fi, Finnish)\n"
     "  --clock T       start as if the clock said T: the same time and keys give the same game\n"
     "  --record FILE   play and write the game to FILE (a new file; --force replaces one)\n"
     "  --replay FILE   show a recorded game; --to-end without pauses, leaving the last picture\n"
@@ -32,7 +33,8 @@ const std::string_view kHelp =
     "Keys in a replay: space pauses and resumes, + and - change the speed, . steps one key\n"
     "while paused, q or Esc leaves.\n"
     "\n"
-    "Environment: VIMBA_SOUND = auto, off, on, bell (the terminal's bell for a wrong key) or wav:PATH.\n"
+    "Environment: VIMBA_LANG = fi or en, when --lang is not given.\n"
+    "             VIMBA_SOUND = auto, off, on, bell (the terminal's bell for a wrong key) or wav:PATH.\n"
     "Manual: man 6 vimba\n";
 
 namespace {
@@ -46,7 +48,7 @@ std::string_view valueOf(std::span<const std::string_view> args, std::size_t& i)
 
 Options parseOptions(std::span<const std::string_view> given) {
     const std::vector<std::string_view> args =
-        con::usualArguments(given, {"--clock", "--record", "--replay", "--dump"});
+        con::usualArguments(given, {"--clock", "--record", "--replay", "--dump", "--lang"});
     Options o;
     for (std::string_view a : args) {
         if (a == "--help") o.action = Options::Action::help;
@@ -66,6 +68,10 @@ Options parseOptions(std::span<const std::string_view> given) {
         } else if (a == "--replay") {
             o.replayFile = valueOf(args, i);
             o.action = Options::Action::replay;
+        } else if (a == "--lang") {
+            const std::string_view name = valueOf(args, i);
+            o.language = con::languageNamed(name);
+            if (!o.language) throw OptionError("unknown language: " + std::string(name) + " (fi or en)");
         } else if (a == "--to-end") {
             o.toEnd = true;
         } else if (a == "--dump") {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/language.hpp"
 #include "console/numbers.hpp"
 
 namespace game {
@@ -20,6 +21,7 @@ struct Options {
     std::string replayFile;               // --replay
     bool toEnd = false;                   // --to-end
     std::string dumpDirectory;            // --dump, empty for none
+    std::optional<con::Language> language;  // --lang; else VIMBA_LANG decides
 };
 
 // A bad command line; the text names the argument.

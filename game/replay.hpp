@@ -2,6 +2,7 @@
 // phases fed the recorded keys, each screen handed to the controls.
 #pragma once
 
+#include "console/language.hpp"
 #include <cstddef>
 #include <string>
 
@@ -14,6 +15,6 @@ namespace game {
 // many keys were delivered. A line that turns out bad on the way ends it
 // with con::ProgramFailed naming `source` and the line.
 std::size_t replayInMemory(con::recording::Reader& recording, const std::string& source,
-                           con::ReplayControls& controls);
+                           con::ReplayControls& controls, con::Language language = con::Language::finnish);
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // selain: the paged letter viewer on the terminal; "selain FILE" opens FILE
 // at once. As a pager ("cat FILE | selain", or "selain -") it shows standard
 // input and takes its keys from the controlling terminal.
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -15,12 +16,12 @@
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: selain [FILE | -] | -h | --help | -V | --version";
+constexpr std::string_view kUsage = "usage: selain [--lang fi|en] [FILE | -] | -h | --help | -V | --version";
 
 constexpr std::string_view kHelp =
     "selain: a paged viewer of the letters of a text file, for an 80x25 text screen.\n"
     "\n"
-    "usage: selain [FILE | -]\n"
+    "usage: selain [--lang fi|en] [FILE | -]\n"
     "       selain -h | --help | -V | --version\n"
     "\n"
     "Without FILE it lists the directory and asks for a file name (filukka:).\n"
@@ -28,6 +29,7 @@ constexpr std::string_view kHelp =
     "and takes its keys from the terminal.\n"
     "It shows only the letters A to Z, [ \\ ] ^ _ ` and a to z, 79 to a row, a page at a time.\n"
     "Keys: any key turns the page at [Enter], Esc ends.\n"
+    "--lang en (or VIMBA_LANG=en) asks for the file name in English.\n"
     "\n"
     "Manual: man 1 selain\n";
 
@@ -54,11 +56,13 @@ int runPager() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> given(argv + 1, argv + argc);
-    const std::vector<std::string_view> args = con::usualArguments(given, {});
+    const std::vector<std::string_view> args = con::usualArguments(given, {"--lang"});
     std::optional<std::string> file;
+    con::Language language = con::languageFromSetting(std::getenv("VIMBA_LANG"));
     bool names = false;  // after "--", every argument is a file name
     bool pager = false;  // "-": standard input
-    for (const std::string_view a : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
         if (!names && a == "--help") {
             std::cout << kHelp;
             return 0;
@@ -67,7 +71,11 @@ int main(int argc, char** argv) {
             std::cout << "selain " << VIMBA_VERSION << '\n';
             return 0;
         }
-        if (!names && a == "--") {
+        if (!names && a == "--lang") {
+            const std::optional<con::Language> named = i + 1 < args.size() ? con::languageNamed(args[++i]) : std::nullopt;
+            if (!named) return usageError("--lang needs fi or en");
+            language = *named;
+        } else if (!names && a == "--") {
             names = true;
         } else if (!names && a.starts_with('-') && a.size() > 1) {
             return usageError("unknown argument: " + std::string(a));
@@ -82,5 +90,5 @@ int main(int argc, char** argv) {
     // The data on standard input is not the viewer's: its keys come from the
     // terminal, as a pager's do.
     con::keysFromControllingTerminal();
-    return con::runOnTerminal("selain", [&file](con::Console& c) { viewer::runViewer(c, file); });
+    return con::runOnTerminal("selain", [&](con::Console& c) { viewer::runViewer(c, file, language); });
 }

@@ -24,6 +24,8 @@ constexpr int kPageRows = 20;
 constexpr int kPauseRow = 22;
 constexpr std::string_view kPauseMark = "[Enter]";
 constexpr std::string_view kPrompt = "filukka:";
+// The viewer's one word of its own in English.
+constexpr con::Translation kEnglish[] = {{kPrompt, "a file: "}};
 constexpr std::size_t kBlockSize = 64 * 1024;
 // Dropped bytes are skipped this many at most between two looks at the
 // keyboard, a few microseconds of work.
@@ -174,7 +176,7 @@ void turnPage(con::Console& con) {
 
 }  // namespace
 
-void runViewer(con::Console& con, const std::optional<std::string>& fileName) {
+void runViewer(con::Console& con, const std::optional<std::string>& fileName, con::Language language) {
     con.setColor(kForeground, kBackground);
     // A name from the command line is already the system's spelling.
     std::string name;
@@ -182,7 +184,7 @@ void runViewer(con::Console& con, const std::optional<std::string>& fileName) {
         name = *fileName;
     } else {
         con.runCommand("dir /w /p");
-        name = systemName(con.inputLine(kPrompt));
+        name = systemName(con.inputLine(con::shownText(language, kEnglish, kPrompt)));
     }
     FileBytes file(con, name);
     showFile(con, file);
