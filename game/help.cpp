@@ -1,5 +1,5 @@
 // The help screen: every key of the game with a few words in Finnish and in
-// English, on rows 1 to 24. Its own texts spell a-umlaut and o-umlaut with the
+// English (in English alone for a player who asked for it), on rows 1 to 24. Its own texts spell a-umlaut and o-umlaut with the
 // code page's letters (0x84, 0x94), so that they read as written; the game's
 // texts keep their 0xE4.
 #include "help.hpp"
@@ -48,6 +48,31 @@ constexpr std::array<HelpLine, 19> kLines{{
     {"", "paina mit\x84 tahansa n\x84pp\x84int\x84 / press any key"},
 }};
 
+// The same lines for a player who asked for English.
+constexpr std::string_view kTitleEnglish = "VIMBA: keys";
+
+constexpr std::array<HelpLine, 19> kLinesEnglish{{
+    {"8 4 6 2, arrows", "move; into a monster: attack"},
+    {"5 or .", "wait a turn"},
+    {"a", "shoot, then a direction 8 2 4 6 (z cancels)"},
+    {"k", "spin kick: every monster next to you"},
+    {"s or z", "spell: 1-9, 0 cancels"},
+    {"u", "use an item (its letter), z nothing"},
+    {",", "pick up the pile you stand on"},
+    {"j", "yoga: IQ back"},
+    {"t", "mood: + and -, z done"},
+    {"? or F1", "this help"},
+    {"Esc", "quit at once"},
+    {"", ""},
+    {"I D H S", "level-up: IQ, Dex, Hlt or St"},
+    {"", ""},
+    {"\x02", "you" "               " "\x0F campfire" "            " "+ door"},
+    {"\xB0\xB1\xB2\xDB", "a pile of one to four items"},
+    {"*", "the star: step on it to win"},
+    {"", ""},
+    {"", "press any key"},
+}};
+
 }  // namespace
 
 bool isHelpKey(std::string_view key) { return key == "?" || key == con::keys::function(1); }
@@ -59,9 +84,10 @@ void showHelp(Game& g) {
     c.clearScreen();
     c.setColor(kTitleColor);
     c.locate(1, kKeyColumn);
-    c.printText(kTitle);
+    const bool english = g.language == con::Language::english;
+    c.printText(english ? kTitleEnglish : kTitle);
     int row = 3;
-    for (const HelpLine& line : kLines) {
+    for (const HelpLine& line : english ? kLinesEnglish : kLines) {
         c.setColor(kKeyColor);
         c.locate(row, kKeyColumn);
         c.printText(line.keys);

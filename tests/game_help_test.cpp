@@ -137,4 +137,21 @@ TEST(Help, QuestionMarkAndF1AtTheTitleAreIgnoredLikeAnyOtherKey) {
     EXPECT_FALSE(game::isHelpKey("/"));
 }
 
+// In English the help speaks English alone, in the same rows and columns.
+TEST(Help, InEnglishTheHelpIsInEnglish) {
+    std::vector<std::string> keys = kCreation;
+    keys.push_back("?");
+    GameFixture f;
+    f.g.language = con::Language::english;
+    f.term.setTimeOfDay(kClock);
+    for (const std::string& k : keys) f.term.script(k);
+    EXPECT_THROW(game::run(f.g), con::ScriptExhausted);
+    const con::Screen& s = f.con.screen();
+    EXPECT_EQ(con::rowText(s, 1).substr(0, 12), " VIMBA: keys");
+    EXPECT_EQ(con::rowText(s, 3).substr(0, 45), " 8 4 6 2, arrows move; into a monster: attack");
+    const std::string all = con::snapshot(s);
+    for (const char* finnish : {" / ", "tai", "nuotio", "paina"}) EXPECT_EQ(all.find(finnish), std::string::npos) << finnish;
+    EXPECT_EQ(con::rowText(s, 17).substr(17, 46), "you               \x0F campfire            + door");
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 #!/bin/bash
 # What a new player meets first, on the real programs in an 80x25 tmux
 # window: the short and the joined forms of the command line (-h, -V,
-# --clock=T) in all three programs; selain as a pager (cat FILE | selain,
+# --clock=T) in all three programs; English at 80x24 (--lang en,
+# VIMBA_LANG=en); selain as a pager (cat FILE | selain,
 # and selain - < FILE), its keys taken from the terminal; and the terminal's
 # bell for the wrong key's beep with VIMBA_SOUND=bell, once per beep and
 # never for the other tones; and no sound file from the programs without
@@ -74,6 +75,34 @@ run_in "'$selain' - </dev/tty 2>'$work/err'" pager-tty
 wait_for_file "$work/status.pager-tty" "selain - on a terminal did not end"
 [[ "$(cat "$work/status.pager-tty")" == 2 ]] || fail "selain - on a terminal ended with $(cat "$work/status.pager-tty")"
 grep -q "standard input is the terminal" "$work/err" || fail "selain - on a terminal: $(cat "$work/err")"
+
+# English at 80x24: the game's menus and messages, the viewer's prompt, the
+# advert's slogan, with --lang en or VIMBA_LANG=en.
+session=english
+t new-session -d -s "$session" -x 80 -y 24 "'$vimba' --lang en --clock 10:20:30; echo \$? >'$work/status.english'; sleep 60"
+wait_for_row 5 "1=Play"
+t send-keys -t "$session" 1
+wait_for_row 1 "NAME:"
+t send-keys -t "$session" "Kulkija" Enter
+wait_for_row 1 "Race"
+[[ "$(row 3)" == "2=human"* ]] || fail "race menu in English: $(row 3)"
+t send-keys -t "$session" 2
+wait_for_row 1 "Your job"
+t send-keys -t "$session" 1
+wait_for_row 10 "Kulkija"
+[[ "$(row 11)" == "Human"* && "$(row 12)" == "Fighter"* ]] || fail "the name block in English"
+[[ "$(row 15)" == " you are at a door"* ]] || fail "the door phrase in English: $(row 15)"
+t send-keys -t "$session" Escape
+wait_for_file "$work/status.english" "Esc did not end the English game"
+mkdir -p "$work/dir"
+run_in "cd '$work/dir' && VIMBA_LANG=en '$selain'" selain-english
+wait_for_row 1 " Directory of"
+for _ in $(seq 100); do screen | grep -q "^a file:" && break; sleep 0.05; done
+screen | grep -q "^a file:" || fail "the viewer's prompt in English"
+t send-keys -t "$session" C-c
+run_in "'$mainos' --lang=en --clock 10:20:30" mainos-english
+wait_for_file "$work/status.mainos-english" "mainos did not end"
+[[ "$(screen)" != "$apart" ]] && screen | grep -q "[a-z]" || fail "no English advert"
 
 # The viewer and the advert make no tones: they open no sound device, and
 # VIMBA_SOUND's file is not written.
