@@ -165,7 +165,9 @@ TEST(Advert, InEnglishOnlyTheSloganChanges) {
                 EXPECT_EQ(marked.at(row, col).byte == static_cast<std::uint8_t>(con::kTextMark), slogan)
                     << row << "," << col;
                 EXPECT_TRUE(a.fg == b.fg && a.bg == b.bg && a.blink == b.blink) << row << "," << col;
-                if (!slogan) EXPECT_EQ(a.byte, b.byte) << row << "," << col;
+                if (!slogan) {
+                    EXPECT_EQ(a.byte, b.byte) << row << "," << col;
+                }
             }
         }
     }

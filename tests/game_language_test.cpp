@@ -91,6 +91,19 @@ bool inShownRoom(const con::Screen& s, int row, int col) {
     return row <= 9 && col <= 21 && s.at(1, 1).byte == '#' && s.at(9, 21).byte == '#';
 }
 
+// What is wrong with one cell of the Finnish, English and marked pictures;
+// empty when nothing is.
+std::string cellFault(const con::Cell& fi, const con::Cell& en, const con::Cell& marked, bool lettersAreFaults) {
+    const auto sameLook = [](const con::Cell& a, const con::Cell& b) {
+        return a.fg == b.fg && a.bg == b.bg && a.blink == b.blink;
+    };
+    if (!sameLook(fi, en) || !sameLook(fi, marked)) return "colours differ";
+    if (marked.byte == static_cast<std::uint8_t>(con::kTextMark)) return {};
+    if (fi.byte != en.byte || fi.byte != marked.byte) return "not a text's cell, yet its byte differs";
+    if (lettersAreFaults && isLetter(marked.byte)) return "a text outside the catalogue";
+    return {};
+}
+
 void expectSameGame(const std::string& what, const Played& fi, const Played& en, const Played& marked,
                     bool noLettersOutsideTexts) {
     SCOPED_TRACE(what);
@@ -98,7 +111,11 @@ void expectSameGame(const std::string& what, const Played& fi, const Played& en,
     ASSERT_EQ(fi.frames.size(), marked.frames.size());
     EXPECT_EQ(fi.generator, en.generator) << "the draws";
     EXPECT_EQ(fi.generator, marked.generator) << "the draws";
-    EXPECT_EQ(fi.tones.size(), en.tones.size());
+    ASSERT_EQ(fi.tones.size(), en.tones.size());
+    for (std::size_t i = 0; i < fi.tones.size(); ++i) {
+        EXPECT_EQ(fi.tones[i].frequency, en.tones[i].frequency) << "tone " << i;
+        EXPECT_EQ(fi.tones[i].seconds, en.tones[i].seconds) << "tone " << i;
+    }
     EXPECT_EQ(fi.ports, en.ports);
     for (std::size_t n = 0; n < fi.frames.size(); ++n) {
         const con::Screen& f = fi.frames[n];
@@ -111,19 +128,11 @@ void expectSameGame(const std::string& what, const Played& fi, const Played& en,
         ASSERT_EQ(f.cursorCol(), m.cursorCol()) << "picture " << n;
         for (int row = 1; row <= con::kRows; ++row) {
             for (int col = 1; col <= f.width(); ++col) {
-                const con::Cell& a = f.at(row, col);
-                const con::Cell& b = e.at(row, col);
-                const con::Cell& c = m.at(row, col);
-                const std::string where = "picture " + std::to_string(n) + " (" + std::to_string(row) + "," +
-                                          std::to_string(col) + ")";
-                ASSERT_TRUE(a.fg == b.fg && a.bg == b.bg && a.blink == b.blink) << where;
-                ASSERT_TRUE(a.fg == c.fg && a.bg == c.bg && a.blink == c.blink) << where;
-                if (c.byte == static_cast<std::uint8_t>(con::kTextMark)) continue;
-                ASSERT_EQ(a.byte, b.byte) << where << ": not a text's cell";
-                ASSERT_EQ(a.byte, c.byte) << where << ": not a text's cell";
-                if (noLettersOutsideTexts && !inShownRoom(m, row, col)) {
-                    ASSERT_FALSE(isLetter(c.byte)) << where << ": a text outside the catalogue: " << con::rowText(m, row);
-                }
+                const std::string fault = cellFault(f.at(row, col), e.at(row, col), m.at(row, col),
+                                                    noLettersOutsideTexts && !inShownRoom(m, row, col));
+                ASSERT_TRUE(fault.empty()) << "picture " << n << " (" << row << "," << col << "): " << fault << "\n"
+                                           << con::rowText(f, row) << "\n" << con::rowText(e, row) << "\n"
+                                           << con::rowText(m, row);
             }
         }
     }
