@@ -11,7 +11,9 @@
 #include "console/command_line.hpp"
 #include "console/forwarding_terminal.hpp"
 #include "console/recording.hpp"
+#include "console/printable.hpp"
 #include "system/linux_terminal.hpp"
+#include "system/standard_output.hpp"
 
 namespace {
 
@@ -44,12 +46,10 @@ int main(int argc, char** argv) {
     con::Language language = con::languageFromSetting(std::getenv("VIMBA_LANG"));
     for (const std::string_view a : args) {
         if (a == "--help") {
-            std::cout << kHelp;
-            return 0;
+            return con::printAndEnd("mainos", kHelp);
         }
         if (a == "--version") {
-            std::cout << "mainos " << VIMBA_VERSION << '\n';
-            return 0;
+            return con::printAndEnd("mainos", "mainos " VIMBA_VERSION "\n");
         }
     }
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -60,11 +60,11 @@ int main(int argc, char** argv) {
             language = *named;
             continue;
         }
-        if (a != "--clock") return usageError("unknown argument: " + std::string(a));
+        if (a != "--clock") return usageError("unknown argument: " + con::printable(a));
         if (i + 1 >= args.size() || args[i + 1].empty()) return usageError("--clock needs a value");
         const std::string_view text = args[++i];
         clock = con::recording::parseClock(text);
-        if (!clock) return usageError("bad clock time: " + std::string(text) + " (HH:MM:SS or HH:MM:SS.cc)");
+        if (!clock) return usageError("bad clock time: " + con::printable(text) + " (HH:MM:SS or HH:MM:SS.cc)");
     }
     return con::runOnTerminal("mainos", [&clock, language](con::Terminal& terminal) {
         con::FixedClockTerminal seeded(terminal, clock.value_or(terminal.timeOfDay()));

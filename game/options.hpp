@@ -1,6 +1,7 @@
 // vimba's command line: a seeded start, recording, replay, help and version.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -22,6 +23,7 @@ struct Options {
     bool toEnd = false;                   // --to-end
     std::string dumpDirectory;            // --dump, empty for none
     std::optional<con::Language> language;  // --lang; else VIMBA_LANG decides
+    std::size_t dumpLimit = 10'000;       // --dump-limit: the most screens a dump writes
 };
 
 // A bad command line; the text names the argument.

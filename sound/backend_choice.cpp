@@ -1,8 +1,6 @@
 // The order of the backends.
 #include "backend_choice.hpp"
 
-#include <cstdlib>
-
 namespace sound {
 
 namespace {
@@ -24,12 +22,6 @@ BackendChoice chooseBackend(const SoundEnvironment& environment, const SoundProb
     if (environment.overSsh && setting != "on") return {};
     if (probes.audioDevice()) return {Backend::audioDevice, {}};
     return {};
-}
-
-SoundEnvironment soundEnvironmentFromProcess() {
-    const char* setting = std::getenv("VIMBA_SOUND");
-    const char* ssh = std::getenv("SSH_CONNECTION");
-    return {setting ? setting : "", ssh && *ssh};
 }
 
 }  // namespace sound

@@ -33,6 +33,4 @@ struct BackendChoice {
 // over SSH no audio device (it would sound on the far machine).
 BackendChoice chooseBackend(const SoundEnvironment& environment, const SoundProbes& probes);
 
-SoundEnvironment soundEnvironmentFromProcess();
-
 }  // namespace sound

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "console/command_line.hpp"
+#include "console/printable.hpp"
 #include "system/linux_terminal.hpp"
 #include "system/pager_input.hpp"
+#include "system/standard_output.hpp"
 #include "viewer/viewer.hpp"
 
 namespace {
@@ -64,12 +66,10 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
         if (!names && a == "--help") {
-            std::cout << kHelp;
-            return 0;
+            return con::printAndEnd("selain", kHelp);
         }
         if (!names && a == "--version") {
-            std::cout << "selain " << VIMBA_VERSION << '\n';
-            return 0;
+            return con::printAndEnd("selain", "selain " VIMBA_VERSION "\n");
         }
         if (!names && a == "--lang") {
             const std::optional<con::Language> named = i + 1 < args.size() ? con::languageNamed(args[++i]) : std::nullopt;
@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
         } else if (!names && a == "--") {
             names = true;
         } else if (!names && a.starts_with('-') && a.size() > 1) {
-            return usageError("unknown argument: " + std::string(a));
+            return usageError("unknown argument: " + con::printable(a));
         } else if (file) {
-            return usageError("one file only: " + std::string(a));
+            return usageError("one file only: " + con::printable(a));
         } else {
             pager = !names && a == "-";
             file = std::string(a);

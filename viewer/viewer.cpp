@@ -13,6 +13,7 @@
 
 #include "console/cp437.hpp"
 #include "console/keys.hpp"
+#include "console/printable.hpp"
 
 namespace viewer {
 namespace {
@@ -67,7 +68,7 @@ std::string systemName(std::string_view typed) {
 }
 
 [[noreturn]] void failOn(con::Console& con, const std::string& name, std::string_view reason) {
-    con.exitWithError("selain: " + name + ": " + std::string(reason));
+    con.exitWithError("selain: " + con::printable(name) + ": " + std::string(reason));
 }
 
 // The named file, opened for reading only (the viewer never creates or
