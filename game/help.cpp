@@ -1,5 +1,6 @@
 // The help screen: every key of the game with a few words in Finnish and in
-// English (in English alone for a player who asked for it), on rows 1 to 24. Its own texts spell a-umlaut and o-umlaut with the
+// English (in English alone for a player who asked for it), on rows 1 to 24,
+// then the two pages of the legend. Its own texts spell a-umlaut and o-umlaut with the
 // code page's letters (0x84, 0x94), so that they read as written; the game's
 // texts keep their 0xE4.
 #include "help.hpp"
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "console/keys.hpp"
+#include "legend.hpp"
 
 namespace game {
 
@@ -45,7 +47,7 @@ constexpr std::array<HelpLine, 19> kLines{{
     {"\xB0\xB1\xB2\xDB", "kasa: esineit\x84 / a pile of items"},
     {"*", "t\x84hti: astu sen p\x84\x84lle / the star: step on it to win"},
     {"", ""},
-    {"", "paina mit\x84 tahansa n\x84pp\x84int\x84 / press any key"},
+    {"", "n\x84pp\x84in: selitteet, Esc: peliin / key: the legend, Esc: back"},
 }};
 
 // The same lines for a player who asked for English.
@@ -70,7 +72,7 @@ constexpr std::array<HelpLine, 19> kLinesEnglish{{
     {"\xB0\xB1\xB2\xDB", "a pile of one to four items"},
     {"*", "the star: step on it to win"},
     {"", ""},
-    {"", "press any key"},
+    {"", "any key: monsters, items and spells; Esc: back to the game"},
 }};
 
 }  // namespace
@@ -96,7 +98,15 @@ void showHelp(Game& g) {
         c.printText(line.words);
         ++row;
     }
-    c.readKey();
+    // Any key turns to the legend's pages and on back to the game; Esc goes
+    // back at once.
+    bool leave = false;
+    for (const auto page : {drawMonsterLegend, drawItemAndSpellLegend}) {
+        leave = c.readKey() == con::keys::esc;
+        if (leave) break;
+        page(g);
+    }
+    if (!leave) c.readKey();
     c.restoreScreen(saved);
 }
 

@@ -34,12 +34,14 @@ const std::string_view kHelp =
     "\n"
     "Keys in the game: 8 4 6 2 or the arrows move (into a monster: attack), 5 or . waits,\n"
     "a shoots, k kicks, s or z casts a spell, u uses an item, , picks up, j yoga, t mood,\n"
-    "? or F1 shows the keys, Esc quits at once. Level-up: I, D, H or S.\n"
+    "? or F1 shows the keys and the legend (monsters, items, spells), Esc quits at once.\n"
+    "Level-up: I, D, H or S.\n"
     "Keys in a replay: space pauses and resumes, + and - change the speed, . steps one key\n"
     "while paused, q or Esc leaves.\n"
     "\n"
     "Environment: VIMBA_LANG = fi or en, when --lang is not given.\n"
-    "             VIMBA_SOUND = auto, off, on, bell (the terminal's bell for a wrong key) or wav:PATH.\n"
+    "             VIMBA_SOUND = auto, off, on, bell (the terminal's bell for a wrong key)\n"
+    "             or wav:PATH.\n"
     "Manual: man 6 vimba\n";
 
 namespace {
