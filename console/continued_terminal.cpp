@@ -31,17 +31,17 @@ void ContinuedTerminal::present(const Screen& screen, bool cursorVisible) {
     cursorVisible_ = cursorVisible;
 }
 
-std::string ContinuedTerminal::takeKey() {
+std::string ContinuedTerminal::takeQueuedKey() {
     if (!queue_.empty()) {
         std::string key = std::move(queue_.front());
         queue_.pop_front();
         return key;
     }
-    return live_ ? inner_.takeKey() : std::string();
+    return live_ ? inner_.takeQueuedKey() : std::string();
 }
 
-void ContinuedTerminal::collectKeys() {
-    if (goLiveIfDone()) inner_.collectKeys();
+void ContinuedTerminal::queueTypedKeys() {
+    if (goLiveIfDone()) inner_.queueTypedKeys();
 }
 
 void ContinuedTerminal::deliver() {
@@ -51,17 +51,17 @@ void ContinuedTerminal::deliver() {
 
 // The first wait after the last recorded key is the live keyboard's: the
 // picture then is the one the game stood at.
-void ContinuedTerminal::waitForNewKey() {
+void ContinuedTerminal::blockForNewKey() {
     if (goLiveIfDone())
-        inner_.waitForNewKey();
+        inner_.blockForNewKey();
     else
         deliver();
 }
 
-void ContinuedTerminal::waitForQueuedKey() {
+void ContinuedTerminal::blockForQueuedKey() {
     if (!queue_.empty()) return;
     if (goLiveIfDone())
-        inner_.waitForQueuedKey();
+        inner_.blockForQueuedKey();
     else
         deliver();
 }
@@ -75,8 +75,15 @@ void ContinuedTerminal::sleepUntil(double time) {
         now_ = std::max(now_, time);
 }
 
+Services ContinuedTerminal::services() {
+    Services offered = inner_.services();
+    liveTones_ = offered.tones;
+    offered.tones = this;
+    return offered;
+}
+
 void ContinuedTerminal::startTone(int frequency, double seconds) {
-    if (live_) inner_.startTone(frequency, seconds);
+    if (live_ && liveTones_) liveTones_->startTone(frequency, seconds);
 }
 
 void ContinuedTerminal::showLastPicture(const Screen& screen) {

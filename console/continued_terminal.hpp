@@ -14,7 +14,7 @@
 
 namespace con {
 
-class ContinuedTerminal final : public ForwardingTerminal {
+class ContinuedTerminal final : public ForwardingTerminal, private ToneOutput {
 public:
     // The recording must outlive the terminal; `live` is where the game
     // goes on (a recording terminal, so its new keys are kept).
@@ -23,15 +23,16 @@ public:
     bool live() const { return live_; }
 
     void present(const Screen& screen, bool cursorVisible) override;
-    std::string takeKey() override;
-    void collectKeys() override;
-    void waitForNewKey() override;
-    void waitForQueuedKey() override;
+    void showLastPicture(const Screen& screen) override;
+    std::string takeQueuedKey() override;
+    void queueTypedKeys() override;
+    void blockForQueuedKey() override;
+    void blockForNewKey() override;
     double now() override;
     void sleepUntil(double time) override;
     TimeOfDay timeOfDay() override { return recording_.clock; }
-    void startTone(int frequency, double seconds) override;
-    void showLastPicture(const Screen& screen) override;
+    // The live terminal's services, but tones only once live.
+    Services services() override;
 
 private:
     // Presses the next recorded key.
@@ -39,6 +40,7 @@ private:
     // Goes live once every recorded key is delivered; whether live.
     bool goLiveIfDone();
     void goLive();
+    void startTone(int frequency, double seconds) override;
 
     const recording::Recording& recording_;
     std::deque<std::string> queue_;  // recorded keys not yet taken
@@ -46,6 +48,7 @@ private:
     bool live_ = false;
     Screen shown_;
     bool cursorVisible_ = false;
+    ToneOutput* liveTones_ = nullptr;
     double now_;           // the clock while replaying: the start plus the sleeps
     double offset_ = 0.0;  // live: what the replay's sleeps moved the clock on
 };

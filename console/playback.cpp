@@ -41,7 +41,7 @@ void TerminalPlayback::act(const std::string& key) {
 }
 
 void TerminalPlayback::takePlaybackKeys() {
-    for (std::string key = display_.takeKey(); !key.empty(); key = display_.takeKey()) act(key);
+    for (std::string key = display_.takeQueuedKey(); !key.empty(); key = display_.takeQueuedKey()) act(key);
 }
 
 // To the end only q and Esc count, and the keyboard is looked at no more
@@ -50,8 +50,8 @@ void TerminalPlayback::leaveIfAsked() {
     const double t = display_.now();
     if (t < lookedAt_ + kKeyboardLookSeconds) return;
     lookedAt_ = t;
-    display_.collectKeys();
-    for (std::string key = display_.takeKey(); !key.empty(); key = display_.takeKey())
+    display_.queueTypedKeys();
+    for (std::string key = display_.takeQueuedKey(); !key.empty(); key = display_.takeQueuedKey())
         if (leaves(key)) throw ProgramEnded{};
 }
 
@@ -60,7 +60,7 @@ void TerminalPlayback::beforeKey(std::size_t, const Screen&) {
         leaveIfAsked();
         return;
     }
-    display_.collectKeys();
+    display_.queueTypedKeys();
     takePlaybackKeys();
     for (;;) {
         if (paused_) {
@@ -68,7 +68,7 @@ void TerminalPlayback::beforeKey(std::size_t, const Screen&) {
                 step_ = false;
                 break;
             }
-            display_.waitForQueuedKey();
+            display_.blockForQueuedKey();
             takePlaybackKeys();
             continue;
         }
@@ -76,7 +76,7 @@ void TerminalPlayback::beforeKey(std::size_t, const Screen&) {
         const double t = display_.now();
         if (t >= due) break;
         display_.sleepUntil(std::min(due, t + kKeyboardLookSeconds));
-        display_.collectKeys();
+        display_.queueTypedKeys();
         takePlaybackKeys();
     }
     lastKeyAt_ = display_.now();
@@ -86,11 +86,11 @@ void TerminalPlayback::beforeKey(std::size_t, const Screen&) {
 // now lets the picture go.
 void TerminalPlayback::atEnd(std::size_t, const Screen&) {
     if (pace_ == Pace::toEnd) return;
-    display_.collectKeys();
-    while (!display_.takeKey().empty()) {
+    display_.queueTypedKeys();
+    while (!display_.takeQueuedKey().empty()) {
     }
-    display_.waitForQueuedKey();
-    display_.takeKey();
+    display_.blockForQueuedKey();
+    display_.takeQueuedKey();
 }
 
 }  // namespace con

@@ -17,7 +17,7 @@ void ReplayTerminal::present(const Screen& screen, bool cursorVisible) {
     if (display_) display_->present(screen, cursorVisible);
 }
 
-std::string ReplayTerminal::takeKey() {
+std::string ReplayTerminal::takeQueuedKey() {
     if (queue_.empty()) return {};
     std::string key = std::move(queue_.front());
     queue_.pop_front();
@@ -34,9 +34,9 @@ void ReplayTerminal::deliver() {
     ++delivered_;
 }
 
-void ReplayTerminal::waitForNewKey() { deliver(); }
+void ReplayTerminal::blockForNewKey() { deliver(); }
 
-void ReplayTerminal::waitForQueuedKey() {
+void ReplayTerminal::blockForQueuedKey() {
     if (queue_.empty()) deliver();
 }
 
@@ -49,8 +49,10 @@ void ReplayTerminal::sleepUntil(double time) {
         now_ = std::max(now_, time);
 }
 
-void ReplayTerminal::startTone(int frequency, double seconds) {
-    if (display_) display_->startTone(frequency, seconds);
+Services ReplayTerminal::services() {
+    Services offered;
+    if (display_) offered.tones = display_->services().tones;
+    return offered;
 }
 
 void ReplayTerminal::showLastPicture(const Screen& screen) {

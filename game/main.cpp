@@ -1,6 +1,7 @@
 // vimba: the dungeon game on the terminal, from a given clock if asked,
 // recorded to a file if asked; or a recorded game shown again, on the
 // terminal or written down screen by screen.
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -40,11 +41,16 @@ int startError(std::string_view message) {
     return kUsageStatus;
 }
 
+// --lang, else VIMBA_LANG, else Finnish.
+con::Language languageOf(const game::Options& o) {
+    return o.language.value_or(con::languageFromSetting(std::getenv("VIMBA_LANG")));
+}
+
 // The report is kept whatever way the run ends: it ends by an exception.
-void playGame(con::Terminal& terminal, game::RunReport& report) {
+void playGame(con::Terminal& terminal, con::Language language, game::RunReport& report) {
     con::Console console(terminal);
     con::Rng rng;
-    game::Game g{{}, console, rng};
+    game::Game g{{}, console, rng, language};
     try {
         game::run(g, report.ending);
     } catch (...) {
@@ -53,9 +59,9 @@ void playGame(con::Terminal& terminal, game::RunReport& report) {
     }
 }
 
-void playGame(con::Terminal& terminal) {
+void playGame(con::Terminal& terminal, con::Language language) {
     game::RunReport report;
-    playGame(terminal, report);
+    playGame(terminal, language, report);
 }
 
 struct Quiet : con::ReplayControls {
@@ -101,7 +107,7 @@ int dumpReplay(const game::Options& o, const con::recording::Recording& recordin
         return startError(e.what());
     }
     try {
-        game::replayInMemory(recording, *dump);
+        game::replayInMemory(recording, *dump, languageOf(o));
     } catch (const con::ProgramFailed& failure) {
         std::cerr << failure.message << '\n';
         return 1;
@@ -114,7 +120,7 @@ int replayOnTerminal(const game::Options& o, const con::recording::Recording& re
         con::TerminalPlayback playback(
             terminal, o.toEnd ? con::TerminalPlayback::Pace::toEnd : con::TerminalPlayback::Pace::paced);
         con::ReplayTerminal replay(recording, playback, &terminal);
-        playGame(replay);
+        playGame(replay, languageOf(o));
     });
 }
 
@@ -160,9 +166,9 @@ int play(const game::Options& o) {
             if (recording.file) {
                 recording.file->start(con::recording::header(VIMBA_VERSION, clock));
                 con::RecordingTerminal recorder(seeded, *recording.file);
-                playGame(recorder, report);
+                playGame(recorder, languageOf(o), report);
             } else {
-                playGame(seeded, report);
+                playGame(seeded, languageOf(o), report);
             }
         },
         sayHowItEnded(report, recording));
@@ -229,7 +235,7 @@ int resume(const game::Options& o) {
             kept.file->start(text);
             con::RecordingTerminal recorder(terminal, *kept.file);
             con::ContinuedTerminal continued(recording, recorder);
-            playGame(continued, report);
+            playGame(continued, languageOf(o), report);
         },
         sayHowItEnded(report, kept));
 }

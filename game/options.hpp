@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/language.hpp"
 #include "console/numbers.hpp"
 
 namespace game {
@@ -23,6 +24,7 @@ struct Options {
     std::string replayFile;               // --replay
     bool toEnd = false;                   // --to-end
     std::string dumpDirectory;            // --dump, empty for none
+    std::optional<con::Language> language;  // --lang; else VIMBA_LANG decides
     std::size_t dumpLimit = 10'000;       // --dump-limit: the most screens a dump writes
 };
 

@@ -7,11 +7,12 @@
 
 namespace game {
 
-ReplayResult replayInMemory(const con::recording::Recording& recording, con::ReplayControls& controls) {
+ReplayResult replayInMemory(const con::recording::Recording& recording, con::ReplayControls& controls,
+                            con::Language language) {
     con::ReplayTerminal replay(recording, controls, nullptr);
     con::Console console(replay);
     con::Rng rng;
-    Game g{{}, console, rng};
+    Game g{{}, console, rng, language};
     ReplayResult result;
     try {
         run(g, result.ending);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "console/language.hpp"
 #include "console/recording.hpp"
 #include "console/replay_terminal.hpp"
 #include "game.hpp"
@@ -19,6 +20,7 @@ struct ReplayResult {
 };
 
 // Plays the recording until the game or the recording ends.
-ReplayResult replayInMemory(const con::recording::Recording& recording, con::ReplayControls& controls);
+ReplayResult replayInMemory(const con::recording::Recording& recording, con::ReplayControls& controls,
+                            con::Language language = con::Language::finnish);
 
 }  // namespace game

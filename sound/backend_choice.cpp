@@ -1,8 +1,6 @@
 // The order of the backends.
 #include "backend_choice.hpp"
 
-#include <cstdlib>
-
 namespace sound {
 
 namespace {
@@ -14,6 +12,7 @@ constexpr std::string_view kWavPrefix = "wav:";
 BackendChoice chooseBackend(const SoundEnvironment& environment, const SoundProbes& probes) {
     const std::string_view setting = environment.setting;
     if (setting == "off") return {};
+    if (setting == "bell") return {Backend::terminalBell, {}};
     if (setting.starts_with(kWavPrefix)) {
         const std::string_view path = setting.substr(kWavPrefix.size());
         if (path.empty()) return {};
@@ -23,12 +22,6 @@ BackendChoice chooseBackend(const SoundEnvironment& environment, const SoundProb
     if (environment.overSsh && setting != "on") return {};
     if (probes.audioDevice()) return {Backend::audioDevice, {}};
     return {};
-}
-
-SoundEnvironment soundEnvironmentFromProcess() {
-    const char* setting = std::getenv("VIMBA_SOUND");
-    const char* ssh = std::getenv("SSH_CONNECTION");
-    return {setting ? setting : "", ssh && *ssh};
 }
 
 }  // namespace sound

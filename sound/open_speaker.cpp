@@ -4,12 +4,14 @@
 #include "open_speaker.hpp"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
 #include "alsa_output.hpp"
 #include "audio_device_speaker.hpp"
 #include "backend_choice.hpp"
+#include "bell_speaker.hpp"
 #include "console_speaker.hpp"
 #include "tone_span.hpp"
 #include "wav_speaker.hpp"
@@ -18,7 +20,14 @@ namespace sound {
 
 namespace {
 
-std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<double()>& clock, std::string& problem) {
+SoundEnvironment soundEnvironmentFromProcess() {
+    const char* setting = std::getenv("VIMBA_SOUND");
+    const char* ssh = std::getenv("SSH_CONNECTION");
+    return {setting ? setting : "", ssh && *ssh};
+}
+
+std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<double()>& clock,
+                                       const std::function<void()>& ringBell, std::string& problem) {
     std::unique_ptr<PcmOutput> output;
     const SoundProbes probes{
         [terminalFd] { return consoleSpeakerWorks(terminalFd); },
@@ -41,6 +50,8 @@ std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<doubl
                       (error == ENXIO ? std::string("a FIFO without a reader") : std::strerror(error));
             break;
         }
+        case Backend::terminalBell:
+            return std::make_unique<BellSpeaker>(ringBell);
         case Backend::silent:
             break;
     }
@@ -50,9 +61,10 @@ std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<doubl
 }  // namespace
 
 // A speaker whose thread cannot be started is no speaker either.
-std::unique_ptr<Speaker> openSpeaker(int terminalFd, const std::function<double()>& clock, std::string& problem) {
+std::unique_ptr<Speaker> openSpeaker(int terminalFd, const std::function<double()>& clock,
+                                     const std::function<void()>& ringBell, std::string& problem) {
     try {
-        return chosenSpeaker(terminalFd, clock, problem);
+        return chosenSpeaker(terminalFd, clock, ringBell, problem);
     } catch (const std::exception&) {
         return std::make_unique<SilentSpeaker>();
     }

@@ -1,5 +1,5 @@
-// Writing a WAV file: the 44-byte canonical header, then little-endian
-// samples. Samples go in before the header's sizes grow, so the header
+// Writing a WAV file: the header, then the samples (their bytes from
+// wav_encoding). Samples go in before the header's sizes grow, so the header
 // never claims more than the file holds.
 #include "wav_file.hpp"
 
@@ -8,32 +8,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <limits>
 #include <vector>
+
+#include "wav_encoding.hpp"
 
 namespace sound {
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = 44;
-constexpr std::uint32_t kLargestData = std::numeric_limits<std::uint32_t>::max() - (kHeaderBytes - 8);
-// The sizes of a stream's header: as large as they go, read as "to the end".
-constexpr std::uint32_t kStreamSize = std::numeric_limits<std::uint32_t>::max();
 // A pipe's reader may pause; one that takes nothing for this long has
 // stopped, and the game does not wait for it any longer.
 constexpr int kStreamPatienceMs = 1000;
-
-void put16(std::uint8_t* at, std::uint32_t v) {
-    at[0] = static_cast<std::uint8_t>(v);
-    at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void put32(std::uint8_t* at, std::uint32_t v) {
-    put16(at, v & 0xFFFF);
-    put16(at + 2, v >> 16);
-}
 
 bool writeAllAt(int fd, const std::uint8_t* bytes, std::size_t size, off_t offset) {
     while (size > 0) {
@@ -65,23 +51,6 @@ bool writeAllToStream(int fd, const std::uint8_t* bytes, std::size_t size) {
     return true;
 }
 
-std::array<std::uint8_t, kHeaderBytes> header(int rate) {
-    std::array<std::uint8_t, kHeaderBytes> h{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                                             'f', 'm', 't', ' ', 16, 0, 0, 0};
-    put16(&h[20], 1);  // PCM
-    put16(&h[22], 1);  // mono
-    put32(&h[24], static_cast<std::uint32_t>(rate));
-    put32(&h[28], static_cast<std::uint32_t>(rate) * 2);  // bytes per second
-    put16(&h[32], 2);  // bytes per frame
-    put16(&h[34], 16);  // bits per sample
-    h[36] = 'd';
-    h[37] = 'a';
-    h[38] = 't';
-    h[39] = 'a';
-    put32(&h[4], kHeaderBytes - 8);
-    return h;
-}
-
 }  // namespace
 
 std::unique_ptr<WavFile> WavFile::create(const std::string& path, int rate, int* error) {
@@ -97,12 +66,11 @@ std::unique_ptr<WavFile> WavFile::create(const std::string& path, int rate, int*
     struct stat st {};
     if (fstat(fd, &st) != 0) return fail(fd, errno);
     const bool stream = !S_ISREG(st.st_mode);
-    auto h = header(rate);
     if (stream) {
-        put32(&h[4], kStreamSize);
-        put32(&h[40], kStreamSize);
+        const auto h = wavStreamHeader(rate);
         if (!writeAllToStream(fd, h.data(), h.size())) return fail(fd, errno == EAGAIN ? ETIMEDOUT : errno);
     } else {
+        const auto h = wavHeader(rate, 0);
         if (ftruncate(fd, 0) != 0 || !writeAllAt(fd, h.data(), h.size(), 0)) return fail(fd, errno);
     }
     return std::unique_ptr<WavFile>(new WavFile(fd, stream));
@@ -111,12 +79,11 @@ std::unique_ptr<WavFile> WavFile::create(const std::string& path, int rate, int*
 WavFile::~WavFile() { close(fd_); }
 
 void WavFile::append(std::span<const std::int16_t> samples) {
-    const std::size_t room = (kLargestData - dataBytes_) / 2;
+    const std::size_t room = (kLargestWavData - dataBytes_) / 2;
     if (samples.size() > room) samples = samples.first(room);
     if (samples.empty()) return;
-    std::vector<std::uint8_t> bytes(samples.size() * 2);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        put16(&bytes[2 * i], static_cast<std::uint16_t>(samples[i]));
+    std::vector<std::uint8_t> bytes;
+    appendSampleBytes(bytes, samples);
     if (stream_) {
         if (failed_ || !writeAllToStream(fd_, bytes.data(), bytes.size())) {
             failed_ = true;
@@ -125,17 +92,16 @@ void WavFile::append(std::span<const std::int16_t> samples) {
         dataBytes_ += static_cast<std::uint32_t>(bytes.size());
         return;
     }
-    if (!writeAllAt(fd_, bytes.data(), bytes.size(), static_cast<off_t>(kHeaderBytes + dataBytes_))) return;
+    if (!writeAllAt(fd_, bytes.data(), bytes.size(), static_cast<off_t>(kWavHeaderBytes + dataBytes_))) return;
     dataBytes_ += static_cast<std::uint32_t>(bytes.size());
     writeSizes();
 }
 
 void WavFile::writeSizes() {
-    std::array<std::uint8_t, 4> size{};
-    put32(size.data(), dataBytes_ + (kHeaderBytes - 8));
-    writeAllAt(fd_, size.data(), size.size(), 4);
-    put32(size.data(), dataBytes_);
-    writeAllAt(fd_, size.data(), size.size(), 40);
+    const auto riff = riffSizeField(dataBytes_);
+    writeAllAt(fd_, riff.data(), riff.size(), kRiffSizeOffset);
+    const auto data = dataSizeField(dataBytes_);
+    writeAllAt(fd_, data.data(), data.size(), kDataSizeOffset);
 }
 
 }  // namespace sound

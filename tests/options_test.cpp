@@ -47,6 +47,17 @@ TEST(Options, AcceptedLines) {
     EXPECT_EQ(dump.dumpDirectory, "out");
     EXPECT_EQ(dump.dumpLimit, 10'000u);
     EXPECT_EQ(parse({"--replay", "g", "--dump", "out", "--dump-limit", "250000"}).dumpLimit, 250'000u);
+
+    EXPECT_EQ(parse({"-h"}).action, Action::help);
+    EXPECT_EQ(parse({"-V"}).action, Action::version);
+    EXPECT_EQ(parse({"--clock=10:20:30.40"}).clock->hundredth, 40);
+    const Options joined = parse({"--record=a=b.rec", "--clock=01:02:03"});
+    EXPECT_EQ(joined.recordFile, "a=b.rec");
+    EXPECT_EQ(joined.clock->hour, 1);
+    EXPECT_EQ(parse({"--replay=g", "--dump=out", "--dump-limit=7"}).dumpLimit, 7u);
+    EXPECT_EQ(parse({"--lang", "en"}).language, con::Language::english);
+    EXPECT_EQ(parse({"--lang=fi", "--replay", "g"}).language, con::Language::finnish);
+    EXPECT_FALSE(parse({}).language);
 }
 
 TEST(Options, RefusedLinesNameWhatIsWrong) {
@@ -59,6 +70,8 @@ TEST(Options, RefusedLinesNameWhatIsWrong) {
         {{"--clock"}, "--clock"},
         {{"--clock", "25:00:00"}, "25:00:00"},
         {{"--clock", "10:20"}, "10:20"},
+        {{"--clock="}, "--clock"},
+        {{"--force=1", "--record", "r"}, "--force=1"},
         {{"--record"}, "--record"},
         {{"--record", ""}, "--record"},
         {{"--force"}, "--force"},

@@ -104,16 +104,16 @@ TEST(Replay, KeysTypedAheadAreRecordedInOrderAndAWaitStillNeedsANewKey) {
     term.script("b");
     KeyList log;
     con::RecordingTerminal recording(term, log);
-    recording.waitForNewKey();
+    recording.blockForNewKey();
     EXPECT_EQ(log.keys, (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(recording.takeKey(), "a");
-    EXPECT_EQ(recording.takeKey(), "b");
-    EXPECT_EQ(recording.takeKey(), "");
+    EXPECT_EQ(recording.takeQueuedKey(), "a");
+    EXPECT_EQ(recording.takeQueuedKey(), "b");
+    EXPECT_EQ(recording.takeQueuedKey(), "");
     // A key already queued ends a wait for a queued key at once.
     term.typeAhead("c");
-    recording.waitForQueuedKey();
+    recording.blockForQueuedKey();
     EXPECT_TRUE(term.scriptDone());
-    EXPECT_EQ(recording.takeKey(), "c");
+    EXPECT_EQ(recording.takeQueuedKey(), "c");
     EXPECT_EQ(log.keys.back(), "c");
 }
 
