@@ -37,7 +37,7 @@ void BM_FirstToneOpensTheSpeaker(benchmark::State& state) {
     const auto clock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
     for (auto _ : state) {
         std::string problem;
-        auto speaker = sound::openSpeaker(STDOUT_FILENO, clock, clock(), problem);
+        auto speaker = sound::openSpeaker(STDOUT_FILENO, clock, clock(), [] {}, problem);
         speaker->start(clock(), 44, 1 / 18.2);
         state.PauseTiming();
         speaker->stop(clock());

@@ -115,7 +115,7 @@ Phase moveRight(Game& g) { return move(g, kRight); }
 Phase roomChange(Game& g) {
     Player& p = g.state.player;
     World& w = g.state.world;
-    g.state.message = "Astut uuteen huoneeseen";
+    g.state.message = g.text("Astut uuteen huoneeseen");
     if (p.row < kRoomFrame.top) {
         w.roomRow = w.roomRow - 1.0;
         p.row = kRoomFrame.bottom;

@@ -36,7 +36,7 @@ void showBanner(Game& g) {
     con::Console& c = g.con;
     c.setColor(4);
     c.locate(1, 2);
-    c.printText("ZANDOVIKS");
+    c.printText(g.text("ZANDOVIKS"));
     c.setColor(20);
     c.locate(1, 1);
     c.printText("*");
@@ -44,7 +44,7 @@ void showBanner(Game& g) {
     c.printText("*");
     c.setColor(4);
     c.locate(2, 1);
-    c.printText("production");
+    c.printText(g.text("production"));
     c.locate(2, 11);
     c.setColor(14, 0);
     c.printText("$");
@@ -60,7 +60,7 @@ void showPlayPrompt(Game& g) {
     c.printText("=");
     c.setColor(14, 0);
     c.locate(5, 3);
-    c.printText("Pelaa");
+    c.printText(g.text("Pelaa"));
 }
 
 }  // namespace
@@ -71,8 +71,8 @@ Phase characterCreation(Game& g) {
 
     con::seedFromClock(g.rng, con::secondsSinceMidnight(c.timeOfDay()));
     c.clearScreen();
-    c.printText(kTitleLine);
-    c.printText("beta 6");
+    c.printText(g.text(kTitleLine));
+    c.printText(g.text("beta 6"));
     c.tone(0, 24);
     c.clearScreen();
     showBanner(g);
@@ -82,7 +82,7 @@ Phase characterCreation(Game& g) {
     }
 
     c.clearScreen();
-    p.name = c.inputLine("NIMI:");
+    p.name = c.inputLine(g.text("NIMI:"));
     setStartValues(g.state);
     if (p.name == "QZX") {
         p.level = 66;
@@ -94,8 +94,8 @@ Phase characterCreation(Game& g) {
 
     c.clearScreen();
     c.setColor(4);
-    c.printText("Rotu");
-    for (const char* line : kRaceMenu) c.printText(line);
+    c.printText(g.text("Rotu"));
+    for (const char* line : kRaceMenu) c.printText(g.text(line));
     p.healthRegenPeriod = 10;
     applyRace(g, readMenuChoice(g, 7));
     p.glyphBackground = 0;
@@ -106,8 +106,8 @@ Phase characterCreation(Game& g) {
 
     c.clearScreen();
     c.setColor(7);
-    c.printText("Ammattisi");
-    for (const char* line : kProfessionMenu) c.printText(line);
+    c.printText(g.text("Ammattisi"));
+    for (const char* line : kProfessionMenu) c.printText(g.text(line));
     applyProfession(g, readMenuChoice(g, 9));
 
     clampAttributes(p);

@@ -52,7 +52,7 @@ void boltStep(Game& g) {
     for (MonsterSlot& m : s.room.monsters) {
         if (m.col == b.col && m.row == b.row) m.health = m.health - g.R(15);
     }
-    s.message = "salama sinkoilee";
+    s.message = g.text("salama sinkoilee");
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ Phase earthquake(Game& g) {
     }
     double quake = g.R(30);
     p.health = p.health - quake - 1;
-    s.message = "Maanjaristys!!!";
+    s.message = g.text("Maanjaristys!!!");
     g.con.tone(37, p.level);
     return Phase::turnStart;
 }

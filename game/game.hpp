@@ -3,10 +3,13 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 #include "console/console.hpp"
+#include "console/language.hpp"
 #include "console/numbers.hpp"
+#include "english_texts.hpp"
 #include "state.hpp"
 
 namespace game {
@@ -15,9 +18,14 @@ struct Game {
     GameState state;
     con::Console& con;
     con::Rng& rng;
+    // Chosen once at start; the rules never look at it.
+    con::Language language = con::Language::finnish;
 
     // One draw: R(n) = floor(r * n).
     double R(double n) { return con::R(rng, n); }
+    // A text of the game as the screen shows it (names the player typed are
+    // not texts of the game: they are shown as typed).
+    std::string text(std::string_view finnish) const { return con::shownText(language, englishTexts(), finnish); }
 };
 
 // Every phase, once: the list makes the enum, the declarations of the phase
@@ -80,5 +88,12 @@ std::ostream& operator<<(std::ostream& out, Phase phase);
 // until `quit` ends the program.
 Phase step(Game& g, Phase phase);
 [[noreturn]] void run(Game& g, Phase first = Phase::characterCreation);
+
+// How a run ended, or that it goes on: the victory screen counts as won
+// from the moment it is shown.
+enum class Ending { running, quit, death, victory };
+std::string_view endingName(Ending ending);  // "unfinished", "quit", "death", "victory"
+// The same loop as run(), keeping `ending` up to date on the way.
+[[noreturn]] void run(Game& g, Ending& ending);
 
 }  // namespace game

@@ -59,12 +59,12 @@ bool specialMonsters(Game& g) {
     GameState& s = g.state;
     Player& p = s.player;
     if (actsAs(slotOf(g, 2), monster::litsi)) {
-        s.message += " litsi ampuu salamalla";
+        s.message += g.text(" litsi ampuu salamalla");
         p.health = p.health - 1.0;
     }
     if (MonsterSlot& m = slotOf(g, 3); actsAs(m, monster::litsi)) {
         jumpToRandomSquare(g, m);
-        s.message += " litsi ampuu salamalla";
+        s.message += g.text(" litsi ampuu salamalla");
         p.health = p.health - 1.0;
     }
     if (MonsterSlot& m = slotOf(g, 4); actsAs(m, monster::sampomonsteri)) {
@@ -74,11 +74,11 @@ bool specialMonsters(Game& g) {
         b.rowStep = g.R(3) - 1;
         b.colStep = g.R(3) - 1;
         b.range = p.level;
-        s.message += " Sampomonsteri ampuu salamalla ";
+        s.message += g.text(" Sampomonsteri ampuu salamalla ");
     }
     if (MonsterSlot& m = slotOf(g, 8); actsAs(m, monster::superlitsi)) {
         jumpToRandomSquare(g, m);
-        s.message += "superlitsi ampuu salamalla";
+        s.message += g.text("superlitsi ampuu salamalla");
         p.health = p.health - g.R(15);
     }
     return chaosMage(g);

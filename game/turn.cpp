@@ -109,7 +109,7 @@ void drawPlayer(Game& g) {
     if (isHighLevel(p, Profession::varas)) g.con.printText(std::string(1, '\x01'));
 }
 
-void printAt(con::Console& c, int row, int col, const char* text) {
+void printAt(con::Console& c, int row, int col, std::string_view text) {
     c.locate(row, col);
     c.printText(text);
 }
@@ -123,17 +123,17 @@ void drawStatus(Game& g) {
     const Player& p = g.state.player;
     con::Console& c = g.con;
     c.setColor(7, 0);
-    printAt(c, 2, 22, "St=");
+    printAt(c, 2, 22, g.text("St="));
     numberAt(c, 2, 25, p.strength);
-    printAt(c, 3, 22, "Hlt=");
+    printAt(c, 3, 22, g.text("Hlt="));
     numberAt(c, 3, 26, p.maxHealth);
-    printAt(c, 3, 29, "/");
+    printAt(c, 3, 29, g.text("/"));
     numberAt(c, 3, 30, p.health);
-    printAt(c, 4, 22, "Dex=");
+    printAt(c, 4, 22, g.text("Dex="));
     numberAt(c, 4, 26, p.dexterity);
-    printAt(c, 5, 22, "IQ=");
+    printAt(c, 5, 22, g.text("IQ="));
     numberAt(c, 5, 25, p.maxIq);
-    printAt(c, 5, 28, "/");
+    printAt(c, 5, 28, g.text("/"));
     numberAt(c, 5, 29, p.iq);
 }
 
@@ -144,8 +144,8 @@ void drawNameBlock(Game& g) {
     c.setColor(14);
     c.printText(p.name);
     c.setColor(12);
-    c.printText(raceText(p.race));
-    c.printText(professionText(p.profession));
+    c.printText(g.text(raceText(p.race)));
+    c.printText(g.text(professionText(p.profession)));
     c.setColor(7);
     c.printNumber(p.turn);
 }
@@ -159,7 +159,8 @@ void regenerate(Player& p) {
 
 // Fuel is what is left after this turn's burn-down, so a fire on its last
 // turn of fuel burns nobody.
-void burnInFire(GameState& s) {
+void burnInFire(Game& g) {
+    GameState& s = g.state;
     Room& room = s.room;
     if (room.fireFuel <= 0) return;
     for (MonsterSlot& m : room.monsters) {
@@ -168,7 +169,7 @@ void burnInFire(GameState& s) {
     Player& p = s.player;
     if (p.col == room.fireCol && p.row == room.fireRow) {
         p.health -= room.fireFuel;
-        s.message = " Astuit nuotioon ";
+        s.message = g.text(" Astuit nuotioon ");
     }
 }
 
@@ -194,7 +195,7 @@ Phase turnStart(Game& g) {
     g.con.writePort(con::drive::kControlPort, con::drive::kMotorAOn);
     drawFrame(g);
     g.con.setColor(7);
-    printAt(g.con, 1, 22, "P=");
+    printAt(g.con, 1, 22, g.text("P="));
     numberAt(g.con, 1, 24, p.points);
     drawDoors(g.con);
     drawFloor(g);
@@ -210,18 +211,20 @@ Phase turnStart(Game& g) {
 
     if (p.health < 0) return Phase::death;
     regenerate(p);
-    if (onDoorSquare(p)) s.message += " olet oven kohdalla";
+    if (onDoorSquare(p)) s.message += g.text(" olet oven kohdalla");
     if (p.health == 0 || p.iq < 1) {
-        s.message = " olet tajuton ";
+        s.message = g.text(" olet tajuton ");
         // With no maximum health left, regeneration can never wake the player
         // and the turns would run on for ever without a key: that is death.
         if (p.health == 0 && p.maxHealth <= 0) return Phase::death;
         return Phase::monsterPhase;
     }
     g.con.locate(15, 1);
-    g.con.printText(s.message);
+    // In English the message is joined from pieces padded to their Finnish
+    // lengths: closed up, it reads as a sentence in the same cells.
+    g.con.printText(g.language == con::Language::english ? con::closedUp(s.message) : s.message);
     s.message.clear();
-    burnInFire(s);
+    burnInFire(g);
     return Phase::commandRead;
 }
 

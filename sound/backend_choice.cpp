@@ -12,6 +12,7 @@ constexpr std::string_view kWavPrefix = "wav:";
 BackendChoice chooseBackend(const SoundEnvironment& environment, const SoundProbes& probes) {
     const std::string_view setting = environment.setting;
     if (setting == "off") return {};
+    if (setting == "bell") return {Backend::terminalBell, {}};
     if (setting.starts_with(kWavPrefix)) {
         const std::string_view path = setting.substr(kWavPrefix.size());
         if (path.empty()) return {};

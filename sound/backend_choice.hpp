@@ -8,7 +8,7 @@
 
 namespace sound {
 
-enum class Backend { silent, consoleSpeaker, audioDevice, wavFile };
+enum class Backend { silent, consoleSpeaker, audioDevice, wavFile, terminalBell };
 
 struct SoundEnvironment {
     std::string setting;     // VIMBA_SOUND, empty when unset
@@ -28,7 +28,7 @@ struct BackendChoice {
     friend bool operator==(const BackendChoice&, const BackendChoice&) = default;
 };
 
-// "off": silent. "wav:PATH": the file. "on": the console's speaker, else the
+// "off": silent. "wav:PATH": the file. "bell": the terminal's bell. "on": the console's speaker, else the
 // audio device, else silent. "auto", unset or anything else: the same, but
 // over SSH no audio device (it would sound on the far machine).
 BackendChoice chooseBackend(const SoundEnvironment& environment, const SoundProbes& probes);

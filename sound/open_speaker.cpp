@@ -11,6 +11,7 @@
 #include "alsa_output.hpp"
 #include "audio_device_speaker.hpp"
 #include "backend_choice.hpp"
+#include "bell_speaker.hpp"
 #include "console_speaker.hpp"
 #include "tone_span.hpp"
 #include "wav_speaker.hpp"
@@ -26,7 +27,7 @@ SoundEnvironment soundEnvironmentFromProcess() {
 }
 
 std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<double()>& clock, double origin,
-                                       std::string& problem) {
+                                       const std::function<void()>& ringBell, std::string& problem) {
     std::unique_ptr<PcmOutput> output;
     const SoundProbes probes{
         [terminalFd] { return consoleSpeakerWorks(terminalFd); },
@@ -49,6 +50,8 @@ std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<doubl
                       (error == ENXIO ? std::string("a FIFO without a reader") : std::strerror(error));
             break;
         }
+        case Backend::terminalBell:
+            return std::make_unique<BellSpeaker>(ringBell);
         case Backend::silent:
             break;
     }
@@ -64,9 +67,9 @@ bool soundGoesToAFile() {
 
 // A speaker whose thread cannot be started is no speaker either.
 std::unique_ptr<Speaker> openSpeaker(int terminalFd, const std::function<double()>& clock, double origin,
-                                     std::string& problem) {
+                                     const std::function<void()>& ringBell, std::string& problem) {
     try {
-        return chosenSpeaker(terminalFd, clock, origin, problem);
+        return chosenSpeaker(terminalFd, clock, origin, ringBell, problem);
     } catch (const std::exception&) {
         return std::make_unique<SilentSpeaker>();
     }

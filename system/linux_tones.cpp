@@ -1,15 +1,18 @@
 // Tones timed on the monotonic clock.
 #include "system/linux_tones.hpp"
 
+#include <utility>
+
 #include "sound/open_speaker.hpp"
 #include "system/clocks.hpp"
 
 namespace con {
 
-LinuxTones::LinuxTones(int terminalFd) : terminalFd_(terminalFd), origin_(monotonicSeconds()) {}
+LinuxTones::LinuxTones(int terminalFd, std::function<void()> ringBell)
+    : terminalFd_(terminalFd), origin_(monotonicSeconds()), ringBell_(std::move(ringBell)) {}
 
 void LinuxTones::open() {
-    speaker_ = sound::openSpeaker(terminalFd_, monotonicSeconds, origin_, problem_);
+    speaker_ = sound::openSpeaker(terminalFd_, monotonicSeconds, origin_, ringBell_, problem_);
     for (const Silence& s : silences_) speaker_->start(s.start, 0, s.seconds);
     silences_.clear();
 }

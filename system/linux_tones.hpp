@@ -2,11 +2,12 @@
 // setting and what the machine offers (sound/open_speaker) sounds them; the
 // console keeps their timing. The speaker is opened at the first tone that
 // sounds, so a program that makes none (or only silences) never loads the
-// audio library or touches a device; the silences before it are handed over
-// then, each at its own time, so the speaker places every tone as it would
-// have from the start.
+// audio library, touches a device or writes VIMBA_SOUND's file; the
+// silences before it are handed over then, each at its own time, so the
+// speaker places every tone as it would have from the start.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +19,9 @@ namespace con {
 
 class LinuxTones final : public ToneOutput {
 public:
-    // `terminalFd` is the terminal the program draws on. A WAV file of the
-    // run starts now.
-    explicit LinuxTones(int terminalFd);
+    // `terminalFd` is the terminal the program draws on; `ringBell` rings its
+    // bell. A WAV file of the run starts now.
+    LinuxTones(int terminalFd, std::function<void()> ringBell);
 
     // The first tone that sounds opens the speaker; nothing here waits.
     void startTone(int frequency, double seconds) override;
@@ -44,6 +45,7 @@ private:
 
     int terminalFd_;
     double origin_;
+    std::function<void()> ringBell_;
     std::string problem_;
     std::unique_ptr<sound::Speaker> speaker_;
     std::vector<Silence> silences_;

@@ -40,7 +40,7 @@ bool hungUp(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL)) !
 
 LinuxTerminal::LinuxTerminal(std::string_view programName)
     : name_(programName),
-      tones_(STDOUT_FILENO),
+      tones_(STDOUT_FILENO, [this] { writeAll(escape::kBell); }),
       writer_(colorDepthFromEnvironment()),
       files_(*this),
       shell_(*this) {}

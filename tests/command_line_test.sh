@@ -13,6 +13,7 @@ selain=$(realpath "${2:?}")
 mainos=$(realpath "${3:?}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export XDG_STATE_HOME="$work/state"
 cd "$work"
 
 fail() {
@@ -65,7 +66,7 @@ run "$vimba" --replay "$work" --dump dirdump
 # stops at its limit, every file written whole.
 {
     printf 'vimba-recording 1 vimba 1.0.0\nclock 10:20:30.40\n1\nL\no\nn\ng\nEnter\n2\n1\n'
-    awk 'BEGIN { for (i = 0; i < 16666; i++) print "t + - z ? x" }'
+    awk 'BEGIN { for (i = 0; i < 16666; i++) print "t + - z ? Esc" }'
 } >long.rec
 run "$vimba" --replay long.rec --dump limited --dump-limit 40
 [[ $status == 1 ]] || fail "a dump past its limit: status $status"

@@ -31,7 +31,7 @@ struct WavRun : testing::Test {
 };
 
 TEST_F(WavRun, NoToneOpensNothing) {
-    con::LinuxTones tones(-1);
+    con::LinuxTones tones(-1, [] {});
     tones.stop();
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(tones.problem(), "");
@@ -39,7 +39,7 @@ TEST_F(WavRun, NoToneOpensNothing) {
 
 TEST_F(WavRun, SilencesAloneAreWrittenAtTheEnd) {
     {
-        con::LinuxTones tones(-1);
+        con::LinuxTones tones(-1, [] {});
         tones.startTone(0, 0.05);
         EXPECT_FALSE(fs::exists(path)) << "a silence opens nothing";
         std::this_thread::sleep_for(60ms);
@@ -56,7 +56,7 @@ TEST_F(WavRun, SilencesAloneAreWrittenAtTheEnd) {
 TEST_F(WavRun, ASilenceHandedOverLaterStillPlacesTheToneAfterIt) {
     constexpr double kSilence = 0.1;
     {
-        con::LinuxTones tones(-1);
+        con::LinuxTones tones(-1, [] {});
         tones.startTone(0, kSilence);
         std::this_thread::sleep_for(std::chrono::duration<double>(kSilence));
         tones.startTone(440, 0.05);

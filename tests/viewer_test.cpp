@@ -265,3 +265,21 @@ TEST(ViewerTest, OpensANameTypedWithCodePageLetters) {
 }
 
 }  // namespace
+
+namespace {
+
+// As a pager the viewer is given standard input open already: no listing, no
+// prompt, the same pages, and the file closed at the end.
+TEST(ViewerTest, AnOpenFileIsShownAtOnceWithoutListingOrPrompt) {
+    Viewer v;
+    v.term.addFile("kirja.txt", letters(kPage + 1));
+    const con::FileOpening opened = v.term.openForReading("kirja.txt");
+    ASSERT_GE(opened.file, 0);
+    v.term.script("x");
+    v.term.script(con::keys::esc);
+    EXPECT_THROW(viewer::runViewerOn(v.con, opened.file, "standard input"), con::ProgramEnded);
+    EXPECT_TRUE(v.term.scriptDone());
+    v.expectRows({{1, letters(1, kPage)}});
+}
+
+}  // namespace

@@ -25,6 +25,8 @@ constexpr int kPageRows = 20;
 constexpr int kPauseRow = 22;
 constexpr std::string_view kPauseMark = "[Enter]";
 constexpr std::string_view kPrompt = "filukka:";
+// The viewer's one word of its own in English.
+constexpr con::Translation kEnglish[] = {{kPrompt, "a file: "}};
 constexpr std::size_t kBlockSize = 64 * 1024;
 // Dropped bytes are skipped this many at most between two looks at the
 // keyboard, a few microseconds of work.
@@ -82,6 +84,9 @@ public:
         if (opened.file < 0) failOn(con_, name_, opened.error);
         file_ = opened.file;
     }
+    // A file opened already, named `label` in error lines.
+    FileBytes(con::Console& con, int file, std::string label)
+        : con_(con), name_(std::move(label)), file_(file), block_(kBlockSize) {}
     ~FileBytes() { con_.closeFile(file_); }
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
@@ -135,19 +140,8 @@ void turnPage(con::Console& con) {
     }
 }
 
-}  // namespace
-
-void runViewer(con::Console& con, const std::optional<std::string>& fileName) {
-    con.setColor(kForeground, kBackground);
-    // A name from the command line is already the system's spelling.
-    std::string name;
-    if (fileName) {
-        name = *fileName;
-    } else {
-        con.runCommand("dir /w /p");
-        name = systemName(con.inputLine(kPrompt));
-    }
-    FileBytes file(con, name);
+// Streams the file's shown bytes, page by page, until Esc.
+[[noreturn]] void showFile(con::Console& con, FileBytes& file) {
     con.clearScreen();
     // The stream's colours, set once: nothing while it runs sets others.
     con.setColor(kForeground, kBackground);
@@ -180,6 +174,28 @@ void runViewer(con::Console& con, const std::optional<std::string>& fileName) {
         con.locate(screenRow, rowLetters);
         con.printText(std::string_view(&letter, 1));
     }
+}
+
+}  // namespace
+
+void runViewer(con::Console& con, const std::optional<std::string>& fileName, con::Language language) {
+    con.setColor(kForeground, kBackground);
+    // A name from the command line is already the system's spelling.
+    std::string name;
+    if (fileName) {
+        name = *fileName;
+    } else {
+        con.runCommand("dir /w /p");
+        name = systemName(con.inputLine(con::shownText(language, kEnglish, kPrompt)));
+    }
+    FileBytes file(con, name);
+    showFile(con, file);
+}
+
+void runViewerOn(con::Console& con, int file, const std::string& label) {
+    con.setColor(kForeground, kBackground);
+    FileBytes bytes(con, file, label);
+    showFile(con, bytes);
 }
 
 }  // namespace viewer
