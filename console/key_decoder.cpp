@@ -82,6 +82,13 @@ void KeyDecoder::feed(std::string_view bytes, double time, std::vector<std::stri
     if (!bytes.empty()) lastByteAt_ = time;
 }
 
+std::size_t KeyDecoder::singleByteKeys(std::string_view bytes) const {
+    if (state_ != State::ground) return 0;
+    std::size_t n = 0;
+    while (n < bytes.size() && static_cast<unsigned char>(bytes[n]) < 0x80 && bytes[n] != kEsc) ++n;
+    return n;
+}
+
 // A terminal sends a key's sequence in one go, so the gap after its last byte
 // tells a lone Esc, and an unfinished sequence (Alt+[ sends ESC [), from the
 // start of a sequence that is still coming.

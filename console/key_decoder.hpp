@@ -25,6 +25,12 @@ public:
     // decodes a flood without an allocation per key.
     void feed(std::string_view bytes, double time, std::vector<std::string>& out);
 
+    // How many bytes at the start of `bytes` are each one key of one byte,
+    // whatever follows: none while a sequence or a character is pending,
+    // else every byte up to the first Esc or byte above 127. A terminal
+    // whose queue is full counts them as arrived without decoding them.
+    std::size_t singleByteKeys(std::string_view bytes) const;
+
     // The time by which the pending bytes are resolved if nothing follows
     // them (the lone-Esc time after the last byte); none while nothing waits
     // on time.

@@ -38,6 +38,9 @@ public:
     }
 
     bool empty() const { return size_ == 0; }
+    bool full() const { return size_ == kCapacity; }
+    // Keys that arrived while the queue was full, all of them dropped.
+    void arrivedWhileFull(std::size_t keys) { arrived_ += keys; }
     std::size_t size() const { return size_; }
     // Every key that has arrived, the dropped ones included: a wait for the
     // next key press counts on this, so it ends even while the queue is full.

@@ -217,8 +217,15 @@ void LinuxTerminal::readInput(double t) {
             continue;
         }
         emptyButReadable = 0;
+        std::string_view typed(buf, static_cast<std::size_t>(n));
+        // A flood into a full queue: its plain keys would only be dropped.
+        if (queue_.full()) {
+            const std::size_t dropped = decoder_.singleByteKeys(typed);
+            queue_.arrivedWhileFull(dropped);
+            typed.remove_prefix(dropped);
+        }
         decoded_.clear();
-        decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), t, decoded_);
+        decoder_.feed(typed, t, decoded_);
         queue_.push(decoded_);
     }
     decoded_.clear();
