@@ -15,7 +15,7 @@ benches=("$@")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 git archive "$commit" | tar -x -C "$scratch"
-cp bench/*.cpp bench/CMakeLists.txt "$scratch/bench/"
+cp bench/*.cpp bench/*.c bench/*.hpp bench/CMakeLists.txt "$scratch/bench/"
 # A writer without erases does not know the window's size.
 sed -i '/setExactFit/d' "$scratch/bench/frame_size_bench.cpp"
 targets=()

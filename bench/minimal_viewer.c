@@ -1,12 +1,15 @@
 /* The peer the viewer's stream is measured against: a minimal viewer in
  * plain C doing the same job on the same terminal. It shows the bytes 'A' to
  * 'z' of a file, 79 to a row and 20 rows to a page, black on light grey;
- * each page goes out in one write; a full page shows "[Enter]" and waits in
- * a blocking read for a key, Esc ending it; at the end of the file it waits
- * for Esc. No frame writer, no model, no signals: the least a viewer can do.
+ * each page goes out in one write. Keys typed while a page streams are
+ * taken and dropped, Esc among them ending it (looked for at each block of
+ * the file and before each pause); a full page shows "[Enter]" and waits for
+ * a key, Esc ending it; at the end of the file it waits for Esc. No frame
+ * writer, no model, no signals: the least a viewer can do.
  *
  * Usage: minimal_viewer FILE */
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <string.h>
 #include <termios.h>
@@ -42,9 +45,19 @@ static void flushPage(void) {
     used = 0;
 }
 
-/* Blocks for one key; 1 when it is Esc or the terminal has gone. */
+/* Takes what was typed so far without waiting; 1 when it held Esc. */
+static int escTyped(void) {
+    unsigned char keys[256];
+    for (ssize_t n; (n = read(STDIN_FILENO, keys, sizeof keys)) > 0;)
+        if (memchr(keys, kEsc, (size_t)n)) return 1;
+    return 0;
+}
+
+/* Waits for one key; 1 when it is Esc or the terminal has gone. */
 static int escPressed(void) {
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
     unsigned char key;
+    poll(&p, 1, -1);
     return read(STDIN_FILENO, &key, 1) != 1 || key == kEsc;
 }
 
@@ -56,6 +69,9 @@ int main(int argc, char** argv) {
     tcgetattr(STDIN_FILENO, &saved);
     raw = saved;
     cfmakeraw(&raw);
+    /* Reads return at once, with what was typed or nothing. */
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 
     static unsigned char block[1 << 16];
@@ -63,6 +79,10 @@ int main(int argc, char** argv) {
     startPage();
     startRow(row);
     for (ssize_t n; !done && (n = read(file, block, sizeof block)) > 0;) {
+        if (escTyped()) {
+            done = 1;
+            break;
+        }
         for (ssize_t i = 0; i < n && !done; ++i) {
             const unsigned char b = block[i];
             if ((unsigned char)(b - 'A') > 'z' - 'A') continue;
@@ -70,6 +90,10 @@ int main(int argc, char** argv) {
                 letters = 0;
                 if (++row > kPageRows) {
                     put("\x1b[22;1H[Enter]", 14);
+                    if (escTyped()) {
+                        done = 1;
+                        break;
+                    }
                     flushPage();
                     if (escPressed()) done = 1;
                     startPage();

@@ -2,16 +2,19 @@
 // letters of the same file and a minimal C viewer (minimal_viewer.c): a file
 // without letters and a text file, in memory (the scripted terminal) and
 // through the real terminal code on a pseudo-terminal of 80 x 25, whose
-// output is read and thrown away. MB/s of file; on the text file a page
-// pause gets its key from a steady stream of spaces, which the stream itself
-// swallows, and the MB/s of the viewer process's CPU time show its own cost,
-// its instructions per MB where the machine counts them.
+// output is read and thrown away. MB/s of file, and MB/s of the viewer
+// process's CPU time, which show its own cost (its instructions per MB too,
+// where the machine counts them). Both viewers swallow keys typed while a
+// page streams, so a page pause gets its key in ping-pong, the same way for
+// both: one space once the viewer sleeps with all its output read, and no
+// other until it has written again.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <linux/perf_event.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -23,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -166,25 +170,63 @@ long long readPosition(pid_t pid, const std::string& name) {
     return -1;
 }
 
-// Types `bytes` into the terminal as far as its input has room: a full input
-// only means the viewer is busy.
-void offer(int master, std::string_view bytes) {
-    [[maybe_unused]] const ssize_t written = write(master, bytes.data(), bytes.size());
-}
-
-// Drains the terminal's output; true once `mark` has been seen.
+// Drains the terminal's output; true once `mark` has been seen, or, without
+// a mark, when anything came.
 bool drain(int master, std::string& seen, const std::string& mark) {
     char buf[1 << 16];
+    bool any = false;
     for (;;) {
         const ssize_t n = read(master, buf, sizeof buf);
         if (n <= 0) break;
+        any = true;
         if (!mark.empty()) {
             seen.append(buf, static_cast<std::size_t>(n));
             if (seen.size() > 4096) seen.erase(0, seen.size() - 4096);
         }
     }
-    return !mark.empty() && seen.find(mark) != std::string::npos;
+    return mark.empty() ? any : seen.find(mark) != std::string::npos;
 }
+
+// Whether the process behind `stat` (its open /proc/PID/stat) sleeps: with
+// its output all read, a viewer sleeps only where it waits for a key.
+bool sleeping(int stat) {
+    char buf[256];
+    const ssize_t n = pread(stat, buf, sizeof buf - 1, 0);
+    if (n <= 0) return false;
+    buf[n] = '\0';
+    const char* close = std::strrchr(buf, ')');
+    return close != nullptr && close[1] == ' ' && close[2] == 'S';
+}
+
+// The page keys in ping-pong: a space once the viewer sleeps with its output
+// all read, then none until it has written again. A space that comes while
+// a page streams (the viewer was only waiting to write) is swallowed like
+// any key there, and the next pause gets its own.
+class PageKeys {
+public:
+    PageKeys(int master, pid_t pid)
+        : master_(master), stat_(open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY)) {}
+    ~PageKeys() { close(stat_); }
+    PageKeys(const PageKeys&) = delete;
+    PageKeys& operator=(const PageKeys&) = delete;
+
+    // One round: the output read, and a space typed if the viewer waits.
+    void serve(std::string& seen) {
+        if (drain(master_, seen, "")) answered_ = false;
+        if (answered_ || !sleeping(stat_) || drain(master_, seen, "")) return;
+        if (write(master_, " ", 1) == 1) {
+            answered_ = true;
+            ++spaces_;
+        }
+    }
+    long spaces() const { return spaces_; }
+
+private:
+    int master_;
+    int stat_;
+    bool answered_ = false;
+    long spaces_ = 0;
+};
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
@@ -239,24 +281,27 @@ StreamCost streamOnPty(benchmark::State& state, const StreamFile& f, const std::
         const std::string typed = f.name + "\r";
         if (write(master, typed.data(), typed.size()) < 0) state.SkipWithError("no terminal");
     }
+    // The driver's short waits for output end within microseconds.
+    prctl(PR_SET_TIMERSLACK, 1000UL);
+    PageKeys pageKeys(master, pid);
     const auto start = Clock::now();
     auto lastLook = start;
     const auto total = static_cast<long long>(kFileBytes);
-    const std::string spaces(256, ' ');
     const std::string flood(4096, 'x');
     std::size_t flooded = 0;
+    const timespec shortWait{0, 20'000};
     for (;;) {
-        // A few hundred spaces a millisecond: every page pause soon gets one,
-        // and the keys the stream has not yet taken stay few.
-        if (f.pages > 0) offer(master, spaces);
         while (flooded < floodBytes) {
             const ssize_t n = write(master, flood.data(), std::min(flood.size(), floodBytes - flooded));
             if (n <= 0) break;
             flooded += static_cast<std::size_t>(n);
         }
-        drain(master, seen, "");
+        if (f.pages > 0)
+            pageKeys.serve(seen);
+        else
+            drain(master, seen, "");
         pollfd p{master, POLLIN, 0};
-        poll(&p, 1, 1);
+        ppoll(&p, 1, &shortWait, nullptr);
         if (Clock::now() - lastLook > std::chrono::milliseconds(5)) {
             lastLook = Clock::now();
             if (readPosition(pid, f.name) >= total) break;
@@ -264,13 +309,14 @@ StreamCost streamOnPty(benchmark::State& state, const StreamFile& f, const std::
     }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     if (floodBytes > 0) state.counters["flood_MB_in"] = static_cast<double>(flooded) / kMegabyte;
-    // The pages of the last block read still get their spaces; then the
-    // queued spaces go, and a lone Esc ends the viewer.
+    // The pages of the last block read still get their spaces; then a lone
+    // Esc ends the viewer.
     for (const auto until = Clock::now() + std::chrono::milliseconds(200); Clock::now() < until;) {
-        if (f.pages > 0) offer(master, spaces);
-        drain(master, seen, "");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (f.pages > 0) pageKeys.serve(seen);
+        pollfd p{master, POLLIN, 0};
+        ppoll(&p, 1, &shortWait, nullptr);
     }
+    if (f.pages > 0) state.counters["page_keys"] = static_cast<double>(pageKeys.spaces());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     drain(master, seen, "");
     if (write(master, "\x1b", 1) < 0) state.SkipWithError("no terminal");

@@ -4,6 +4,7 @@
 // go to the terminal's services, or to their defaults where it has none.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <span>
 #include <string>
@@ -46,6 +47,8 @@ public:
     void setColor(Fg foreground, Bg background) {
         screen_.setColor(sixteenBits(foreground), sixteenBits(background));
     }
+    // A locate(row, col + i) and a one-byte printText for each byte i.
+    void printEachAt(int row, int col, std::string_view bytes) { screen_.printEachAt(row, col, bytes); }
     void printText(std::string_view text) {
         if (text.size() == 1)
             screen_.printByte(static_cast<std::uint8_t>(text[0]));
@@ -65,6 +68,14 @@ public:
         if (++pollsSinceClock_ < kPollsPerClockCheck && !terminal_.mayHaveKeys()) return {};
         return pollKeySlowly();
     }
+    // How many pollKey calls from now on would return the empty text
+    // without a look at anything (the terminal knows its queue to be empty
+    // and the clock is not due), and the making of such calls in one step:
+    // a loop with nothing to do between them takes its work in runs.
+    int quietPolls() const {
+        return terminal_.mayHaveKeys() ? 0 : std::max(0, kPollsPerClockCheck - 1 - pollsSinceClock_);
+    }
+    void makeQuietPolls(int polls) { pollsSinceClock_ += polls; }
     // Blocks, using no CPU, until a key is queued, and takes it.
     std::string readKey();
     std::string inputLine(std::string_view prompt);

@@ -10,6 +10,7 @@
 #include "frame_writer.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
@@ -79,7 +80,13 @@ std::string sgrColor(bool foreground, int color, ColorDepth depth) {
 }  // namespace
 
 FrameWriter::FrameWriter(ColorDepth depth) {
-    for (int b = 0; b < 256; ++b) glyphs_[static_cast<std::size_t>(b)] = cp437Glyph(static_cast<std::uint8_t>(b));
+    for (int b = 0; b < 256; ++b) {
+        const std::string_view glyph = cp437Glyph(static_cast<std::uint8_t>(b));
+        GlyphBytes& g = glyphBytes_[static_cast<std::size_t>(b)];
+        std::copy_n(glyph.begin(), std::min(glyph.size(), g.bytes.size()), g.bytes.begin());
+        g.size = static_cast<std::uint8_t>(std::min(glyph.size(), g.bytes.size()));
+        glyphs_[static_cast<std::size_t>(b)] = std::string_view(glyph.data(), g.size);
+    }
     for (int c = 0; c < 16; ++c) {
         fgParam_[static_cast<std::size_t>(c)] = sgrColor(true, c, depth);
         bgParam_[static_cast<std::size_t>(c)] = sgrColor(false, c, depth);
@@ -244,18 +251,32 @@ void FrameWriter::drawRow(int row) {
             continue;
         }
         // The glyphs that follow in the pen's look go out as they come: the
-        // cursor already stands on each and the pen needs no change.
-        for (;;) {
-            const std::size_t at = base + static_cast<std::size_t>(col - 1);
-            out_ += glyphs_[want_[at].byte];
-            shown_[at] = want_[at];
-            ++col;
-            if (col > kTerminalColumns) break;
-            const Shown& next = want_[at + 1];
-            if (next == shown_[at + 1] || next.byte == ' ' || next.fg != pen_.fg || next.bg != pen_.bg ||
-                next.blink != pen_.blink)
+        // cursor already stands on each and the pen needs no change. The
+        // run is found first and then written in one piece.
+        const std::size_t from = base + static_cast<std::size_t>(col - 1);
+        const std::size_t rowEnd = base + kTerminalColumns;
+        std::size_t to = from + 1;
+        // The pen's look in a cell's place: all but its byte.
+        const auto penLook = std::bit_cast<std::uint32_t>(Shown{0, pen_.fg, pen_.bg, pen_.blink});
+        for (; to != rowEnd; ++to) {
+            const Shown& next = want_[to];
+            if (next == shown_[to] || next.byte == ' ' || (std::bit_cast<std::uint32_t>(next) & ~0xFFu) != penLook)
                 break;
         }
+        // Each glyph is copied as its four bytes, the room for the last one's
+        // spare bytes cut off again after.
+        const std::size_t used = out_.size();
+        out_.resize(used + 4 * (to - from));
+        char* put = out_.data() + used;
+        for (std::size_t at = from; at != to; ++at) {
+            const GlyphBytes& glyph = glyphBytes_[want_[at].byte];
+            std::memcpy(put, glyph.bytes.data(), glyph.bytes.size());
+            put += glyph.size;
+        }
+        out_.resize(static_cast<std::size_t>(put - out_.data()));
+        std::copy(want_.begin() + static_cast<std::ptrdiff_t>(from), want_.begin() + static_cast<std::ptrdiff_t>(to),
+                  shown_.begin() + static_cast<std::ptrdiff_t>(from));
+        col += static_cast<int>(to - from);
         // After the last column the terminal waits to wrap, and where the
         // cursor then stands depends on the terminal's width.
         col_ = col > kTerminalColumns ? 0 : col;
@@ -301,6 +322,16 @@ int FrameWriter::eraseFrom(int row, int col) {
 
 void FrameWriter::moveTo(int row, int col) {
     if (row == row_ && col == col_) return;
+    // A few cells ahead on the same row, each one byte: rewriting them
+    // (at most 4 bytes) is never longer than any step (4 bytes and up from
+    // column 2 on), so the choice below needs no weighing.
+    if (std::size_t cost = 0; row == row_ && col_ != 0 && col > col_ && canBridge(row, col_, col, cost) &&
+                              cost == static_cast<std::size_t>(col - col_)) {
+        const std::size_t base = static_cast<std::size_t>(row - 1) * kTerminalColumns;
+        for (int c = col_; c < col; ++c) out_ += glyphBytes_[shown_[base + static_cast<std::size_t>(c - 1)].byte].bytes[0];
+        col_ = col;
+        return;
+    }
     enum class Way { absolute, bridge, relative, fromColumnOne } way = Way::absolute;
     std::size_t best = cupLength(row, col);
     std::size_t vertical = 0;

@@ -75,8 +75,14 @@ private:
     void appendSgrParam(std::string_view param, bool& first);
     void setCursorVisible(bool visible);
 
-    // The glyphs' UTF-8, looked up without a call for every cell drawn.
+    // The glyphs' UTF-8, looked up without a call for every cell drawn; and
+    // the same in four bytes each, which a run of glyphs copies whole.
+    struct GlyphBytes {
+        std::array<char, 4> bytes{};
+        std::uint8_t size = 0;
+    };
     std::array<std::string_view, 256> glyphs_;
+    std::array<GlyphBytes, 256> glyphBytes_;
     std::array<std::string, 16> fgParam_;
     std::array<std::string, 16> bgParam_;
     Grid want_{};

@@ -2,6 +2,7 @@
 #include "projection.hpp"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 
 namespace con {
@@ -17,11 +18,16 @@ constexpr std::array<std::array<std::uint8_t, 3>, 2> kGraphicsPalettes = {{{2, 4
 void projectRow(const Screen& screen, int row, std::span<ShownCell, kTerminalColumns> out) {
     const std::span<const Cell, kTextWidth> cells = screen.rowCells(row);
     if (screen.mode() == Mode::text) {
+        // A cell and its projection as four bytes each (byte, foreground,
+        // background, blink), masked without branches, so that the compiler
+        // does a row in vector steps.
+        static_assert(sizeof(Cell) == 4 && sizeof(ShownCell) == 4);
+        constexpr std::uint32_t kShown = 0x01'07'0F'FF;  // blink, bg & 7, fg & 15, byte
+        constexpr std::uint32_t kBlank = 0x01'07'00'00;  // a blank keeps its background and blink
         for (std::size_t col = 0; col < kTextWidth; ++col) {
-            const Cell& c = cells[col];
-            const auto bg = static_cast<std::uint8_t>(c.bg & 7);
-            out[col] = isBlankByte(c.byte) ? ShownCell{' ', 0, bg, c.blink}
-                                           : ShownCell{c.byte, static_cast<std::uint8_t>(c.fg & 15), bg, c.blink};
+            const auto v = std::bit_cast<std::uint32_t>(cells[col]);
+            const auto byte = static_cast<std::uint8_t>(v);
+            out[col] = std::bit_cast<ShownCell>(isBlankByte(byte) ? (v & kBlank) | ' ' : v & kShown);
         }
         return;
     }

@@ -6,6 +6,7 @@
 // cells, its glyph in the palette's colour over the graphics background.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -22,8 +23,13 @@ struct ShownCell {
     std::uint8_t fg = 7;
     std::uint8_t bg = 0;
     bool blink = false;
-    friend bool operator==(const ShownCell&, const ShownCell&) = default;
+    // The four fields at once: the frame writer compares every cell of a
+    // changed row.
+    friend bool operator==(const ShownCell& a, const ShownCell& b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    }
 };
+static_assert(sizeof(ShownCell) == 4);
 
 // Bytes whose glyph shows nothing but the background.
 constexpr bool isBlankByte(std::uint8_t byte) { return byte == 0 || byte == ' ' || byte == 0xFF; }

@@ -82,8 +82,11 @@ void Screen::printNumber(double value) { printText(numberText(value) + " "); }
 
 void Screen::clear() {
     const Cell blank = paint(mode_, fg_, bg_, ' ');
-    for (int row = 1; row <= kViewportRows; ++row)
-        for (int col = 1; col <= width(); ++col) cell(row, col) = blank;
+    const auto w = static_cast<std::ptrdiff_t>(width());
+    for (int row = 1; row <= kViewportRows; ++row) {
+        const auto start = cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 1));
+        std::fill(start, start + w, blank);
+    }
     row_ = 1;
     col_ = 1;
 }

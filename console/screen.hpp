@@ -70,6 +70,29 @@ public:
         writeByte(byte);
         newline();
     }
+    // locate(row, col + i) and printByte for each byte i, in one step where
+    // that is plainly the same: the bytes written side by side within the
+    // row, and the line ended after each, which leaves the cursor at the
+    // start of the next row when no newline scrolls.
+    void printEachAt(int row, int col, std::string_view bytes) {
+        const auto n = static_cast<int>(bytes.size());
+        if (n == 0) return;
+        if (row < 1 || row >= kViewportRows || col < 1 || col + n - 1 > width()) {
+            for (int i = 0; i < n; ++i) {
+                locate(row, col + i);
+                printByte(static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(i)]));
+            }
+            return;
+        }
+        Cell* c = &cells_[static_cast<std::size_t>(row - 1) * kTextWidth + static_cast<std::size_t>(col - 1)];
+        Cell pen = pen_;
+        for (char b : bytes) {
+            pen.byte = static_cast<std::uint8_t>(b);
+            *c++ = pen;
+        }
+        row_ = row + 1;
+        col_ = 1;
+    }
     void printTextZone(std::string_view text);
     void printNumber(double value);
     void clear();

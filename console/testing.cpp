@@ -8,7 +8,10 @@
 
 namespace con {
 
-void ScriptedTerminal::typeAhead(std::string key) { queue_.push_back(std::move(key)); }
+void ScriptedTerminal::typeAhead(std::string key) {
+    queue_.push_back(std::move(key));
+    noteQueue();
+}
 
 void ScriptedTerminal::script(std::string key) { script_.push_back(std::move(key)); }
 
@@ -31,6 +34,7 @@ std::string ScriptedTerminal::takeQueuedKey() {
     if (queue_.empty()) return {};
     std::string key = std::move(queue_.front());
     queue_.pop_front();
+    noteQueue();
     return key;
 }
 
@@ -38,6 +42,7 @@ void ScriptedTerminal::blockForNewKey() {
     if (script_.empty()) throw ScriptExhausted{};
     queue_.push_back(std::move(script_.front()));
     script_.pop_front();
+    noteQueue();
 }
 
 void ScriptedTerminal::blockForQueuedKey() {

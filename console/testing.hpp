@@ -40,6 +40,13 @@ public:
     void script(std::string key);
     // Every byte of `bytes` as one scripted key.
     void scriptText(std::string_view bytes);
+    // From now on says when its queue is empty, as the real terminal does:
+    // the console then looks at the queue, and onPoll is called, only at
+    // every so many polls.
+    void reportEmptyQueue() {
+        reportsEmpty_ = true;
+        noteQueue();
+    }
     bool scriptDone() const { return script_.empty(); }
     std::size_t queued() const { return queue_.size(); }
 
@@ -47,8 +54,15 @@ public:
     // program is busy (the argument counts those calls so far, from 1).
     std::function<void(ScriptedTerminal&, long)> onPoll;
 
+    // Called at every queueTypedKeys, where a terminal that says when its
+    // queue is empty gets the keys typed while the program is busy.
+    std::function<void(ScriptedTerminal&)> onCollect;
+
     void setTimeOfDay(TimeOfDay t) { timeOfDay_ = t; }
     void advance(double seconds) { now_ += seconds; }
+    // Every reading of the clock moves it on by `seconds` first, as if the
+    // program were busy in between.
+    void advanceAtEveryReading(double seconds) { step_ = seconds; }
     // Output that runShell returns for a command line.
     void setShellOutput(std::string line, std::string output);
     // What workingDirectory returns; an empty, readable directory until set.
@@ -75,12 +89,15 @@ public:
     // Only notes that the program has ended.
     void showLastPicture(const Screen&) override { ended_ = true; }
     std::string takeQueuedKey() override;
-    // Scripted keys are queued already: only counted.
-    void queueTypedKeys() override { ++collects_; }
+    // Scripted keys are queued already: only counted, and onCollect called.
+    void queueTypedKeys() override {
+        ++collects_;
+        if (onCollect) onCollect(*this);
+    }
     // With the queue empty, presses the next scripted key.
     void blockForQueuedKey() override;
     void blockForNewKey() override;
-    double now() override { return now_; }
+    double now() override { return now_ += step_; }
     void sleepUntil(double time) override;
     TimeOfDay timeOfDay() override { return timeOfDay_; }
     Services services() override { return {this, this, this, this}; }
@@ -106,10 +123,16 @@ private:
         std::size_t pos;
     };
 
+    void noteQueue() {
+        if (reportsEmpty_) setMayHaveKeys(!queue_.empty());
+    }
+
+    bool reportsEmpty_ = false;
     std::deque<std::string> queue_;
     std::deque<std::string> script_;
     long polls_ = 0;
     double now_ = 0.0;
+    double step_ = 0.0;
     TimeOfDay timeOfDay_{};
     std::map<std::string, std::string, std::less<>> shellOutput_;
     std::vector<ToneCall> tones_;

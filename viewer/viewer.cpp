@@ -112,6 +112,27 @@ public:
         return *found;
     }
 
+    // Up to `most` shown bytes of the block read already, as as many calls
+    // of nextShown would give them: each found within a scan step of the
+    // one before. Stops short at the block's end.
+    std::size_t takeShown(char* out, std::size_t most) {
+        const unsigned char* const block = block_.data();
+        const std::size_t end = end_;
+        std::size_t n = 0;
+        std::size_t at = pos_;
+        std::size_t taken = at;  // just after the last byte taken
+        std::size_t stop = std::min(end, at + kScanStep);
+        while (n < most && at != stop) {
+            const unsigned char byte = block[at++];
+            if (!isShown(byte)) continue;
+            out[n++] = static_cast<char>(byte);
+            taken = at;
+            stop = std::min(end, at + kScanStep);
+        }
+        pos_ = taken;
+        return n;
+    }
+
 private:
     con::Console& con_;
     std::string name_;
@@ -173,6 +194,16 @@ void turnPage(con::Console& con) {
         const char letter = static_cast<char>(byte);
         con.locate(screenRow, rowLetters);
         con.printText(std::string_view(&letter, 1));
+        // While the keyboard is known to be quiet, the passes up to its next
+        // look find no key: the letters they take from the block read
+        // already go onto the row in one step, up to the row's end.
+        if (const int quiet = con.quietPolls(); quiet > 0 && rowLetters < kRowLetters) {
+            char run[kRowLetters];
+            const std::size_t n = file.takeShown(run, std::min(static_cast<std::size_t>(quiet), kRowLetters - rowLetters));
+            con.makeQuietPolls(static_cast<int>(n));
+            con.printEachAt(screenRow, static_cast<int>(rowLetters) + 1, std::string_view(run, n));
+            rowLetters += n;
+        }
     }
 }
 
