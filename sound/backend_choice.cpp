@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "tone_event_speaker.hpp"
+
 namespace sound {
 
 namespace {
@@ -19,6 +21,7 @@ BackendChoice chooseBackend(const SoundEnvironment& environment, const SoundProb
         if (path.empty()) return {};
         return {Backend::wavFile, std::string(path)};
     }
+    if (const auto fd = toneEventDescriptor(setting)) return {Backend::toneEvents, {}, *fd};
     if (probes.consoleSpeaker()) return {Backend::consoleSpeaker, {}};
     if (environment.overSsh && setting != "on") return {};
     if (probes.audioDevice()) return {Backend::audioDevice, {}};

@@ -8,7 +8,7 @@
 
 namespace sound {
 
-enum class Backend { silent, consoleSpeaker, audioDevice, wavFile };
+enum class Backend { silent, consoleSpeaker, audioDevice, wavFile, toneEvents };
 
 struct SoundEnvironment {
     std::string setting;     // VIMBA_SOUND, empty when unset
@@ -25,10 +25,11 @@ struct SoundProbes {
 struct BackendChoice {
     Backend backend = Backend::silent;
     std::string wavPath;  // for Backend::wavFile
+    int eventDescriptor = -1;  // for Backend::toneEvents
     friend bool operator==(const BackendChoice&, const BackendChoice&) = default;
 };
 
-// "off": silent. "wav:PATH": the file. "on": the console's speaker, else the
+// "off": silent. "wav:PATH": the file. "fd:N": tone events on descriptor N. "on": the console's speaker, else the
 // audio device, else silent. "auto", unset or anything else: the same, but
 // over SSH no audio device (it would sound on the far machine).
 BackendChoice chooseBackend(const SoundEnvironment& environment, const SoundProbes& probes);

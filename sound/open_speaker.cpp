@@ -9,6 +9,7 @@
 #include "audio_device_speaker.hpp"
 #include "backend_choice.hpp"
 #include "console_speaker.hpp"
+#include "tone_event_speaker.hpp"
 #include "tone_span.hpp"
 #include "wav_speaker.hpp"
 
@@ -35,6 +36,8 @@ std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<doubl
             if (auto file = WavFile::create(choice.wavPath, kSampleRate))
                 return std::make_unique<WavSpeaker>(std::move(file), clock());
             break;
+        case Backend::toneEvents:
+            return std::make_unique<ToneEventSpeaker>(choice.eventDescriptor);
         case Backend::silent:
             break;
     }

@@ -1,0 +1,38 @@
+#include "lobby.hpp"
+
+#include <cmath>
+
+#include "live_game.hpp"
+
+namespace server {
+
+nlohmann::json gameJson(const GameRecord& r) {
+    nlohmann::json out = {{"id", r.id},       {"state", stateName(r.state)}, {"name", r.name},
+                          {"race", r.race},   {"profession", r.profession},  {"level", r.level},
+                          {"turn", r.turn},   {"points", r.points},          {"keys", r.keys},
+                          {"started", r.started}};
+    if (r.state == GameState::finished) {
+        out["outcome"] = r.outcome;
+        out["ended"] = r.ended;
+    }
+    return out;
+}
+
+nlohmann::json lobbyJson(ServerContext& ctx) {
+    nlohmann::json live = nlohmann::json::array();
+    for (const auto& [id, game] : ctx.live) {
+        nlohmann::json entry = gameJson(game->lobbyRecord());
+        entry["spectators"] = game->spectatorCount();
+        entry["watchable"] = game->spectatorsAllowed();
+        entry["idleSeconds"] = std::floor(game->idleSeconds());
+        live.push_back(std::move(entry));
+    }
+    nlohmann::json resumable = nlohmann::json::array(), finished = nlohmann::json::array();
+    for (const GameRecord& r : ctx.games.list(GameState::resumable, kListedGames))
+        if (!ctx.live.contains(r.id)) resumable.push_back(gameJson(r));
+    for (const GameRecord& r : ctx.games.list(GameState::finished, kListedGames))
+        if (r.outcome != "none") finished.push_back(gameJson(r));
+    return {{"live", live}, {"resumable", resumable}, {"finished", finished}};
+}
+
+}  // namespace server
