@@ -61,11 +61,13 @@ bool applyFigures(RecordingStore& recordings, GameRecord& record) {
     return true;
 }
 
-std::shared_ptr<LiveGame> LiveGame::start(ServerContext& ctx, GameRecord record, bool resume) {
+std::shared_ptr<LiveGame> LiveGame::start(ServerContext& ctx, GameRecord record, bool resume,
+                                          const std::string& clock) {
     const std::filesystem::path file = ctx.recordings.fileFor(record.id);
     GameLaunch launch{ctx.settings.vimba, {resume ? "--resume" : "--record", file.filename().string()},
                       file.parent_path(), ctx.settings.limits, ctx.settings.runAs};
-    if (!resume && !ctx.settings.gameClock.empty()) launch.arguments.insert(launch.arguments.end(), {"--clock", ctx.settings.gameClock});
+    const std::string& startClock = clock.empty() ? ctx.settings.gameClock : clock;
+    if (!resume && !startClock.empty()) launch.arguments.insert(launch.arguments.end(), {"--clock", startClock});
     const GameProcess process = startGame(launch);
     record.state = GameState::live;
     auto game = std::make_shared<LiveGame>(ctx, std::move(record), process);

@@ -25,9 +25,11 @@ namespace server {
 
 class LiveGame : public std::enable_shared_from_this<LiveGame> {
 public:
-    // Starts the process of `record` (new: recording; otherwise resumed) and
-    // enters the game in the context's live games. Throws std::system_error.
-    static std::shared_ptr<LiveGame> start(ServerContext& ctx, GameRecord record, bool resume);
+    // Starts the process of `record` (new: recording, from `clock` when one
+    // is given; otherwise resumed) and enters the game in the context's live
+    // games. Throws std::system_error.
+    static std::shared_ptr<LiveGame> start(ServerContext& ctx, GameRecord record, bool resume,
+                                           const std::string& clock = {});
 
     LiveGame(ServerContext& ctx, GameRecord record, GameProcess process);
     ~LiveGame();

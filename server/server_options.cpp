@@ -9,6 +9,7 @@ namespace server {
 const std::string_view kServerUsage =
     "usage: vimba-server [--listen ADDRESS:PORT] [--data DIR] [--vimba PROGRAM] [--web DIR] [--origin ORIGIN]...\n"
     "                    [--max-games N] [--max-connections-per-address N] [--idle-minutes N] [--game-clock T]\n"
+    "                    [--admin NAME]\n"
     "                    | --help | --version";
 
 const std::string_view kServerHelp =
@@ -23,6 +24,7 @@ const std::string_view kServerHelp =
     "  --max-connections-per-address N   open connections from one address (default 32)\n"
     "  --idle-minutes N        a game without a key for N minutes ends, resumable (default 30)\n"
     "  --game-clock T          every new game starts as if the clock said T (HH:MM:SS[.cc]): a fixed seed\n"
+    "  --admin NAME            the account that may end games, hide players and block addresses\n"
     "\n"
     "SIGTERM or Ctrl-C end the server; its games stay resumable.\n";
 
@@ -78,6 +80,8 @@ ServerOptions parseServerOptions(std::span<const std::string_view> args) {
             o.gameClock = valueOf(args, i);
             if (!con::recording::parseClock(o.gameClock))
                 throw ServerOptionError("bad clock time: " + o.gameClock + " (HH:MM:SS or HH:MM:SS.cc)");
+        } else if (a == "--admin") {
+            o.admin = valueOf(args, i);
         } else if (a == "--max-games") {
             o.limits.maxGames = number(a, valueOf(args, i), 1, 100000);
         } else if (a == "--max-connections-per-address") {
