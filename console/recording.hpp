@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "numbers.hpp"
 
@@ -20,6 +22,10 @@ inline constexpr std::string_view kFormatName = "vimba-recording";
 inline constexpr int kFormatVersion = 1;
 // No line of a recording is longer; anything longer is not a recording.
 inline constexpr std::size_t kLongestLine = 256;
+// A recording is read whole before it is played; a longer file is refused.
+// At two bytes or more a key, that is at most 32 Mi keys, held in as many
+// 16-bit codes: a game of a key a second for a year fits.
+inline constexpr std::size_t kLargestRecording = std::size_t{64} << 20;
 
 // "HH:MM:SS" or "HH:MM:SS.cc", two digits each; empty when not such a time.
 std::optional<TimeOfDay> parseClock(std::string_view text);
@@ -37,9 +43,9 @@ struct FormatError : std::runtime_error {
     std::size_t line;
 };
 
-// Reads a recording a line at a time, so memory stays the same whatever the
-// file's size. The constructor reads the header; each next() gives the next
-// key, or nothing at the end. Both throw FormatError.
+// Reads a recording a line at a time, at most kLargestRecording bytes. The
+// constructor reads the header; each next() gives the next key, or nothing
+// at the end. Both throw FormatError.
 class Reader {
 public:
     explicit Reader(std::istream& in);
@@ -56,10 +62,36 @@ private:
 
     std::istream& in_;
     std::size_t line_ = 0;
+    std::size_t bytes_ = 0;
     std::string text_;       // the key line being read
     std::size_t pos_ = 0;    // where its next name starts
     TimeOfDay clock_{};
     std::string programVersion_;
 };
+
+// Key texts in memory, one 16-bit code each: a byte, or 256 plus the scan
+// code of a key that is byte 0 and a scan code.
+class KeySequence {
+public:
+    // `key` is one byte, or byte 0 and a scan code, as every key name reads.
+    void push_back(std::string_view key);
+    std::string operator[](std::size_t index) const;
+    std::size_t size() const { return codes_.size(); }
+    bool empty() const { return codes_.empty(); }
+
+private:
+    std::vector<std::uint16_t> codes_;
+};
+
+// A whole recording, read and checked.
+struct Recording {
+    TimeOfDay clock{};
+    std::string programVersion;
+    KeySequence keys;
+};
+
+// Reads a whole recording; throws FormatError at the first bad line or where
+// the bound is passed.
+Recording readRecording(std::istream& in);
 
 }  // namespace con::recording

@@ -1,7 +1,7 @@
 // vimba: the dungeon game on the terminal, from a given clock if asked,
 // recorded to a file if asked; or a recorded game shown again, on the
 // terminal or written down screen by screen.
-#include <fstream>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -19,6 +19,7 @@
 #include "system/linux_terminal.hpp"
 #include "system/recording_file.hpp"
 #include "system/screen_dump.hpp"
+#include "system/standard_output.hpp"
 
 namespace {
 
@@ -34,40 +35,28 @@ int startError(std::string_view message) {
     return kUsageStatus;
 }
 
-void playGame(con::Terminal& terminal) {
+// --lang, else VIMBA_LANG, else Finnish.
+con::Language languageOf(const game::Options& o) {
+    return o.language.value_or(con::languageFromSetting(std::getenv("VIMBA_LANG")));
+}
+
+void playGame(con::Terminal& terminal, con::Language language) {
     con::Console console(terminal);
     con::Rng rng;
-    game::Game g{{}, console, rng};
+    game::Game g{{}, console, rng, language};
     game::run(g);
 }
 
-// The recording is read to its end before anything is shown, so that a bad
-// file is refused with the terminal untouched.
-std::optional<std::string> checkRecording(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return file + ": cannot be opened";
-    try {
-        con::recording::Reader reader(in);
-        while (reader.next()) {
-        }
-    } catch (const con::recording::FormatError& e) {
-        return file + ":" + std::to_string(e.line) + ": " + e.what();
-    }
-    return std::nullopt;
-}
-
 // A replay in memory: ends when the game ends or the recording runs out.
-int dumpReplay(const game::Options& o) {
+int dumpReplay(const game::Options& o, const con::recording::Recording& recording) {
     std::optional<con::ScreenDump> dump;
     try {
-        dump.emplace(o.dumpDirectory);
+        dump.emplace(o.dumpDirectory, recording.keys.size() + 1, o.dumpLimit);
     } catch (const std::exception& e) {
         return startError(e.what());
     }
-    std::ifstream in(o.replayFile, std::ios::binary);
-    con::recording::Reader reader(in);
     try {
-        game::replayInMemory(reader, o.replayFile, *dump);
+        game::replayInMemory(recording, *dump, languageOf(o));
     } catch (const con::ProgramFailed& failure) {
         std::cerr << failure.message << '\n';
         return 1;
@@ -75,15 +64,25 @@ int dumpReplay(const game::Options& o) {
     return 0;
 }
 
-int replayOnTerminal(const game::Options& o) {
-    std::ifstream in(o.replayFile, std::ios::binary);
-    con::recording::Reader reader(in);
+int replayOnTerminal(const game::Options& o, const con::recording::Recording& recording) {
     return con::runOnTerminal("vimba", [&](con::Terminal& terminal) {
         con::TerminalPlayback playback(
             terminal, o.toEnd ? con::TerminalPlayback::Pace::toEnd : con::TerminalPlayback::Pace::paced);
-        con::ReplayTerminal replay(reader, o.replayFile, playback, &terminal);
-        playGame(replay);
+        con::ReplayTerminal replay(recording, playback, &terminal);
+        playGame(replay, languageOf(o));
     });
+}
+
+// The recording is read once, whole, before anything is shown, so that a bad
+// file is refused with the terminal untouched.
+int replay(const game::Options& o) {
+    con::recording::Recording recording;
+    try {
+        recording = con::loadRecording(o.replayFile);
+    } catch (const std::exception& e) {
+        return startError(e.what());
+    }
+    return o.dumpDirectory.empty() ? replayOnTerminal(o, recording) : dumpReplay(o, recording);
 }
 
 int play(const game::Options& o) {
@@ -103,9 +102,9 @@ int play(const game::Options& o) {
         if (file) {
             file->start(con::recording::header(VIMBA_VERSION, clock));
             con::RecordingTerminal recording(seeded, *file);
-            playGame(recording);
+            playGame(recording, languageOf(o));
         } else {
-            playGame(seeded);
+            playGame(seeded, languageOf(o));
         }
     });
 }
@@ -122,14 +121,11 @@ int main(int argc, char** argv) {
     }
     switch (o.action) {
         case game::Options::Action::help:
-            std::cout << game::kHelp;
-            return 0;
+            return con::printAndEnd("vimba", game::kHelp);
         case game::Options::Action::version:
-            std::cout << "vimba " << VIMBA_VERSION << '\n';
-            return 0;
+            return con::printAndEnd("vimba", "vimba " VIMBA_VERSION "\n");
         case game::Options::Action::replay:
-            if (const std::optional<std::string> bad = checkRecording(o.replayFile)) return startError(*bad);
-            return o.dumpDirectory.empty() ? replayOnTerminal(o) : dumpReplay(o);
+            return replay(o);
         case game::Options::Action::play:
             return play(o);
     }

@@ -1,12 +1,14 @@
 // vimba's command line: a seeded start, recording, replay, help and version.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "console/language.hpp"
 #include "console/numbers.hpp"
 
 namespace game {
@@ -20,6 +22,8 @@ struct Options {
     std::string replayFile;               // --replay
     bool toEnd = false;                   // --to-end
     std::string dumpDirectory;            // --dump, empty for none
+    std::optional<con::Language> language;  // --lang; else VIMBA_LANG decides
+    std::size_t dumpLimit = 10'000;       // --dump-limit: the most screens a dump writes
 };
 
 // A bad command line; the text names the argument.

@@ -7,12 +7,12 @@
 
 namespace game {
 
-std::size_t replayInMemory(con::recording::Reader& recording, const std::string& source,
-                           con::ReplayControls& controls) {
-    con::ReplayTerminal replay(recording, source, controls, nullptr);
+std::size_t replayInMemory(const con::recording::Recording& recording, con::ReplayControls& controls,
+                           con::Language language) {
+    con::ReplayTerminal replay(recording, controls, nullptr);
     con::Console console(replay);
     con::Rng rng;
-    Game g{{}, console, rng};
+    Game g{{}, console, rng, language};
     try {
         run(g);
     } catch (const con::ProgramEnded&) {

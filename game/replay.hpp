@@ -3,17 +3,16 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
+#include "console/language.hpp"
 #include "console/recording.hpp"
 #include "console/replay_terminal.hpp"
 
 namespace game {
 
 // Plays the recording until the game or the recording ends and returns how
-// many keys were delivered. A line that turns out bad on the way ends it
-// with con::ProgramFailed naming `source` and the line.
-std::size_t replayInMemory(con::recording::Reader& recording, const std::string& source,
-                           con::ReplayControls& controls);
+// many keys were delivered.
+std::size_t replayInMemory(const con::recording::Recording& recording, con::ReplayControls& controls,
+                           con::Language language = con::Language::finnish);
 
 }  // namespace game

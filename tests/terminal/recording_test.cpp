@@ -43,9 +43,9 @@ struct Screens : con::ReplayControls {
 // The recording replayed in memory, by the same code as --dump.
 std::vector<con::Screen> replayed(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    con::recording::Reader reader(in);
+    const con::recording::Recording recording = con::recording::readRecording(in);
     Screens screens;
-    game::replayInMemory(reader, file.string(), screens);
+    game::replayInMemory(recording, screens);
     return screens.after;
 }
 
@@ -165,6 +165,41 @@ TEST(Replay, ToTheEndLeavesTheLastPictureAndTheModes) {
     if (const auto m = firstMismatch(pane.capture(), screens.back())) ADD_FAILURE() << m->what << "\n" << pane.text();
 }
 
+// Read once, a recording may come from a pipe: the replay shows the game
+// the file shows.
+TEST(Replay, ARecordingFromAPipeIsReplayed) {
+    Scratch s;
+    const fs::path file = s.dir / "piped.rec";
+    writeRecording(file, {"1", "O k Enter", "4 4", "6 6 ? z 2 8 5"});
+    TmuxPane pane(80, 25, recordingScript(s, shellQuote(kVimba) + " --replay <(cat " + shellQuote(file.string()) +
+                                                 ") --to-end"));
+    EXPECT_EQ(exitStatus(s), 0) << slurp(s.dir / "stderr");
+    EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
+    if (const auto m = firstMismatch(pane.capture(), replayed(file).back())) ADD_FAILURE() << m->what << "\n" << pane.text();
+}
+
+// A long replay to the end still leaves on q or Esc, at once.
+TEST(Replay, ToTheEndLeavesOnQOrEsc) {
+    Scratch s;
+    const fs::path file = s.dir / "long.rec";
+    writeRecording(file, {"1 L o n g Enter 2 1"});
+    {
+        std::ofstream more(file, std::ios::app);
+        for (int i = 0; i < 100'000; ++i) more << "t + - z ? x\n";
+    }
+    for (const char* key : {"q", "Escape"}) {
+        SCOPED_TRACE(key);
+        Scratch t;
+        TmuxPane pane(80, 25, recordingScript(t, shellQuote(kVimba) + " --replay " + shellQuote(file.string()) + " --to-end"));
+        ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("Long") != std::string::npos; })) << pane.text();
+        pane.sendKeys({key});
+        const auto sent = std::chrono::steady_clock::now();
+        EXPECT_EQ(exitStatus(t), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, 2s);
+        EXPECT_EQ(slurp(t.dir / "before"), slurp(t.dir / "after"));
+    }
+}
+
 TEST(Replay, PlaybackShowsTheGameAtItsPaceAndQLeaves) {
     Scratch s;
     const fs::path file = s.dir / "paced.rec";
@@ -222,7 +257,7 @@ TEST(Replay, BadRecordingsAreRefusedWithTheTerminalUntouched) {
         std::ofstream junk(s.dir / "junk.rec", std::ios::binary);
         const std::string block(1 << 20, '\x7f');
         for (int i = 0; i < 100; ++i) junk << block;
-        files.emplace_back(s.dir / "junk.rec", ":1: line longer than");
+        files.emplace_back(s.dir / "junk.rec", ": 104857600 bytes, more than the 64 MiB");
     }
     for (const auto& [file, where] : files) {
         SCOPED_TRACE(file.filename().string());

@@ -37,6 +37,18 @@ wait_for_row() {
     fail "row $n never began with '$text'"
 }
 
+# From vimba's title screen to the first turn: Kulkija, ihminen, taistelija.
+make_character() {
+    t send-keys -t "$session" 1
+    wait_for_row 1 "NIMI:"
+    t send-keys -t "$session" "Kulkija" Enter
+    wait_for_row 1 "Rotu"
+    t send-keys -t "$session" 2
+    wait_for_row 1 "Ammattisi"
+    t send-keys -t "$session" 1
+    wait_for_row 10 "Kulkija"
+}
+
 # Waits up to ten seconds for the file $1 to appear; fails with $2.
 wait_for_file() {
     for _ in $(seq 200); do

@@ -65,14 +65,7 @@ vimba)
     start rows24 80 24
     wait_for_row 5 "1=Pelaa"
     no_notice
-    t send-keys -t "$session" 1
-    wait_for_row 1 "NIMI:"
-    t send-keys -t "$session" "Kulkija" Enter
-    wait_for_row 1 "Rotu"
-    t send-keys -t "$session" 2
-    wait_for_row 1 "Ammattisi"
-    t send-keys -t "$session" 1
-    wait_for_row 10 "Kulkija"
+    make_character
     [[ "$(row 5)" == "☻"* ]] || fail "the player is not on the west door of row 5"
     [[ "$(row 15)" == " olet oven kohdalla"* ]] || fail "no door phrase on row 15"
     t send-keys -t "$session" Escape
