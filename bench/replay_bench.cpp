@@ -34,7 +34,7 @@ void BM_ReplayTenThousandKeys(benchmark::State& state) {
         std::istringstream in(recording);
         const con::recording::Recording read = con::recording::readRecording(in);
         Quiet quiet;
-        benchmark::DoNotOptimize(game::replayInMemory(read, quiet));
+        benchmark::DoNotOptimize(game::replayInMemory(read, quiet).keys);
     }
     state.counters["recording_bytes"] = static_cast<double>(recording.size());
 }

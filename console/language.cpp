@@ -27,4 +27,15 @@ std::string shownText(Language language, std::span<const Translation> catalogue,
     return shown;
 }
 
+std::string closedUp(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+        out += c;
+    }
+    out.resize(text.size(), ' ');
+    return out;
+}
+
 }  // namespace con

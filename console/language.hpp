@@ -39,4 +39,9 @@ Language languageFromSetting(const char* setting);
 // as it is written.
 std::string shownText(Language language, std::span<const Translation> catalogue, std::string_view finnish);
 
+// A text joined from padded pieces, with every run of spaces closed up to
+// one and the spaces so saved put at its end: it reads as one sentence and
+// still covers the same cells.
+std::string closedUp(std::string_view text);
+
 }  // namespace con

@@ -70,7 +70,7 @@ std::string header(std::string_view programVersion, const TimeOfDay& clock) {
 
 std::string keyLine(std::string_view key) { return keyName(key) + "\n"; }
 
-Reader::Reader(std::istream& in) : in_(in) {
+Reader::Reader(std::istream& in, CutLine cut) : in_(in), cut_(cut) {
     std::string line;
     if (!readLine(line)) throw FormatError(1, "empty file, not a recording");
     std::size_t pos = 0;
@@ -99,6 +99,8 @@ bool Reader::readLine(std::string& line) {
         const int c = in_.get();
         if (c == std::char_traits<char>::eof()) {
             if (line.empty()) return false;
+            // Only a key line may be cut off and dropped; a header never.
+            if (cut_ == CutLine::drop && line_ >= 2) return false;
             throw FormatError(line_ + 1, "cut off: the last line has no line end");
         }
         if (++bytes_ > kLargestRecording)
@@ -136,8 +138,8 @@ std::string KeySequence::operator[](std::size_t index) const {
     return {'\0', static_cast<char>(code - 256)};
 }
 
-Recording readRecording(std::istream& in) {
-    Reader reader(in);
+Recording readRecording(std::istream& in, CutLine cut) {
+    Reader reader(in, cut);
     Recording r{reader.clock(), reader.programVersion(), {}};
     while (const std::optional<std::string> key = reader.next()) r.keys.push_back(*key);
     return r;

@@ -5,6 +5,7 @@
 // one or more to a line separated by spaces. Every line ends in a line feed.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -43,12 +44,16 @@ struct FormatError : std::runtime_error {
     std::size_t line;
 };
 
+// What a last line without its line feed is: a fault, or the trace of a
+// game that ended while its key was being written, left out.
+enum class CutLine { refuse, drop };
+
 // Reads a recording a line at a time, at most kLargestRecording bytes. The
 // constructor reads the header; each next() gives the next key, or nothing
 // at the end. Both throw FormatError.
 class Reader {
 public:
-    explicit Reader(std::istream& in);
+    explicit Reader(std::istream& in, CutLine cut = CutLine::refuse);
 
     const TimeOfDay& clock() const { return clock_; }
     const std::string& programVersion() const { return programVersion_; }
@@ -61,6 +66,7 @@ private:
     bool readLine(std::string& line);
 
     std::istream& in_;
+    CutLine cut_;
     std::size_t line_ = 0;
     std::size_t bytes_ = 0;
     std::string text_;       // the key line being read
@@ -78,6 +84,8 @@ public:
     std::string operator[](std::size_t index) const;
     std::size_t size() const { return codes_.size(); }
     bool empty() const { return codes_.empty(); }
+    // Keeps the first `n` keys.
+    void truncate(std::size_t n) { codes_.resize(std::min(n, codes_.size())); }
 
 private:
     std::vector<std::uint16_t> codes_;
@@ -92,6 +100,6 @@ struct Recording {
 
 // Reads a whole recording; throws FormatError at the first bad line or where
 // the bound is passed.
-Recording readRecording(std::istream& in);
+Recording readRecording(std::istream& in, CutLine cut = CutLine::refuse);
 
 }  // namespace con::recording

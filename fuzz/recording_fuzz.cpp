@@ -47,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const con::recording::Recording recording = con::recording::readRecording(in);
     fuzz::check(recording.keys.size() == keys, "the whole recording holds other keys than its reader gave");
     Quiet quiet;
-    fuzz::check(game::replayInMemory(recording, quiet) <= keys, "more keys delivered than recorded");
+    fuzz::check(game::replayInMemory(recording, quiet).keys <= keys, "more keys delivered than recorded");
     return 0;
 }

@@ -89,4 +89,11 @@ std::ostream& operator<<(std::ostream& out, Phase phase);
 Phase step(Game& g, Phase phase);
 [[noreturn]] void run(Game& g, Phase first = Phase::characterCreation);
 
+// How a run ended, or that it goes on: the victory screen counts as won
+// from the moment it is shown.
+enum class Ending { running, quit, death, victory };
+std::string_view endingName(Ending ending);  // "unfinished", "quit", "death", "victory"
+// The same loop as run(), keeping `ending` up to date on the way.
+[[noreturn]] void run(Game& g, Ending& ending);
+
 }  // namespace game

@@ -14,11 +14,13 @@
 namespace game {
 
 struct Options {
-    enum class Action { play, replay, help, version };
+    enum class Action { play, resume, replay, scores, help, version };
     Action action = Action::play;
     std::optional<con::TimeOfDay> clock;  // --clock
-    std::string recordFile;               // --record, empty for none
+    std::string recordFile;               // --record, empty for the state folder
     bool force = false;                   // --force: a recording may replace a file
+    bool noRecord = false;                // --no-record
+    std::string resumeFile;               // --resume FILE, empty for the newest unfinished game
     std::string replayFile;               // --replay
     bool toEnd = false;                   // --to-end
     std::string dumpDirectory;            // --dump, empty for none

@@ -7,12 +7,20 @@
 #include "console/language.hpp"
 #include "console/recording.hpp"
 #include "console/replay_terminal.hpp"
+#include "game.hpp"
 
 namespace game {
 
-// Plays the recording until the game or the recording ends and returns how
-// many keys were delivered.
-std::size_t replayInMemory(const con::recording::Recording& recording, con::ReplayControls& controls,
-                           con::Language language = con::Language::finnish);
+// What a replay came to: the keys delivered, how the game ended (or that it
+// was still going when the recording ran out), and the player then.
+struct ReplayResult {
+    std::size_t keys = 0;
+    Ending ending = Ending::running;
+    Player player;
+};
+
+// Plays the recording until the game or the recording ends.
+ReplayResult replayInMemory(const con::recording::Recording& recording, con::ReplayControls& controls,
+                            con::Language language = con::Language::finnish);
 
 }  // namespace game

@@ -220,7 +220,9 @@ Phase turnStart(Game& g) {
         return Phase::monsterPhase;
     }
     g.con.locate(15, 1);
-    g.con.printText(s.message);
+    // In English the message is joined from pieces padded to their Finnish
+    // lengths: closed up, it reads as a sentence in the same cells.
+    g.con.printText(g.language == con::Language::english ? con::closedUp(s.message) : s.message);
     s.message.clear();
     burnInFire(g);
     return Phase::commandRead;

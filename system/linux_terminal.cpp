@@ -44,7 +44,8 @@ Ending runToEnd(LinuxTerminal& terminal, std::string_view programName,
 
 }  // namespace
 
-int runOnTerminal(std::string_view programName, const std::function<void(Terminal&)>& program) {
+int runOnTerminal(std::string_view programName, const std::function<void(Terminal&)>& program,
+                  const std::function<void(int status, int signal)>& afterwards) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::cerr << programName << ": needs a terminal on stdin and stdout\n";
         return 2;
@@ -54,9 +55,14 @@ int runOnTerminal(std::string_view programName, const std::function<void(Termina
     terminal.giveBack();
     if (!terminal.soundProblem().empty())
         std::cerr << programName << ": " << printable(terminal.soundProblem()) << ", so there is no sound\n";
-    if (ending.signal != 0) terminal.endBySignal(ending.signal);
     if (!ending.message.empty()) std::cerr << ending.message << '\n';
+    if (afterwards) afterwards(ending.status, ending.signal);
+    if (ending.signal != 0) terminal.endBySignal(ending.signal);
     return ending.status;
+}
+
+int runOnTerminal(std::string_view programName, const std::function<void(Terminal&)>& program) {
+    return runOnTerminal(programName, program, {});
 }
 
 int runOnTerminal(std::string_view programName, const std::function<void(Console&)>& program) {

@@ -69,7 +69,8 @@ struct FdCloser {
 
 }  // namespace
 
-RecordingFile::RecordingFile(const std::string& path, bool overwrite) : path_(path), writtenPath_(path) {
+RecordingFile::RecordingFile(const std::string& path, bool overwrite, OnFailure onFailure)
+    : path_(path), writtenPath_(path), onFailure_(onFailure) {
     if (!overwrite) {
         // With O_EXCL nothing at the name is opened, not even through a link.
         fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -98,12 +99,17 @@ void RecordingFile::start(std::string_view header) {
 void RecordingFile::keyPressed(const std::string& key) { write(recording::keyLine(key)); }
 
 void RecordingFile::write(std::string_view bytes) {
+    if (!failure_.empty()) return;
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            throw ProgramFailed{"vimba: " + printable(path_) + ": the recording cannot be written: " +
-                                std::strerror(n < 0 ? errno : ENOSPC)};
+        if (n <= 0) {
+            failure_ = printable(path_) + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+            if (onFailure_ == OnFailure::endGame)
+                throw ProgramFailed{"vimba: " + printable(path_) + ": the recording cannot be written: " +
+                                    std::strerror(n < 0 ? errno : ENOSPC)};
+            return;
+        }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
@@ -111,7 +117,7 @@ void RecordingFile::write(std::string_view bytes) {
 // Opened as any reader opens a file, so a FIFO waits for its writer; read
 // once, so a pipe or a file replaced meanwhile cannot give a second reading
 // that differs from the first.
-recording::Recording loadRecording(const std::string& path) {
+recording::Recording loadRecording(const std::string& path, recording::CutLine cut) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) refuse(path, errno);
     const FdCloser closer{fd};
@@ -125,7 +131,7 @@ recording::Recording loadRecording(const std::string& path) {
     FdBuffer buffer(fd);
     std::istream in(&buffer);
     try {
-        recording::Recording r = recording::readRecording(in);
+        recording::Recording r = recording::readRecording(in, cut);
         if (buffer.error() != 0) refuse(path, buffer.error());
         return r;
     } catch (const recording::FormatError& e) {

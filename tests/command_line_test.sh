@@ -13,6 +13,7 @@ selain=$(realpath "${2:?}")
 mainos=$(realpath "${3:?}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export XDG_STATE_HOME="$work/state"
 cd "$work"
 
 fail() {

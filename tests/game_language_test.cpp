@@ -50,6 +50,10 @@ TEST(GameLanguage, TextsAreShownInTheirFinnishCells) {
     // A name the player typed is not in the catalogue and stays as typed.
     EXPECT_EQ(shown(Language::english, "Kulkija"), "Kulkija");
     EXPECT_EQ(shown(Language::marked, "Kulkija"), "Kulkija");
+    // A message joined from padded pieces reads as one, in as many cells.
+    EXPECT_EQ(con::closedUp(" bash rat    rat   missed"), " bash rat rat missed     ");
+    EXPECT_EQ(con::closedUp(" you are at a door"), " you are at a door");
+    EXPECT_EQ(con::closedUp("  "), "  ");
 }
 
 // A terminal that keeps every picture the program shows.

@@ -36,6 +36,13 @@ TEST(Options, AcceptedLines) {
     EXPECT_EQ(replay.action, Action::replay);
     EXPECT_EQ(replay.replayFile, "game.rec");
     EXPECT_TRUE(replay.toEnd);
+    EXPECT_TRUE(parse({"--no-record"}).noRecord);
+    const Options resumeNewest = parse({"--resume"});
+    EXPECT_EQ(resumeNewest.action, Action::resume);
+    EXPECT_EQ(resumeNewest.resumeFile, "");
+    EXPECT_EQ(parse({"--resume", "game.rec"}).resumeFile, "game.rec");
+    EXPECT_EQ(parse({"--scores"}).action, Action::scores);
+
     const Options dump = parse({"--replay", "g", "--dump", "out"});
     EXPECT_EQ(dump.dumpDirectory, "out");
     EXPECT_EQ(dump.dumpLimit, 10'000u);
@@ -77,6 +84,12 @@ TEST(Options, RefusedLinesNameWhatIsWrong) {
         {{"--replay", "g", "--dump", "d", "--dump-limit", "0"}, "--dump-limit"},
         {{"--replay", "g", "--dump", "d", "--dump-limit", "5x"}, "5x"},
         {{"--replay", "g", "--dump", "d", "--dump-limit", "-1"}, "-1"},
+        {{"--no-record", "--record", "f"}, "--no-record"},
+        {{"--resume", "g", "--clock", "10:20:30"}, "--clock"},
+        {{"--resume", "--record", "f"}, "--record"},
+        {{"--resume", "g", "--replay", "h"}, "only one"},
+        {{"--resume", "g", "h"}, "unknown argument: h"},
+        {{"--scores", "--no-record"}, "--scores"},
         // What is quoted back cannot drive the terminal.
         {{"--\x1b]0;x\x07"}, "--\\x1B]0;x\\x07"},
     };

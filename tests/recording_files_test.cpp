@@ -20,19 +20,11 @@
 #include "console/recording.hpp"
 #include "system/recording_file.hpp"
 #include "system/screen_dump.hpp"
+#include "temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "vimba-rec-XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-    fs::path path;
-};
 
 std::string slurp(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

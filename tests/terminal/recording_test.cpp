@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -145,6 +146,78 @@ TEST(Recording, AnExistingFileIsKeptUnlessForced) {
         EXPECT_EQ(exitStatus(t), 128 + SIGTERM);
     }
     EXPECT_TRUE(slurp(file).starts_with("vimba-recording 1 "));
+}
+
+// How a recorded game is broken off before it is continued.
+enum class BreakOff { esc, hangUp, sigterm, sigkill, cutMidLine };
+
+// Twenty keys of kTyped typed into `vimba --record`, then the break.
+void playAndBreakOff(const fs::path& file, BreakOff how) {
+    Scratch s;
+    std::optional<TmuxPane> pane;
+    pane.emplace(80, 25, recordingScript(s, shellQuote(kVimba) + " --clock 09:41:07.33 --record " +
+                                                shellQuote(file.string())));
+    const pid_t pid = programPid(s);
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return pane->text().find("1=Pelaa") != std::string::npos; }));
+    for (std::size_t i = 0; i < 20; ++i) pane->sendKeys({kTyped[i]});
+    const auto lines = [&] { const std::string t = slurp(file); return std::count(t.begin(), t.end(), '\n'); };
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return lines() == 22; })) << slurp(file);
+    switch (how) {
+        case BreakOff::esc:
+            pane->sendKeys({"Escape"});
+            EXPECT_EQ(exitStatus(s), 0);
+            break;
+        case BreakOff::hangUp:
+            pane.reset();
+            break;
+        case BreakOff::sigterm:
+            ::kill(pid, SIGTERM);
+            EXPECT_EQ(exitStatus(s), 128 + SIGTERM);
+            break;
+        case BreakOff::sigkill:
+        case BreakOff::cutMidLine:
+            ::kill(pid, SIGKILL);
+            break;
+    }
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return ::kill(pid, 0) != 0; })) << "the game did not end";
+    if (how == BreakOff::cutMidLine) std::ofstream(file, std::ios::app) << "Ent";
+}
+
+// After every way out, --resume shows the picture the game stood at and goes
+// on as the unbroken game: its screens are those of the whole recording
+// replayed from the start, and the recording holds the old keys, then the
+// new ones.
+TEST(Resume, AGameGoesOnAfterEveryWayOutAsIfUnbroken) {
+    for (const BreakOff how : {BreakOff::esc, BreakOff::hangUp, BreakOff::sigterm, BreakOff::sigkill,
+                               BreakOff::cutMidLine}) {
+        SCOPED_TRACE("break off " + std::to_string(static_cast<int>(how)));
+        Scratch s;
+        const fs::path file = s.dir / "game.rec";
+        playAndBreakOff(file, how);
+        std::string before = slurp(file);
+        if (how == BreakOff::esc) before.resize(before.size() - 4);  // "Esc\n" is dropped
+        if (how == BreakOff::cutMidLine) before.resize(before.size() - 3);
+
+        Scratch t;
+        TmuxPane pane(80, 25, recordingScript(t, shellQuote(kVimba) + " --resume " + shellQuote(file.string())));
+        const pid_t pid = programPid(t);
+        std::vector<PaneGrid> live = {settled(pane, pid)};
+        for (std::size_t i = 20; i < kTyped.size(); ++i) {
+            pane.sendKeys({kTyped[i]});
+            live.push_back(settled(pane, pid));
+        }
+        pane.sendKeys({"Escape"});
+        EXPECT_EQ(exitStatus(t), 0) << slurp(t.dir / "stderr");
+        EXPECT_EQ(slurp(t.dir / "before"), slurp(t.dir / "after"));
+        const std::string after = slurp(file);
+        EXPECT_TRUE(after.starts_with(before)) << after;
+        EXPECT_TRUE(after.ends_with("\nEsc\n")) << after;
+        const std::vector<con::Screen> unbroken = replayed(file);
+        ASSERT_EQ(unbroken.size(), kTyped.size() + 2);
+        for (std::size_t i = 0; i < live.size(); ++i)
+            if (const auto m = firstMismatch(live[i], unbroken[20 + i])) ADD_FAILURE() << "after key " << 20 + i << ": " << m->what;
+        EXPECT_NE(slurp(t.dir / "stderr").find("vimba: quit on turn "), std::string::npos) << slurp(t.dir / "stderr");
+    }
 }
 
 void writeRecording(const fs::path& file, const std::vector<std::string>& keyLines) {

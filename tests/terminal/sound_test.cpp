@@ -159,7 +159,8 @@ TEST(Sound, AWavFifoWithoutAReaderMeansSilenceNotABlockedTerminal) {
         kill(programPid(s), SIGINT);
         EXPECT_EQ(exitStatus(s), 128 + SIGINT);
         EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
-        EXPECT_EQ(slurp(s.dir / "stderr"), "vimba: " + fifo + ": a FIFO without a reader, so there is no sound\n");
+        EXPECT_TRUE(slurp(s.dir / "stderr").starts_with("vimba: " + fifo + ": a FIFO without a reader, so there is no sound\n"))
+            << slurp(s.dir / "stderr");
     }
     Scratch t;
     const std::string streamed = (t.dir / "streamed.wav").string();

@@ -7,6 +7,8 @@ socket="$1-$$"
 session=
 t() { tmux -L "$socket" "$@"; }
 work=$(mktemp -d)
+# The games a test plays are kept in its scratch directory, not the user's.
+export XDG_STATE_HOME="$work/state"
 # A killed server leaves its socket file behind.
 cleanup() {
     local path
