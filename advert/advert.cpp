@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/drive_controller.hpp"
+
 namespace advert {
 namespace {
 
@@ -64,6 +66,44 @@ constexpr bool allLinesFit() {
 }
 static_assert(allLinesFit(), "every slogan line fills the frame's inside exactly");
 
+// The slogans in English, each centred in the frame as its Finnish one is.
+constexpr con::Translation kEnglish[] = {
+    {"  Oli kerran makkara, nimelt\xE4ns\xE4 makkara   ", " Once there was a sausage, called sausage"},
+    {"  Ja se makkara eli el\xE4m\xE4ns\xE4 loppuun asti. ", " And the sausage lived till the very end."},
+    {"       Julkaisemme kaikkea, kaikkialla,    ", "    We publish everything, everywhere,"},
+    {"              kaiken aikaa                 ", "               all the time"},
+    {"  Ei ne suuret tulot, vaan ne pienet menot ", "Not the big income but the small outgoings"},
+    {"    Ei se laatu, vaan se, kuinka paljon    ", "    Not the quality, but how much of it"},
+    {"               Tulin, koodasin,            ", "             I came, I coded,"},
+    {"              hautasin johonkin            ", "           I buried it somewhere"},
+    {"    Ei semmoista bugia, jota emme tekisi   ", "  No bug so bad that we would not make it"},
+    {"  Ei semmoista lagia, jolla emme tienaisi  ", " No lag so long that we would not sell it"},
+    {"        Tulevaisuudessa emme ole           ", "         In the future we are not"},
+    {"        Menneisyyteen emme mene            ", "          Into the past we go not"},
+    {"     Jotakin, jota aikuiset vihaavat,      ", "      Something that grown-ups hate,"},
+    {"     Jotakin, jota et kuitenkaan halua     ", "   Something that you still do not want"},
+    {"         0le MODERNI Ja JUPPI!!!!!         ", "        Be M0DERN And a YUPPIE!!!!!"},
+    {"        TULEVAISUUDEN Bugit Jo NYT!        ", "      The Bugs Of TOMORROW Right NOW!"},
+    {" Ja kaikki on kokonaista, varsinkin hinta, ", "  All of it whole, the price most of all,"},
+    {"       Hinnasta emme leikkaa koskaan!      ", "    We never cut a thing off the price!"},
+    {"         Minne tahansa menemmekin          ", "            Wherever we may go"},
+    {"            siell\xE4  me olemme              ", "               there we are"},
+    {"              Raha mieless\xE4                ", "             Money on the mind"},
+    {"              vesi kielell\xE4                ", "            water in the mouth"},
+    {"              Olisipa meill\xE4 motto         ", "          If only we had a motto"},
+    {"                                           ", "                     "},
+    {" *ZANDOVIKS* koneellasi, vain pappi puuttuu", " *ZANDOVIKS* in your PC: now call a priest"},
+    {"   <{[( koodin revimme panamahatusta )]}>  ", "  <{[( we pull the code out of a hat )]}>"},
+    {"    Mutta tied\xE4n sen, ett\xE4 minulla on      ", "        But this I know: I have got"},
+    {"  miinus 24 tuntia aikaa korjata uutiset   ", "      minus 24 hours to fix the news"},
+    {"     Saan eilisen lehden joka p\xE4iv\xE4,       ", "    I get yesterday's paper every day,"},
+    {"            En tied\xE4 miksi,                ", "            I do not know why,"},
+    {"       Oi loisto VIMBA, tuomion maa        ", "      O glorious VIMBA, land of doom"},
+    {"         Surraa koodi laginen              ", "            Hums the laggy code"},
+    {"       Joka c:n juureen ja haaraumaan      ", "      To every root and branch of c:"},
+    {"         VIMBA:in tahdomme formata         ", "          VIMBA we want to format"},
+};
+
 // The draw is R(27); the ten values past the table all show slogan 4, which
 // makes it the most frequent one.
 constexpr int kDrawRange = 27;
@@ -88,16 +128,12 @@ const Slogan& sloganFor(int draw) {
     return kSlogans[draw < static_cast<int>(kSlogans.size()) ? draw : kFavouriteSlogan];
 }
 
-// Drive A selected, controller running, DMA and interrupts on, motor A on.
-constexpr int kDriveControlPort = 0x3F2;
-constexpr int kMotorAOn = 0x1C;
-
 }  // namespace
 
-void showAdvert(con::Console& con, con::Rng& rng) {
+void showAdvert(con::Console& con, con::Rng& rng, con::Language language) {
     con::seedFromClock(rng, con::secondsSinceMidnight(con.timeOfDay()));
     con.clearScreen();
-    con.writePort(kDriveControlPort, kMotorAOn);
+    con.writePort(con::drive::kControlPort, con::drive::kMotorAOn);
 
     con.setColor(2, 0);
     const std::string shortRow = frameRow(43);
@@ -112,9 +148,9 @@ void showAdvert(con::Console& con, con::Rng& rng) {
     const Slogan& slogan = sloganFor(static_cast<int>(con::R(rng, kDrawRange)));
     con.setColor(10, 4);
     con.locate(4, 2);
-    con.printText(slogan.top);
+    con.printText(con::shownText(language, kEnglish, slogan.top));
     con.locate(5, 2);
-    con.printText(slogan.bottom);
+    con.printText(con::shownText(language, kEnglish, slogan.bottom));
 
     con.setColor(16, 7);
     con.locate(7, 2);

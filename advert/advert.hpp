@@ -3,12 +3,13 @@
 #pragma once
 
 #include "console/console.hpp"
+#include "console/language.hpp"
 #include "console/numbers.hpp"
 
 namespace advert {
 
 // Seeds the generator from the clock, draws the whole picture, switches the
 // drive motor on and ends the program through con.endProgram().
-[[noreturn]] void showAdvert(con::Console& con, con::Rng& rng);
+[[noreturn]] void showAdvert(con::Console& con, con::Rng& rng, con::Language language = con::Language::finnish);
 
 }  // namespace advert

@@ -1,26 +1,33 @@
 // mainos: shows the advert picture once and ends; "--clock" picks the
 // slogan of another time of day.
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "advert/advert.hpp"
+#include "console/command_line.hpp"
 #include "console/forwarding_terminal.hpp"
 #include "console/recording.hpp"
+#include "console/printable.hpp"
 #include "system/linux_terminal.hpp"
+#include "system/standard_output.hpp"
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: mainos [--clock HH:MM:SS[.cc]] | --help | --version";
+constexpr std::string_view kUsage = "usage: mainos [--lang fi|en] [--clock HH:MM:SS[.cc]] | --help | --version";
 
 constexpr std::string_view kHelp =
     "mainos: a one-shot advert screen for an 80x25 text screen.\n"
     "\n"
-    "usage: mainos [--clock HH:MM:SS[.cc]]\n"
-    "       mainos --help | --version\n"
+    "usage: mainos [--lang fi|en] [--clock HH:MM:SS[.cc]]\n"
+    "       mainos -h | --help | -V | --version\n"
     "\n"
-    "  --clock T   start as if the clock said T (the slogan follows from it)\n"
+    "  --clock T   start as if the clock said T (the slogan follows from it);\n"
+    "              also --clock=T\n"
+    "  --lang en   the slogan in English (also VIMBA_LANG=en)\n"
     "\n"
     "It shows the picture and ends; no keys.\n"
     "Manual: man 6 mainos\n";
@@ -33,30 +40,36 @@ int usageError(std::string_view message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string_view> given(argv + 1, argv + argc);
+    const std::vector<std::string_view> args = con::usualArguments(given, {"--clock", "--lang"});
     std::optional<con::TimeOfDay> clock;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
+    con::Language language = con::languageFromSetting(std::getenv("VIMBA_LANG"));
+    for (const std::string_view a : args) {
         if (a == "--help") {
-            std::cout << kHelp;
-            return 0;
+            return con::printAndEnd("mainos", kHelp);
         }
         if (a == "--version") {
-            std::cout << "mainos " << VIMBA_VERSION << '\n';
-            return 0;
+            return con::printAndEnd("mainos", "mainos " VIMBA_VERSION "\n");
         }
     }
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (a != "--clock") return usageError("unknown argument: " + std::string(a));
-        if (i + 1 >= argc) return usageError("--clock needs a value");
-        const std::string_view text = argv[++i];
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if (a == "--lang") {
+            const std::optional<con::Language> named = i + 1 < args.size() ? con::languageNamed(args[++i]) : std::nullopt;
+            if (!named) return usageError("--lang needs fi or en");
+            language = *named;
+            continue;
+        }
+        if (a != "--clock") return usageError("unknown argument: " + con::printable(a));
+        if (i + 1 >= args.size() || args[i + 1].empty()) return usageError("--clock needs a value");
+        const std::string_view text = args[++i];
         clock = con::recording::parseClock(text);
-        if (!clock) return usageError("bad clock time: " + std::string(text) + " (HH:MM:SS or HH:MM:SS.cc)");
+        if (!clock) return usageError("bad clock time: " + con::printable(text) + " (HH:MM:SS or HH:MM:SS.cc)");
     }
-    return con::runOnTerminal("mainos", [&clock](con::Terminal& terminal) {
+    return con::runOnTerminal("mainos", [&clock, language](con::Terminal& terminal) {
         con::FixedClockTerminal seeded(terminal, clock.value_or(terminal.timeOfDay()));
         con::Console console(seeded);
         con::Rng rng;
-        advert::showAdvert(console, rng);
+        advert::showAdvert(console, rng, language);
     });
 }

@@ -31,10 +31,10 @@ public:
         ScriptedTerminal::present(screen, cursorVisible);
         sinceKey_ += writer.frame(screen, cursorVisible).size();
     }
-    void waitForNewKey() override {
+    void blockForNewKey() override {
         sizes.push_back(sinceKey_);
         sinceKey_ = 0;
-        ScriptedTerminal::waitForNewKey();
+        ScriptedTerminal::blockForNewKey();
     }
 
     con::FrameWriter writer;

@@ -32,9 +32,9 @@ void BM_ReplayTenThousandKeys(benchmark::State& state) {
     const std::string recording = tenThousandKeys();
     for (auto _ : state) {
         std::istringstream in(recording);
-        con::recording::Reader reader(in);
+        const con::recording::Recording read = con::recording::readRecording(in);
         Quiet quiet;
-        benchmark::DoNotOptimize(game::replayInMemory(reader, "bench", quiet));
+        benchmark::DoNotOptimize(game::replayInMemory(read, quiet).keys);
     }
     state.counters["recording_bytes"] = static_cast<double>(recording.size());
 }

@@ -81,6 +81,14 @@ std::string takeItem(std::string_view line, bool& ok) {
 
 }  // namespace
 
+Console::Console(Terminal& terminal) : terminal_(terminal) {
+    const Services offered = terminal.services();
+    tones_ = offered.tones ? offered.tones : &silence_;
+    files_ = offered.files ? offered.files : &noFiles_;
+    shell_ = offered.shell ? offered.shell : &emptyDirectory_;
+    ports_ = offered.ports ? offered.ports : &portLatch_;
+}
+
 void Console::present() {
     terminal_.present(screen_, cursorShown_);
     lastPresent_ = terminal_.now();
@@ -103,18 +111,18 @@ std::string Console::pollKey() {
         if (t - lastPresent_ >= kPollFrameSeconds) present();
         if (t - lastCollect_ >= kKeyboardSeconds) {
             lastCollect_ = t;
-            terminal_.collectKeys();
+            terminal_.queueTypedKeys();
         }
     }
-    return terminal_.mayHaveKeys() ? terminal_.takeKey() : std::string();
+    return terminal_.mayHaveKeys() ? terminal_.takeQueuedKey() : std::string();
 }
 
 std::string Console::readKey() {
     for (;;) {
-        std::string key = terminal_.takeKey();
+        std::string key = terminal_.takeQueuedKey();
         if (!key.empty()) return key;
         present();
-        terminal_.waitForQueuedKey();
+        terminal_.blockForQueuedKey();
     }
 }
 
@@ -174,28 +182,28 @@ void Console::tone(double frequency, double ticks) {
         terminal_.sleepUntil(toneEnd_);
     }
     const double seconds = std::clamp(ticks, 0.0, kLongestToneTicks) * kTickSeconds;
-    terminal_.startTone(toneFrequency(frequency), seconds);
+    tones_->startTone(toneFrequency(frequency), seconds);
     toneEnd_ = terminal_.now() + seconds;
 }
 
 void Console::waitForKey() {
     present();
-    terminal_.waitForNewKey();
+    terminal_.blockForNewKey();
 }
 
 // A port number is unsigned 16-bit, beyond the signed range of roundToWhole.
 void Console::writePort(double port, double value) {
     const double p = std::isnan(port) ? 0.0 : std::clamp(port, 0.0, 65535.0);
-    terminal_.writePort(static_cast<int>(std::nearbyint(p)), whole(value, 0, 255));
+    ports_->writePort(static_cast<int>(std::nearbyint(p)), whole(value, 0, 255));
 }
 
 void Console::runCommand(std::string_view line) {
     const CursorShown shown(cursorShown_);
     present();
     if (line == "dir /w /p") {
-        listDirectory(*this, terminal_.workingDirectory());
+        listDirectory(*this, shell_->workingDirectory());
     } else {
-        for (char c : terminal_.runShell(line)) {
+        for (char c : shell_->runShell(line)) {
             if (c == '\n')
                 screen_.newline();
             else if (c != '\r')
@@ -206,10 +214,10 @@ void Console::runCommand(std::string_view line) {
 }
 
 FileChunk Console::readFile(int file, std::span<unsigned char> buffer) {
-    FileChunk chunk = terminal_.readFile(file, buffer);
+    FileChunk chunk = files_->readFile(file, buffer);
     if (chunk.status == FileChunk::Status::waiting) {
         present();
-        terminal_.waitForFile(file);
+        files_->blockForFile(file);
     }
     return chunk;
 }

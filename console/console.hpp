@@ -1,6 +1,7 @@
 // The operations the programs are written against, from clearScreen to
-// endProgram. Screen operations go to the model; waits, keys, tones, ports and
-// commands go to the terminal, which is drawn before every wait.
+// endProgram. Screen operations go to the model; waits and keys go to the
+// terminal, which is drawn before every wait; tones, files, commands and ports
+// go to the terminal's services, or to their defaults where it has none.
 #pragma once
 
 #include <concepts>
@@ -20,7 +21,9 @@ constexpr double kTickSeconds = 1.0 / 18.2;
 
 class Console {
 public:
-    explicit Console(Terminal& terminal) : terminal_(terminal) {}
+    explicit Console(Terminal& terminal);
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
 
     const Screen& screen() const { return screen_; }
     Terminal& terminal() { return terminal_; }
@@ -50,23 +53,25 @@ public:
     // Puts back a screen saved from screen(): cells, cursor and colours.
     void restoreScreen(const Screen& saved);
 
-    // The next queued key or the empty text, at once.
+    // Never blocks: the next queued key, or the empty text.
     std::string pollKey();
-    // Polls until a key comes, waiting without using CPU.
+    // Blocks, using no CPU, until a key is queued, and takes it.
     std::string readKey();
     std::string inputLine(std::string_view prompt);
     void tone(double frequency, double ticks);
+    // Blocks, using no CPU, until a key is pressed after the call; the key
+    // stays queued.
     void waitForKey();
     void writePort(double port, double value);
     void runCommand(std::string_view line);
 
     // Files the program reads, through the terminal.
-    FileOpening openFile(const std::string& name) { return terminal_.openForReading(name); }
+    FileOpening openFile(const std::string& name) { return files_->openForReading(name); }
     // The next piece of `file`. When the file has nothing yet, the screen is
     // drawn and the wait lasts until the file may have more, a key comes or
     // a signal arrives; the caller then looks at the keys and reads again.
     FileChunk readFile(int file, std::span<unsigned char> buffer);
-    void closeFile(int file) { terminal_.closeFile(file); }
+    void closeFile(int file) { files_->closeFile(file); }
     // Both end the program by throwing what the terminal's entry point
     // catches: status 0, or status 1 and one line on stderr.
     [[noreturn]] void endProgram();
@@ -87,6 +92,15 @@ private:
     std::string readTypedLine();
 
     Terminal& terminal_;
+    // The defaults of the services the terminal does not offer.
+    Silence silence_;
+    NoFiles noFiles_;
+    EmptyDirectory emptyDirectory_;
+    PortLatch portLatch_;
+    ToneOutput* tones_;
+    FileReader* files_;
+    CommandShell* shell_;
+    PortOutput* ports_;
     Screen screen_;
     double toneEnd_ = 0.0;
     double lastPresent_ = -1.0;

@@ -24,5 +24,7 @@ inline constexpr char kEraseCells = 'X';
 // What a program leaves behind when it knows nothing of the picture: the
 // terminal's own colours and a shown cursor.
 inline constexpr std::string_view kResetAndShowCursor = "\x1b[0m\x1b[?25h";
+// The terminal's bell (BEL), for VIMBA_SOUND=bell.
+inline constexpr std::string_view kBell = "\a";
 
 }  // namespace con::escape

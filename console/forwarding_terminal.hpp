@@ -2,9 +2,7 @@
 // change one thing about it: a fixed start clock, keys written to a log.
 #pragma once
 
-#include <span>
 #include <string>
-#include <string_view>
 
 #include "terminal.hpp"
 
@@ -15,22 +13,15 @@ public:
     explicit ForwardingTerminal(Terminal& inner) : inner_(inner) {}
 
     void present(const Screen& screen, bool cursorVisible) override { inner_.present(screen, cursorVisible); }
-    std::string takeKey() override { return inner_.takeKey(); }
-    void collectKeys() override { inner_.collectKeys(); }
-    void waitForNewKey() override { inner_.waitForNewKey(); }
-    void waitForQueuedKey() override { inner_.waitForQueuedKey(); }
+    void showLastPicture(const Screen& screen) override { inner_.showLastPicture(screen); }
+    std::string takeQueuedKey() override { return inner_.takeQueuedKey(); }
+    void queueTypedKeys() override { inner_.queueTypedKeys(); }
+    void blockForQueuedKey() override { inner_.blockForQueuedKey(); }
+    void blockForNewKey() override { inner_.blockForNewKey(); }
     double now() override { return inner_.now(); }
     void sleepUntil(double time) override { inner_.sleepUntil(time); }
     TimeOfDay timeOfDay() override { return inner_.timeOfDay(); }
-    void startTone(int frequency, double seconds) override { inner_.startTone(frequency, seconds); }
-    void writePort(int port, int value) override { inner_.writePort(port, value); }
-    std::string runShell(std::string_view line) override { return inner_.runShell(line); }
-    DirectoryContents workingDirectory() override { return inner_.workingDirectory(); }
-    FileOpening openForReading(const std::string& name) override { return inner_.openForReading(name); }
-    FileChunk readFile(int file, std::span<unsigned char> buffer) override { return inner_.readFile(file, buffer); }
-    void waitForFile(int file) override { inner_.waitForFile(file); }
-    void closeFile(int file) override { inner_.closeFile(file); }
-    void showLastPicture(const Screen& screen) override { inner_.showLastPicture(screen); }
+    Services services() override { return inner_.services(); }
 
 protected:
     Terminal& inner_;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 
 #include "cp437.hpp"
 #include "escape_codes.hpp"
@@ -24,9 +25,6 @@ namespace {
 using escape::kCsi;
 // The PC colour numbers in the ANSI order of SGR colours.
 constexpr std::array<int, 8> kAnsiIndex = {0, 4, 2, 6, 1, 5, 3, 7};
-// Graphics cells hold palette indices: 0 is the screen background, 1-3 the
-// drawing colours of the palette.
-constexpr std::array<std::array<std::uint8_t, 3>, 2> kGraphicsPalettes = {{{2, 4, 6}, {3, 5, 15}}};
 
 std::size_t digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
@@ -49,9 +47,6 @@ void appendStep(std::string& out, int n, char final) {
     if (n != 1) appendNumber(out, n);
     out += final;
 }
-
-// Bytes whose glyph shows nothing but the background.
-bool isBlank(std::uint8_t byte) { return byte == 0 || byte == ' ' || byte == 0xFF; }
 
 // Only blanks in black are erased; blanks in any other look are written as
 // spaces. A terminal multiplexer's report of its screen leaves out erased
@@ -91,48 +86,37 @@ FrameWriter::FrameWriter(ColorDepth depth) {
     out_.reserve(16 * 1024);
 }
 
+bool FrameWriter::sameLookAsSeen(const Screen& screen) const {
+    return seenAny_ && screen.mode() == seenMode_ && screen.palette() == seenPalette_ &&
+           screen.graphicsBackground() == seenBackground_;
+}
+
+// Rows are told apart by their cells, not by the screen object: a screen
+// made anew where another one stood is drawn as what it holds.
 const std::string& FrameWriter::frame(const Screen& screen, bool cursorVisible) {
-    const bool sameScreen = &screen == seenScreen_;
+    const bool sameLook = sameLookAsSeen(screen);
     std::uint32_t rows = 0;
     for (int row = 1; row <= kRows; ++row) {
-        const std::uint64_t version = screen.rowVersion(row);
-        std::uint64_t& seen = seenRows_[static_cast<std::size_t>(row - 1)];
-        if (sameScreen && version == seen) continue;
-        seen = version;
-        project(screen, row);
+        const std::size_t base = static_cast<std::size_t>(row - 1) * kTextWidth;
+        const std::span<const Cell, kTextWidth> cells = screen.rowCells(row);
+        Cell* seen = &seenCells_[base];
+        if (sameLook && std::memcmp(cells.data(), seen, sizeof(Cell) * kTextWidth) == 0) continue;
+        std::memcpy(seen, cells.data(), sizeof(Cell) * kTextWidth);
+        projectRow(screen, row,
+                   std::span<Shown, kTerminalColumns>(&want_[static_cast<std::size_t>(row - 1) * kTerminalColumns],
+                                                      kTerminalColumns));
         rows |= rowBit(row);
     }
-    seenScreen_ = &screen;
+    seenMode_ = screen.mode();
+    seenPalette_ = screen.palette();
+    seenBackground_ = screen.graphicsBackground();
+    seenAny_ = true;
     const int width = screen.width();
     const int col = screen.cursorCol() > width ? width : screen.cursorCol();
     cursorRow_ = screen.cursorRow();
     cursorCol_ = screen.mode() == Mode::text ? col : 2 * col - 1;
     drawDifferences(rows, cursorVisible);
     return out_;
-}
-
-// The terminal cells of one screen row, blanks in their plain form.
-void FrameWriter::project(const Screen& screen, int row) {
-    Shown* cell = &want_[static_cast<std::size_t>(row - 1) * kTerminalColumns];
-    if (screen.mode() == Mode::text) {
-        for (int col = 1; col <= kTextWidth; ++col) {
-            const Cell& c = screen.at(row, col);
-            const auto bg = static_cast<std::uint8_t>(c.bg & 7);
-            *cell++ = isBlank(c.byte) ? Shown{' ', 0, bg, c.blink}
-                                      : Shown{c.byte, static_cast<std::uint8_t>(c.fg & 15), bg, c.blink};
-        }
-        return;
-    }
-    const auto& palette = kGraphicsPalettes[static_cast<std::size_t>(screen.palette() & 1)];
-    const auto background = static_cast<std::uint8_t>(screen.graphicsBackground() & 15);
-    const Shown blank{' ', 0, background, false};
-    for (int col = 1; col <= kGraphicsWidth; ++col) {
-        const Cell& c = screen.at(row, col);
-        const int ink = c.fg & 3;
-        const std::uint8_t fg = ink == 0 ? background : palette[static_cast<std::size_t>(ink - 1)];
-        *cell++ = isBlank(c.byte) ? blank : Shown{c.byte, fg, background, false};
-        *cell++ = blank;
-    }
 }
 
 void FrameWriter::forget() { known_ = false; }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "projection.hpp"
 #include "screen.hpp"
 
 namespace con {
@@ -18,10 +19,6 @@ enum class ColorDepth {
     trueColor,  // the exact PC palette as 24-bit SGR colours
 };
 
-// A terminal is at least this wide for the picture; graphics cells are two
-// terminal columns each.
-constexpr int kTerminalColumns = kTextWidth;
-
 class FrameWriter {
 public:
     explicit FrameWriter(ColorDepth depth = ColorDepth::basic);
@@ -29,9 +26,9 @@ public:
     // The bytes that make the terminal show `screen`, with the cursor shown at
     // the console cursor or hidden. Empty when the terminal already shows it.
     // The first frame, and the first after forget(), clears the terminal and
-    // draws every cell that the clear did not leave right. Of the screen the
-    // writer saw last, only the rows changed since are looked at; any other
-    // screen object is looked at whole.
+    // draws every cell that the clear did not leave right. Only the rows whose
+    // cells differ from those of the screen the writer saw last are projected
+    // again, whichever screen object it is.
     const std::string& frame(const Screen& screen, bool cursorVisible);
 
     // Whether the terminal is exactly the picture's size. Only then may a
@@ -58,17 +55,7 @@ public:
     const std::string& release();
 
 private:
-    // A terminal cell: glyph byte and colours as drawn. A blank cell (byte
-    // 0, 32 or 255, which show no glyph) is held as a space with foreground
-    // 0, since its foreground does not show; its blink does, as a bright
-    // background on the Linux console.
-    struct Shown {
-        std::uint8_t byte = ' ';
-        std::uint8_t fg = 7;
-        std::uint8_t bg = 0;
-        bool blink = false;
-        friend bool operator==(const Shown&, const Shown&) = default;
-    };
+    using Shown = ShownCell;
     struct Pen {
         std::uint8_t fg = 7;
         std::uint8_t bg = 0;
@@ -76,7 +63,7 @@ private:
     };
     using Grid = std::array<Shown, kRows * kTerminalColumns>;
 
-    void project(const Screen& screen, int row);
+    bool sameLookAsSeen(const Screen& screen) const;
     void drawDifferences(std::uint32_t rows, bool cursorVisible);
     bool worthClearing(std::uint32_t rows, Shown& blank) const;
     void clearTerminal(std::uint32_t rows);
@@ -94,9 +81,12 @@ private:
     Grid shown_{};
     bool known_ = false;
     bool exactFit_ = false;
-    // The screen of the last frame and the version of each of its rows then.
-    const Screen* seenScreen_ = nullptr;
-    std::array<std::uint64_t, kRows> seenRows_{};
+    // The cells and look of the screen of the last frame, as it was then.
+    std::array<Cell, kRows * kTextWidth> seenCells_{};
+    Mode seenMode_ = Mode::text;
+    int seenPalette_ = 0;
+    int seenBackground_ = 0;
+    bool seenAny_ = false;
     int rows_ = kRows;
     Pen pen_{};
     bool penKnown_ = false;

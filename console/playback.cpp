@@ -17,6 +17,8 @@ constexpr std::array<double, 9> kSpeeds = {0.5, 1, 2, 4, 8, 16, 32, 64, 128};
 constexpr std::size_t kDefaultSpeed = 4;
 constexpr double kKeyboardLookSeconds = 0.02;
 
+bool leaves(const std::string& key) { return key == "q" || key == "Q" || key == keys::esc; }
+
 }  // namespace
 
 TerminalPlayback::TerminalPlayback(Terminal& display, Pace pace)
@@ -25,7 +27,7 @@ TerminalPlayback::TerminalPlayback(Terminal& display, Pace pace)
 double TerminalPlayback::keysPerSecond() const { return kSpeeds[speed_]; }
 
 void TerminalPlayback::act(const std::string& key) {
-    if (key == "q" || key == "Q" || key == keys::esc) throw ProgramEnded{};
+    if (leaves(key)) throw ProgramEnded{};
     if (key == " ") {
         paused_ = !paused_;
         step_ = false;
@@ -39,12 +41,26 @@ void TerminalPlayback::act(const std::string& key) {
 }
 
 void TerminalPlayback::takePlaybackKeys() {
-    for (std::string key = display_.takeKey(); !key.empty(); key = display_.takeKey()) act(key);
+    for (std::string key = display_.takeQueuedKey(); !key.empty(); key = display_.takeQueuedKey()) act(key);
+}
+
+// To the end only q and Esc count, and the keyboard is looked at no more
+// often than while paced.
+void TerminalPlayback::leaveIfAsked() {
+    const double t = display_.now();
+    if (t < lookedAt_ + kKeyboardLookSeconds) return;
+    lookedAt_ = t;
+    display_.queueTypedKeys();
+    for (std::string key = display_.takeQueuedKey(); !key.empty(); key = display_.takeQueuedKey())
+        if (leaves(key)) throw ProgramEnded{};
 }
 
 void TerminalPlayback::beforeKey(std::size_t, const Screen&) {
-    if (pace_ == Pace::toEnd) return;
-    display_.collectKeys();
+    if (pace_ == Pace::toEnd) {
+        leaveIfAsked();
+        return;
+    }
+    display_.queueTypedKeys();
     takePlaybackKeys();
     for (;;) {
         if (paused_) {
@@ -52,7 +68,7 @@ void TerminalPlayback::beforeKey(std::size_t, const Screen&) {
                 step_ = false;
                 break;
             }
-            display_.waitForQueuedKey();
+            display_.blockForQueuedKey();
             takePlaybackKeys();
             continue;
         }
@@ -60,7 +76,7 @@ void TerminalPlayback::beforeKey(std::size_t, const Screen&) {
         const double t = display_.now();
         if (t >= due) break;
         display_.sleepUntil(std::min(due, t + kKeyboardLookSeconds));
-        display_.collectKeys();
+        display_.queueTypedKeys();
         takePlaybackKeys();
     }
     lastKeyAt_ = display_.now();
@@ -70,11 +86,11 @@ void TerminalPlayback::beforeKey(std::size_t, const Screen&) {
 // now lets the picture go.
 void TerminalPlayback::atEnd(std::size_t, const Screen&) {
     if (pace_ == Pace::toEnd) return;
-    display_.collectKeys();
-    while (!display_.takeKey().empty()) {
+    display_.queueTypedKeys();
+    while (!display_.takeQueuedKey().empty()) {
     }
-    display_.waitForQueuedKey();
-    display_.takeKey();
+    display_.blockForQueuedKey();
+    display_.takeQueuedKey();
 }
 
 }  // namespace con

@@ -1,10 +1,12 @@
 // Playback of a recording on a terminal: the keys at a steady pace (8 a
 // second to begin with), space to pause and resume, "+" and "-" for the
 // speed, "." for one key while paused, "q" or Esc to leave; the last picture
-// stays until a key. To the end: no pace, no pause, no wait at the end.
+// stays until a key. To the end: no pace, no pause, no wait at the end;
+// only q and Esc still leave.
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <string>
 
 #include "replay_terminal.hpp"
@@ -27,6 +29,7 @@ private:
     // Acts on every playback key waiting on the display's keyboard.
     void takePlaybackKeys();
     void act(const std::string& key);
+    void leaveIfAsked();
 
     Terminal& display_;
     Pace pace_;
@@ -34,6 +37,7 @@ private:
     bool paused_ = false;
     bool step_ = false;
     double lastKeyAt_;
+    double lookedAt_ = -std::numeric_limits<double>::infinity();  // to the end: the keyboard's last look
 };
 
 }  // namespace con

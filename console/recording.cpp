@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "key_names.hpp"
+#include "printable.hpp"
 
 namespace con::recording {
 
@@ -29,20 +30,10 @@ std::string_view nextWord(std::string_view text, std::size_t& pos) {
     return text.substr(start, pos - start);
 }
 
-// A line quoted for an error message, shortened and with control bytes shown.
+// A line quoted for an error message, shortened and made printable.
 std::string shown(std::string_view text) {
     constexpr std::size_t kShown = 40;
-    std::string out;
-    for (char c : text.substr(0, kShown)) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 32 || b == 127) {
-            char hexText[8];
-            std::snprintf(hexText, sizeof hexText, "\\x%02X", b);
-            out += hexText;
-        } else {
-            out += c;
-        }
-    }
+    std::string out = printable(text.substr(0, kShown));
     if (text.size() > kShown) out += "...";
     return out;
 }
@@ -79,7 +70,7 @@ std::string header(std::string_view programVersion, const TimeOfDay& clock) {
 
 std::string keyLine(std::string_view key) { return keyName(key) + "\n"; }
 
-Reader::Reader(std::istream& in) : in_(in) {
+Reader::Reader(std::istream& in, CutLine cut) : in_(in), cut_(cut) {
     std::string line;
     if (!readLine(line)) throw FormatError(1, "empty file, not a recording");
     std::size_t pos = 0;
@@ -108,8 +99,13 @@ bool Reader::readLine(std::string& line) {
         const int c = in_.get();
         if (c == std::char_traits<char>::eof()) {
             if (line.empty()) return false;
+            // Only a key line may be cut off and dropped; a header never.
+            if (cut_ == CutLine::drop && line_ >= 2) return false;
             throw FormatError(line_ + 1, "cut off: the last line has no line end");
         }
+        if (++bytes_ > kLargestRecording)
+            throw FormatError(line_ + 1, "longer than " + std::to_string(kLargestRecording >> 20) +
+                                             " MiB, more than a recording holds");
         if (c == '\n') break;
         if (line.size() == kLongestLine)
             throw FormatError(line_ + 1, "line longer than " + std::to_string(kLongestLine) + " bytes");
@@ -129,6 +125,24 @@ std::optional<std::string> Reader::next() {
         if (!readLine(text_)) return std::nullopt;
         pos_ = 0;
     }
+}
+
+void KeySequence::push_back(std::string_view key) {
+    const auto last = static_cast<unsigned char>(key.back());
+    codes_.push_back(static_cast<std::uint16_t>(key.size() == 1 ? last : 256 + last));
+}
+
+std::string KeySequence::operator[](std::size_t index) const {
+    const std::uint16_t code = codes_[index];
+    if (code < 256) return std::string(1, static_cast<char>(code));
+    return {'\0', static_cast<char>(code - 256)};
+}
+
+Recording readRecording(std::istream& in, CutLine cut) {
+    Reader reader(in, cut);
+    Recording r{reader.clock(), reader.programVersion(), {}};
+    while (const std::optional<std::string> key = reader.next()) r.keys.push_back(*key);
+    return r;
 }
 
 }  // namespace con::recording

@@ -5,12 +5,15 @@
 // one or more to a line separated by spaces. Every line ends in a line feed.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "numbers.hpp"
 
@@ -20,6 +23,10 @@ inline constexpr std::string_view kFormatName = "vimba-recording";
 inline constexpr int kFormatVersion = 1;
 // No line of a recording is longer; anything longer is not a recording.
 inline constexpr std::size_t kLongestLine = 256;
+// A recording is read whole before it is played; a longer file is refused.
+// At two bytes or more a key, that is at most 32 Mi keys, held in as many
+// 16-bit codes: a game of a key a second for a year fits.
+inline constexpr std::size_t kLargestRecording = std::size_t{64} << 20;
 
 // "HH:MM:SS" or "HH:MM:SS.cc", two digits each; empty when not such a time.
 std::optional<TimeOfDay> parseClock(std::string_view text);
@@ -37,12 +44,16 @@ struct FormatError : std::runtime_error {
     std::size_t line;
 };
 
-// Reads a recording a line at a time, so memory stays the same whatever the
-// file's size. The constructor reads the header; each next() gives the next
-// key, or nothing at the end. Both throw FormatError.
+// What a last line without its line feed is: a fault, or the trace of a
+// game that ended while its key was being written, left out.
+enum class CutLine { refuse, drop };
+
+// Reads a recording a line at a time, at most kLargestRecording bytes. The
+// constructor reads the header; each next() gives the next key, or nothing
+// at the end. Both throw FormatError.
 class Reader {
 public:
-    explicit Reader(std::istream& in);
+    explicit Reader(std::istream& in, CutLine cut = CutLine::refuse);
 
     const TimeOfDay& clock() const { return clock_; }
     const std::string& programVersion() const { return programVersion_; }
@@ -55,11 +66,40 @@ private:
     bool readLine(std::string& line);
 
     std::istream& in_;
+    CutLine cut_;
     std::size_t line_ = 0;
+    std::size_t bytes_ = 0;
     std::string text_;       // the key line being read
     std::size_t pos_ = 0;    // where its next name starts
     TimeOfDay clock_{};
     std::string programVersion_;
 };
+
+// Key texts in memory, one 16-bit code each: a byte, or 256 plus the scan
+// code of a key that is byte 0 and a scan code.
+class KeySequence {
+public:
+    // `key` is one byte, or byte 0 and a scan code, as every key name reads.
+    void push_back(std::string_view key);
+    std::string operator[](std::size_t index) const;
+    std::size_t size() const { return codes_.size(); }
+    bool empty() const { return codes_.empty(); }
+    // Keeps the first `n` keys.
+    void truncate(std::size_t n) { codes_.resize(std::min(n, codes_.size())); }
+
+private:
+    std::vector<std::uint16_t> codes_;
+};
+
+// A whole recording, read and checked.
+struct Recording {
+    TimeOfDay clock{};
+    std::string programVersion;
+    KeySequence keys;
+};
+
+// Reads a whole recording; throws FormatError at the first bad line or where
+// the bound is passed.
+Recording readRecording(std::istream& in, CutLine cut = CutLine::refuse);
 
 }  // namespace con::recording

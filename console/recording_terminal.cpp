@@ -5,13 +5,13 @@
 namespace con {
 
 void RecordingTerminal::drain() {
-    for (std::string key = inner_.takeKey(); !key.empty(); key = inner_.takeKey()) {
+    for (std::string key = inner_.takeQueuedKey(); !key.empty(); key = inner_.takeQueuedKey()) {
         log_.keyPressed(key);
         queue_.push_back(std::move(key));
     }
 }
 
-std::string RecordingTerminal::takeKey() {
+std::string RecordingTerminal::takeQueuedKey() {
     drain();
     if (queue_.empty()) return {};
     std::string key = std::move(queue_.front());
@@ -19,24 +19,24 @@ std::string RecordingTerminal::takeKey() {
     return key;
 }
 
-void RecordingTerminal::collectKeys() {
-    inner_.collectKeys();
+void RecordingTerminal::queueTypedKeys() {
+    inner_.queueTypedKeys();
     drain();
 }
 
 // Keys sent before the wait began are queued first, so that only a key
 // pressed after it ends the wait.
-void RecordingTerminal::waitForNewKey() {
-    inner_.collectKeys();
+void RecordingTerminal::blockForNewKey() {
+    inner_.queueTypedKeys();
     drain();
-    inner_.waitForNewKey();
+    inner_.blockForNewKey();
     drain();
 }
 
-void RecordingTerminal::waitForQueuedKey() {
+void RecordingTerminal::blockForQueuedKey() {
     drain();
     if (!queue_.empty()) return;
-    inner_.waitForQueuedKey();
+    inner_.blockForQueuedKey();
     drain();
 }
 

@@ -25,10 +25,10 @@ class RecordingTerminal final : public ForwardingTerminal {
 public:
     RecordingTerminal(Terminal& inner, KeyLog& log) : ForwardingTerminal(inner), log_(log) {}
 
-    std::string takeKey() override;
-    void collectKeys() override;
-    void waitForNewKey() override;
-    void waitForQueuedKey() override;
+    std::string takeQueuedKey() override;
+    void queueTypedKeys() override;
+    void blockForQueuedKey() override;
+    void blockForNewKey() override;
 
 private:
     // Moves every key the inner queue holds into this one.

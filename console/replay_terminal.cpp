@@ -9,16 +9,15 @@
 
 namespace con {
 
-ReplayTerminal::ReplayTerminal(recording::Reader& recording, std::string source, ReplayControls& controls,
-                               Terminal* display)
-    : recording_(recording), source_(std::move(source)), controls_(controls), display_(display) {}
+ReplayTerminal::ReplayTerminal(const recording::Recording& recording, ReplayControls& controls, Terminal* display)
+    : recording_(recording), controls_(controls), display_(display) {}
 
 void ReplayTerminal::present(const Screen& screen, bool cursorVisible) {
     shown_ = screen;
     if (display_) display_->present(screen, cursorVisible);
 }
 
-std::string ReplayTerminal::takeKey() {
+std::string ReplayTerminal::takeQueuedKey() {
     if (queue_.empty()) return {};
     std::string key = std::move(queue_.front());
     queue_.pop_front();
@@ -26,24 +25,18 @@ std::string ReplayTerminal::takeKey() {
 }
 
 void ReplayTerminal::deliver() {
-    std::optional<std::string> key;
-    try {
-        key = recording_.next();
-    } catch (const recording::FormatError& e) {
-        throw ProgramFailed{"vimba: " + source_ + ":" + std::to_string(e.line) + ": " + e.what()};
-    }
-    if (!key) {
+    if (delivered_ == recording_.keys.size()) {
         controls_.atEnd(delivered_, shown_);
         throw ProgramEnded{};
     }
     controls_.beforeKey(delivered_ + 1, shown_);
+    queue_.push_back(recording_.keys[delivered_]);
     ++delivered_;
-    queue_.push_back(std::move(*key));
 }
 
-void ReplayTerminal::waitForNewKey() { deliver(); }
+void ReplayTerminal::blockForNewKey() { deliver(); }
 
-void ReplayTerminal::waitForQueuedKey() {
+void ReplayTerminal::blockForQueuedKey() {
     if (queue_.empty()) deliver();
 }
 
@@ -56,8 +49,10 @@ void ReplayTerminal::sleepUntil(double time) {
         now_ = std::max(now_, time);
 }
 
-void ReplayTerminal::startTone(int frequency, double seconds) {
-    if (display_) display_->startTone(frequency, seconds);
+Services ReplayTerminal::services() {
+    Services offered;
+    if (display_) offered.tones = display_->services().tones;
+    return offered;
 }
 
 void ReplayTerminal::showLastPicture(const Screen& screen) {

@@ -7,9 +7,7 @@
 
 #include <cstddef>
 #include <deque>
-#include <span>
 #include <string>
-#include <string_view>
 
 #include "recording.hpp"
 #include "screen.hpp"
@@ -31,38 +29,32 @@ public:
 
 class ReplayTerminal final : public Terminal {
 public:
-    // `source` names the recording in error messages. `display` may be null.
-    ReplayTerminal(recording::Reader& recording, std::string source, ReplayControls& controls, Terminal* display);
+    // `display` may be null. The recording must outlive the terminal.
+    ReplayTerminal(const recording::Recording& recording, ReplayControls& controls, Terminal* display);
 
     std::size_t keysDelivered() const { return delivered_; }
 
     void present(const Screen& screen, bool cursorVisible) override;
-    std::string takeKey() override;
-    void collectKeys() override {}
-    void waitForNewKey() override;
-    void waitForQueuedKey() override;
-    double now() override;
-    void sleepUntil(double time) override;
-    TimeOfDay timeOfDay() override { return recording_.clock(); }
-    void startTone(int frequency, double seconds) override;
-    // Ports, the shell and files are not replayed: the game uses no shell
-    // and reads no file, and a port write only ever went to the floppy motor.
-    void writePort(int, int) override {}
-    std::string runShell(std::string_view) override { return {}; }
-    DirectoryContents workingDirectory() override { return {"", false, {}}; }
-    FileOpening openForReading(const std::string&) override { return {-1, "not in a replay"}; }
-    FileChunk readFile(int, std::span<unsigned char>) override { return {FileChunk::Status::end, 0, {}}; }
-    void waitForFile(int) override {}
-    void closeFile(int) override {}
     // Hands the last picture to the controls, which may hold it.
     void showLastPicture(const Screen& screen) override;
+    std::string takeQueuedKey() override;
+    // The recorded keys are pressed only when the program waits.
+    void queueTypedKeys() override {}
+    void blockForQueuedKey() override;
+    void blockForNewKey() override;
+    double now() override;
+    void sleepUntil(double time) override;
+    TimeOfDay timeOfDay() override { return recording_.clock; }
+    // Tones sound on the display; ports, the shell and files keep their
+    // defaults, as the game reads no file, runs no command, and a port
+    // write only ever went to the floppy motor.
+    Services services() override;
 
 private:
     // Presses the next recorded key; when there is none, the replay ends.
     void deliver();
 
-    recording::Reader& recording_;
-    std::string source_;
+    const recording::Recording& recording_;
     ReplayControls& controls_;
     Terminal* display_;
     std::deque<std::string> queue_;

@@ -37,28 +37,6 @@ Cell paint(Mode mode, int fg, int bg, std::uint8_t byte) {
 
 Screen::Screen() = default;
 
-// The copy's rows count as changed after anything either screen showed, so
-// a viewer of this screen looks at all of them again.
-Screen& Screen::operator=(const Screen& other) {
-    const std::uint64_t after = std::max(version_, other.version_) + 1;
-    cells_ = other.cells_;
-    mode_ = other.mode_;
-    row_ = other.row_;
-    col_ = other.col_;
-    fg_ = other.fg_;
-    bg_ = other.bg_;
-    gfxBackground_ = other.gfxBackground_;
-    palette_ = other.palette_;
-    version_ = after;
-    rowVersion_.fill(after);
-    return *this;
-}
-
-void Screen::touchRows(int last) {
-    ++version_;
-    std::fill(rowVersion_.begin(), rowVersion_.begin() + last, version_);
-}
-
 const Cell& Screen::at(int row, int col) const {
     return cells_[index(std::clamp(row, 1, kRows), std::clamp(col, 1, width()))];
 }
@@ -68,7 +46,6 @@ Cell& Screen::cell(int row, int col) { return cells_[index(row, col)]; }
 void Screen::writeByte(std::uint8_t byte) {
     if (col_ > width()) newline();
     cell(row_, col_) = paint(mode_, fg_, bg_, byte);
-    touchRow(row_);
     ++col_;
 }
 
@@ -79,7 +56,6 @@ void Screen::newline() {
         ++row_;
     else
         scrollViewport();
-    ++version_;
 }
 
 void Screen::scrollViewport() {
@@ -88,7 +64,6 @@ void Screen::scrollViewport() {
         for (int col = 1; col <= w; ++col) cell(row, col) = cell(row + 1, col);
     const Cell blank = paint(mode_, fg_, bg_, ' ');
     for (int col = 1; col <= w; ++col) cell(kViewportRows, col) = blank;
-    touchRows(kViewportRows);
 }
 
 // A text that does not fit in the rest of the line starts on the next one,
@@ -124,19 +99,16 @@ void Screen::clear() {
         for (int col = 1; col <= width(); ++col) cell(row, col) = blank;
     row_ = 1;
     col_ = 1;
-    touchRows(kViewportRows);
 }
 
 void Screen::locate(int row, int col) {
     row_ = std::clamp(row, 1, kRows);
     col_ = std::clamp(col, 1, width());
-    ++version_;
 }
 
 void Screen::setColor(int foreground) {
     if (mode_ == Mode::graphics) {
         gfxBackground_ = modulo(foreground, 16);
-        touchRows(kRows);
         return;
     }
     fg_ = std::clamp(foreground, 0, kMaxForeground);
@@ -146,7 +118,6 @@ void Screen::setColor(int foreground, int background) {
     if (mode_ == Mode::graphics) {
         gfxBackground_ = modulo(foreground, 16);
         palette_ = modulo(background, 2);
-        touchRows(kRows);
         return;
     }
     fg_ = std::clamp(foreground, 0, kMaxForeground);
@@ -158,14 +129,8 @@ void Screen::setGraphicsMode() {
     cells_.fill(paint(mode_, fg_, bg_, ' '));
     row_ = 1;
     col_ = 1;
-    touchRows(kRows);
 }
 
-// The version goes on growing, so a picture put back counts as a change.
-void Screen::restore(const Screen& saved) {
-    const std::uint64_t version = std::max(version_, saved.version_) + 1;
-    *this = saved;
-    version_ = version;
-}
+void Screen::restore(const Screen& saved) { *this = saved; }
 
 }  // namespace con

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace con {
@@ -39,16 +40,11 @@ public:
     int background() const { return bg_; }  // 0..15, shown modulo 8
     int graphicsBackground() const { return gfxBackground_; }  // 0..15
     int palette() const { return palette_; }                   // 0 or 1
-    // Grows whenever anything visible changes, so a viewer can skip drawing
-    // an unchanged picture.
-    std::uint64_t version() const { return version_; }
-    // The version at which a cell of the row last changed: a viewer that drew
-    // version v need look again only at the rows changed after v. Assigning
-    // a screen marks every row changed.
-    std::uint64_t rowVersion(int row) const { return rowVersion_[static_cast<std::size_t>(row - 1)]; }
-
-    Screen(const Screen&) = default;
-    Screen& operator=(const Screen& other);
+    // The kTextWidth cells of a row as stored (in graphics mode the first
+    // kGraphicsWidth show), for a viewer comparing whole rows.
+    std::span<const Cell, kTextWidth> rowCells(int row) const {
+        return std::span<const Cell, kTextWidth>(&cells_[static_cast<std::size_t>(row - 1) * kTextWidth], kTextWidth);
+    }
 
     // Arguments outside their ranges are pulled to the nearest valid value.
     void writeByte(std::uint8_t byte);
@@ -68,8 +64,6 @@ private:
     Cell& cell(int row, int col);
     void scrollViewport();
     void fitLine(std::size_t length);
-    void touchRow(int row) { rowVersion_[static_cast<std::size_t>(row - 1)] = ++version_; }
-    void touchRows(int last);
 
     std::array<Cell, kRows * kTextWidth> cells_{};
     Mode mode_ = Mode::text;
@@ -79,8 +73,6 @@ private:
     int bg_ = 0;
     int gfxBackground_ = 0;
     int palette_ = 0;
-    std::uint64_t version_ = 0;
-    std::array<std::uint64_t, kRows> rowVersion_{};
 };
 
 }  // namespace con

@@ -1,19 +1,18 @@
-// What the console needs from the machine: a place to show the screen, the
-// keyboard queue, clocks, the speaker, the I/O ports, the command interpreter
-// and the working directory's names. The Linux terminal (system/) and the
-// in-memory test terminal (console/testing) implement it. Every way a
-// program ends is one of the exceptions below, thrown by the console or the
-// terminal and caught by the program's entry point.
+// The core of what the console needs from a front end: a place to show the
+// screen, the keyboard queue and its waits, and the clocks. Whatever else a
+// terminal can do (tones, files, the shell and directory, ports) it offers
+// through services(), each with a default (terminal_services.hpp). The Linux
+// terminal (system/), the in-memory test terminal (console/testing) and the
+// replay implement it. Every way a program ends is one of the exceptions
+// below, thrown by the console or the terminal and caught by the program's
+// entry point.
 #pragma once
 
-#include <cstddef>
-#include <span>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "numbers.hpp"
 #include "screen.hpp"
+#include "terminal_services.hpp"
 
 namespace con {
 
@@ -29,35 +28,6 @@ struct ProgramKilled {
     int signal = 0;
 };
 
-struct DirectoryEntry {
-    std::string name;  // the bytes of the name on disk
-    bool directory = false;
-};
-
-struct DirectoryContents {
-    std::string path;  // as the system spells it
-    bool readable = false;
-    std::vector<DirectoryEntry> entries;  // in no particular order
-};
-
-// A file opened for reading: its number, or why it could not be opened.
-struct FileOpening {
-    int file = -1;
-    std::string error;  // the system's reason, when `file` is -1
-};
-
-struct FileChunk {
-    enum class Status {
-        data,     // `size` bytes read
-        waiting,  // nothing yet: a FIFO or a device still to give more
-        end,
-        failed,   // `error` says why
-    };
-    Status status = Status::end;
-    std::size_t size = 0;
-    std::string error;
-};
-
 class Terminal {
 public:
     virtual ~Terminal() = default;
@@ -65,22 +35,29 @@ public:
     // Shows the screen as it is now. Called where the program is about to
     // wait, and at most every 1/60 s while a busy loop polls the keyboard.
     virtual void present(const Screen& screen, bool cursorVisible) = 0;
+    // Shows the picture the program ends on, with the cursor hidden; the
+    // console then throws ProgramEnded or ProgramFailed.
+    virtual void showLastPicture(const Screen& screen) { present(screen, false); }
 
-    // The next key of the keyboard queue, or the empty text. Never blocks
-    // and never reads the keyboard itself.
-    virtual std::string takeKey() = 0;
-    // False while the terminal knows its queue to be empty: a busy loop's
-    // poll then costs no call. A terminal that cannot tell leaves it true.
+    // The keyboard, from the cheapest to the longest wait.
+    //
+    // Never blocks, never reads the keyboard: the next queued key, or the
+    // empty text.
+    virtual std::string takeQueuedKey() = 0;
+    // Never blocks: moves what the keyboard has sent so far into the queue.
+    // The console calls it from busy loops, a thousand times a second at most.
+    virtual void queueTypedKeys() = 0;
+    // Blocks, using no CPU, until the queue holds a key; keys pressed before
+    // the call count.
+    virtual void blockForQueuedKey() = 0;
+    // Blocks, using no CPU, until a key is pressed after the call; that key
+    // joins the end of the queue, behind any already there.
+    virtual void blockForNewKey() = 0;
+    // False while the terminal knows its queue to be empty, so that a busy
+    // loop's poll costs no call; a terminal that cannot tell leaves it true.
+    // It is a plain flag rather than a virtual call because a busy loop
+    // reads it millions of times a second.
     bool mayHaveKeys() const { return mayHaveKeys_; }
-    // Moves what the keyboard has sent so far into the queue, without
-    // waiting. The console calls it from busy loops, a thousand times a
-    // second at most.
-    virtual void collectKeys() = 0;
-    // Blocks until a key is pressed after this call; that key joins the end of
-    // the queue (behind any keys already queued). Uses no CPU while waiting.
-    virtual void waitForNewKey() = 0;
-    // Blocks until the queue holds a key; keys pressed before the call count.
-    virtual void waitForQueuedKey() = 0;
 
     // Seconds on a monotonic clock, and a sleep until such a time.
     virtual double now() = 0;
@@ -88,28 +65,13 @@ public:
     // The local wall-clock time of day, for seeding.
     virtual TimeOfDay timeOfDay() = 0;
 
-    // Starts a tone (0 Hz is a silence) that lasts `seconds`; returns at once.
-    virtual void startTone(int frequency, double seconds) = 0;
-    virtual void writePort(int port, int value) = 0;
-    // Runs a command line through the shell and returns what it printed.
-    virtual std::string runShell(std::string_view line) = 0;
-    // The names in the working directory, for the directory listing.
-    virtual DirectoryContents workingDirectory() = 0;
-
-    // Files a program reads (the viewer's). Opening never waits, nor does a
-    // read: it gives what the file has now. A directory is refused.
-    virtual FileOpening openForReading(const std::string& name) = 0;
-    virtual FileChunk readFile(int file, std::span<unsigned char> buffer) = 0;
-    // Blocks, using no CPU, until `file` may have more, a key comes or a
-    // signal arrives.
-    virtual void waitForFile(int file) = 0;
-    virtual void closeFile(int file) = 0;
-
-    // Shows the picture the program ends on, with the cursor hidden; the
-    // console then throws ProgramEnded or ProgramFailed.
-    virtual void showLastPicture(const Screen& screen) = 0;
+    // What the terminal offers beside the core; none by default.
+    virtual Services services() { return {}; }
 
 protected:
+    void setMayHaveKeys(bool may) { mayHaveKeys_ = may; }
+
+private:
     bool mayHaveKeys_ = true;
 };
 

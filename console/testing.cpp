@@ -4,10 +4,7 @@
 #include "testing.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace con {
 
@@ -28,7 +25,7 @@ void ScriptedTerminal::present(const Screen&, bool cursorVisible) {
     lastCursorVisible_ = cursorVisible;
 }
 
-std::string ScriptedTerminal::takeKey() {
+std::string ScriptedTerminal::takeQueuedKey() {
     ++polls_;
     if (onPoll) onPoll(*this, polls_);
     if (queue_.empty()) return {};
@@ -37,14 +34,14 @@ std::string ScriptedTerminal::takeKey() {
     return key;
 }
 
-void ScriptedTerminal::waitForNewKey() {
+void ScriptedTerminal::blockForNewKey() {
     if (script_.empty()) throw ScriptExhausted{};
     queue_.push_back(std::move(script_.front()));
     script_.pop_front();
 }
 
-void ScriptedTerminal::waitForQueuedKey() {
-    if (queue_.empty()) waitForNewKey();
+void ScriptedTerminal::blockForQueuedKey() {
+    if (queue_.empty()) blockForNewKey();
 }
 
 void ScriptedTerminal::sleepUntil(double time) { now_ = std::max(now_, time); }
@@ -61,24 +58,40 @@ std::string ScriptedTerminal::runShell(std::string_view line) {
     return found == shellOutput_.end() ? std::string() : found->second;
 }
 
+void ScriptedTerminal::addFile(std::string name, std::string bytes) {
+    addFile(std::move(name), std::make_shared<const std::string>(std::move(bytes)));
+}
+
+void ScriptedTerminal::addFile(std::string name, std::shared_ptr<const std::string> bytes) {
+    files_[std::move(name)] = {std::move(bytes), {}, {}};
+}
+
+void ScriptedTerminal::refuseFile(std::string name, std::string error) {
+    files_[std::move(name)] = {nullptr, std::move(error), {}};
+}
+
+void ScriptedTerminal::failReading(std::string name, std::string error) {
+    files_[std::move(name)] = {nullptr, {}, std::move(error)};
+}
+
 FileOpening ScriptedTerminal::openForReading(const std::string& name) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(name, ignored)) return {-1, std::strerror(EISDIR)};
-    errno = 0;
-    std::unique_ptr<std::FILE, Closer> f(std::fopen(name.c_str(), "rb"));
-    if (!f) return {-1, errno != 0 ? std::strerror(errno) : "cannot be opened"};
+    const auto found = files_.find(name);
+    if (found == files_.end()) return {-1, "No such file or directory"};
+    if (!found->second.openError.empty()) return {-1, found->second.openError};
     const int file = nextFile_++;
-    files_[file] = std::move(f);
+    open_[file] = {&found->second, 0};
     return {file, {}};
 }
 
 FileChunk ScriptedTerminal::readFile(int file, std::span<unsigned char> buffer) {
-    std::FILE* f = files_.at(file).get();
-    errno = 0;
-    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
-    if (n > 0) return {FileChunk::Status::data, n, {}};
-    if (std::ferror(f)) return {FileChunk::Status::failed, 0, errno != 0 ? std::strerror(errno) : "read failed"};
-    return {FileChunk::Status::end, 0, {}};
+    OpenFile& f = open_.at(file);
+    if (!f.file->readError.empty()) return {FileChunk::Status::failed, 0, f.file->readError};
+    const std::string& bytes = *f.file->bytes;
+    const std::size_t n = std::min(buffer.size(), bytes.size() - f.pos);
+    if (n == 0) return {FileChunk::Status::end, 0, {}};
+    std::memcpy(buffer.data(), bytes.data() + f.pos, n);
+    f.pos += n;
+    return {FileChunk::Status::data, n, {}};
 }
 
 }  // namespace con

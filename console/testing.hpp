@@ -1,9 +1,9 @@
 // The in-memory terminal for tests: scripted keys, a fake clock, a directory
-// listing that is set, files read through the C library, and records of the
-// frames, tones, port writes and commands; snapshot.hpp comes with it.
+// listing that is set, files whose bytes the test gives, and records of the
+// frames, tones, port writes and commands; snapshot.hpp comes with it. It
+// offers every service itself.
 #pragma once
 
-#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -21,7 +21,11 @@ namespace con {
 // Thrown when the program waits for a key and the script holds no more.
 struct ScriptExhausted {};
 
-class ScriptedTerminal : public Terminal {
+class ScriptedTerminal : public Terminal,
+                         public ToneOutput,
+                         public FileReader,
+                         public CommandShell,
+                         public PortOutput {
 public:
     struct ToneCall {
         int frequency;
@@ -39,8 +43,8 @@ public:
     bool scriptDone() const { return script_.empty(); }
     std::size_t queued() const { return queue_.size(); }
 
-    // Called at every takeKey, so a test can press keys while the program is
-    // busy (the argument counts the takeKey calls so far, from 1).
+    // Called at every takeQueuedKey, so a test can press keys while the
+    // program is busy (the argument counts those calls so far, from 1).
     std::function<void(ScriptedTerminal&, long)> onPoll;
 
     void setTimeOfDay(TimeOfDay t) { timeOfDay_ = t; }
@@ -49,6 +53,15 @@ public:
     void setShellOutput(std::string line, std::string output);
     // What workingDirectory returns; an empty, readable directory until set.
     void setDirectory(DirectoryContents contents) { directory_ = std::move(contents); }
+    // A file the program may open and read, holding `bytes`. Any other name
+    // is refused as missing.
+    void addFile(std::string name, std::string bytes);
+    // The same for a large file that several runs share.
+    void addFile(std::string name, std::shared_ptr<const std::string> bytes);
+    // Opening `name` fails with `error` (a directory, a file not permitted).
+    void refuseFile(std::string name, std::string error);
+    // `name` opens, but its first read fails with `error`.
+    void failReading(std::string name, std::string error);
 
     const std::vector<ToneCall>& tones() const { return tones_; }
     const std::vector<std::pair<int, int>>& ports() const { return ports_; }
@@ -59,31 +72,38 @@ public:
     bool ended() const { return ended_; }
 
     void present(const Screen& screen, bool cursorVisible) override;
-    std::string takeKey() override;
+    // Only notes that the program has ended.
+    void showLastPicture(const Screen&) override { ended_ = true; }
+    std::string takeQueuedKey() override;
     // Scripted keys are queued already: only counted.
-    void collectKeys() override { ++collects_; }
-    void waitForNewKey() override;
+    void queueTypedKeys() override { ++collects_; }
     // With the queue empty, presses the next scripted key.
-    void waitForQueuedKey() override;
+    void blockForQueuedKey() override;
+    void blockForNewKey() override;
     double now() override { return now_; }
     void sleepUntil(double time) override;
     TimeOfDay timeOfDay() override { return timeOfDay_; }
+    Services services() override { return {this, this, this, this}; }
+
     void startTone(int frequency, double seconds) override;
     void writePort(int port, int value) override;
     std::string runShell(std::string_view line) override;
     DirectoryContents workingDirectory() override { return directory_; }
-    // Real files, read with the C library: every read gives data, the end
-    // or a failure, never a wait.
+    // Every read gives data, the end or a failure, never a wait.
     FileOpening openForReading(const std::string& name) override;
     FileChunk readFile(int file, std::span<unsigned char> buffer) override;
-    void waitForFile(int) override {}
-    void closeFile(int file) override { files_.erase(file); }
-    // Only notes that the program has ended.
-    void showLastPicture(const Screen&) override { ended_ = true; }
+    void blockForFile(int) override {}
+    void closeFile(int file) override { open_.erase(file); }
 
 private:
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
+    struct File {
+        std::shared_ptr<const std::string> bytes;
+        std::string openError;
+        std::string readError;
+    };
+    struct OpenFile {
+        const File* file;
+        std::size_t pos;
     };
 
     std::deque<std::string> queue_;
@@ -96,7 +116,8 @@ private:
     std::vector<std::pair<int, int>> ports_;
     std::vector<std::string> commands_;
     DirectoryContents directory_{"", true, {}};
-    std::map<int, std::unique_ptr<std::FILE, Closer>> files_;
+    std::map<std::string, File, std::less<>> files_;
+    std::map<int, OpenFile> open_;
     int nextFile_ = 3;
     long presents_ = 0;
     long collects_ = 0;

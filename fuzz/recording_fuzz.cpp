@@ -44,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::istringstream in(text);
-    con::recording::Reader reader(in);
+    const con::recording::Recording recording = con::recording::readRecording(in);
+    fuzz::check(recording.keys.size() == keys, "the whole recording holds other keys than its reader gave");
     Quiet quiet;
-    fuzz::check(game::replayInMemory(reader, "fuzz", quiet) <= keys, "more keys delivered than recorded");
+    fuzz::check(game::replayInMemory(recording, quiet).keys <= keys, "more keys delivered than recorded");
     return 0;
 }

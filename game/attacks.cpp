@@ -10,7 +10,7 @@ namespace game {
 
 namespace {
 
-const std::string kKickFailed = " mokasit kierrepotkusi ";
+constexpr std::string_view kKickFailed = " mokasit kierrepotkusi ";
 
 // How hard a missile hits depends on who threw it.
 double damageDie(Race race) {
@@ -34,9 +34,9 @@ MonsterSlot* slotOn(Room& room, double row, double col) {
 bool hitTest(Game& g, MonsterSlot& m, double score, double die) {
     GameState& s = g.state;
     double dodge = g.R(m.health);
-    if (dodge + 1 > score) s.message = m.name + " vaisti ammuksesi ";
+    if (dodge + 1 > score) s.message = g.text(m.name) + g.text(" vaisti ammuksesi ");
     if (score > dodge) {
-        s.message = "Osuit " + m.name + "in";
+        s.message = g.text("Osuit ") + g.text(m.name) + g.text("in");
         double wound = g.R(die);
         m.health = m.health - wound - 1;
         s.player.points = s.player.points + 1.0;
@@ -50,7 +50,7 @@ Phase shoot(Game& g) {
     GameState& s = g.state;
     Player& p = s.player;
     if (p.ammo < 1 || p.missileSkill < 1) {
-        s.message = "Ei ole tarvikkeita";
+        s.message = g.text("Ei ole tarvikkeita");
         return Phase::turnStart;
     }
     p.ammo = p.ammo - 1.0;
@@ -63,7 +63,7 @@ Phase shoot(Game& g) {
 
     g.con.locate(15, 1);
     g.con.setColor(4);
-    g.con.printText("suunta[82Z46]");
+    g.con.printText(g.text("suunta[82Z46]"));
     double rowStep = 0;
     double colStep = 0;
     double range = double(p.missileSkill) + 2;
@@ -107,19 +107,19 @@ Phase spinKick(Game& g) {
     GameState& s = g.state;
     Player& p = s.player;
     if (p.col > 19 || p.col < 3 || p.row > 7 || p.row < 3) {
-        s.message = "Ei tilaa";
+        s.message = g.text("Ei tilaa");
         return Phase::turnStart;
     }
     double effort = g.R(2);
     p.health = p.health - effort;
     if (p.strength < 10 || double(p.maxHealth) * 3 / 4 > p.health) {
-        s.message = kKickFailed;
+        s.message = g.text(kKickFailed);
         return Phase::monsterPhase;
     }
 
     double kick = g.R(p.dexterity) + 1 + p.mood;
     if (p.profession == Profession::ninja) kick = g.R(p.level) + kick;
-    if (kick < 11) s.message = kKickFailed;
+    if (kick < 11) s.message = g.text(kKickFailed);
     if (kick < 6) {
         double sprain = g.R(2);
         p.health = p.health - sprain;
@@ -133,7 +133,7 @@ Phase spinKick(Game& g) {
     for (MonsterSlot& m : s.room.monsters) {
         if (!withinOneSquare(m, p)) continue;
         m.health = double(m.health) - p.strength - p.mood;
-        s.message += " potkit " + m.name + "a";
+        s.message += g.text(" potkit ") + g.text(m.name) + g.text("a");
     }
     g.con.tone(37, 9);
     return Phase::monsterPhase;

@@ -18,22 +18,60 @@ bool isRightKey(const std::string& k) { return k == "6" || k == con::keys::right
 
 // A frame square other than the four doors.
 bool onFrameWall(const Player& p) {
-    return (p.row < 2 && p.col < 11) || (p.row < 2 && p.col > 11) ||
-           (p.row > 8 && p.col < 11) || (p.row > 8 && p.col > 11) ||
-           (p.col < 2 && p.row < 5) || (p.col < 2 && p.row > 5) ||
-           (p.col > 20 && p.row > 5) || (p.col > 20 && p.row < 5);
+    const Area& floor = kRoomInterior;
+    return (p.row < floor.top && p.col < kDoorCol) || (p.row < floor.top && p.col > kDoorCol) ||
+           (p.row > floor.bottom && p.col < kDoorCol) || (p.row > floor.bottom && p.col > kDoorCol) ||
+           (p.col < floor.left && p.row < kDoorRow) || (p.col < floor.left && p.row > kDoorRow) ||
+           (p.col > floor.right && p.row > kDoorRow) || (p.col > floor.right && p.row < kDoorRow);
+}
+
+// One move: a step of one square along a line, the door of that line's wall
+// (on the line `across` == `door`), the floor's last square and the frame's
+// square beyond it in the direction of the step.
+struct Move {
+    float Player::*along;
+    float Player::*across;
+    double step;
+    int door;
+    int floorEdge;
+    int frameEdge;
+};
+
+constexpr Move kUp{&Player::row, &Player::col, -1.0, kDoorCol, kRoomInterior.top, kRoomFrame.top};
+constexpr Move kDown{&Player::row, &Player::col, 1.0, kDoorCol, kRoomInterior.bottom, kRoomFrame.bottom};
+constexpr Move kLeft{&Player::col, &Player::row, -1.0, kDoorRow, kRoomInterior.left, kRoomFrame.left};
+constexpr Move kRight{&Player::col, &Player::row, 1.0, kDoorRow, kRoomInterior.right, kRoomFrame.right};
+
+// Whether `value` lies past `edge` in the direction of the move.
+bool past(const Move& m, double value, int edge) { return m.step < 0 ? value < edge : value > edge; }
+
+// Through the door into the next room, onto the door square (the turn ends
+// there), or a step on the floor held at its edge.
+Phase move(Game& g, const Move& m) {
+    Player& p = g.state.player;
+    p.*m.along = p.*m.along + m.step;
+    const bool atDoor = p.*m.across == m.door;
+    if (atDoor && past(m, p.*m.along, m.frameEdge)) return Phase::roomChange;
+    if (atDoor && past(m, p.*m.along, m.floorEdge)) return Phase::turnStart;
+    if (past(m, p.*m.along, m.floorEdge)) p.*m.along = m.floorEdge;
+    return Phase::monsterPhase;
+}
+
+const Move* moveOf(Phase phase) {
+    switch (phase) {
+        case Phase::moveUp: return &kUp;
+        case Phase::moveDown: return &kDown;
+        case Phase::moveLeft: return &kLeft;
+        case Phase::moveRight: return &kRight;
+        default: return nullptr;
+    }
 }
 
 // Whether `move` from the player's square would be pulled back by its own
 // wall line onto that very square.
 bool moveReturnsToSameSquare(Phase move, const Player& p) {
-    switch (move) {
-        case Phase::moveUp: return p.row == 2 && p.col != 11;
-        case Phase::moveDown: return p.row == 8 && p.col != 11;
-        case Phase::moveLeft: return p.col == 2 && p.row != 5;
-        case Phase::moveRight: return p.col == 20 && p.row != 5;
-        default: return false;
-    }
+    const Move* m = moveOf(move);
+    return m && p.*m->along == m->floorEdge && p.*m->across != m->door;
 }
 
 }  // namespace
@@ -69,66 +107,35 @@ Phase commandRead(Game& g) {
     return Phase::commandRead;
 }
 
-Phase moveUp(Game& g) {
-    Player& p = g.state.player;
-    p.row = p.row - 1.0;
-    if (p.col == 11 && p.row < 1) return Phase::roomChange;
-    if (p.col == 11 && p.row < 2) return Phase::turnStart;
-    if (p.row < 2) p.row = 2;
-    return Phase::monsterPhase;
-}
-
-Phase moveDown(Game& g) {
-    Player& p = g.state.player;
-    p.row = p.row + 1.0;
-    if (p.col == 11 && p.row > 9) return Phase::roomChange;
-    if (p.col == 11 && p.row > 8) return Phase::turnStart;
-    if (p.row > 8) p.row = 8;
-    return Phase::monsterPhase;
-}
-
-Phase moveLeft(Game& g) {
-    Player& p = g.state.player;
-    p.col = p.col - 1.0;
-    if (p.row == 5 && p.col < 1) return Phase::roomChange;
-    if (p.row == 5 && p.col < 2) return Phase::turnStart;
-    if (p.col < 2) p.col = 2;
-    return Phase::monsterPhase;
-}
-
-Phase moveRight(Game& g) {
-    Player& p = g.state.player;
-    p.col = p.col + 1.0;
-    if (p.row == 5 && p.col > 21) return Phase::roomChange;
-    if (p.row == 5 && p.col > 20) return Phase::turnStart;
-    if (p.col > 20) p.col = 20;
-    return Phase::monsterPhase;
-}
+Phase moveUp(Game& g) { return move(g, kUp); }
+Phase moveDown(Game& g) { return move(g, kDown); }
+Phase moveLeft(Game& g) { return move(g, kLeft); }
+Phase moveRight(Game& g) { return move(g, kRight); }
 
 Phase roomChange(Game& g) {
     Player& p = g.state.player;
     World& w = g.state.world;
-    g.state.message = "Astut uuteen huoneeseen";
-    if (p.row < 1) {
+    g.state.message = g.text("Astut uuteen huoneeseen");
+    if (p.row < kRoomFrame.top) {
         w.roomRow = w.roomRow - 1.0;
-        p.row = 9;
+        p.row = kRoomFrame.bottom;
     }
-    if (p.col > 20) {
+    if (p.col > kRoomInterior.right) {
         w.roomCol = w.roomCol + 1.0;
-        p.col = 1;
+        p.col = kRoomFrame.left;
     }
-    if (p.col < 1) {
+    if (p.col < kRoomFrame.left) {
         w.roomCol = w.roomCol - 1.0;
-        p.col = 21;
+        p.col = kRoomFrame.right;
     }
-    if (p.row > 9) {
+    if (p.row > kRoomFrame.bottom) {
         w.roomRow = w.roomRow + 1.0;
-        p.row = 1;
+        p.row = kRoomFrame.top;
     }
-    if (w.roomRow > 10) w.roomRow = 1;
-    if (w.roomRow < 1) w.roomRow = 10;
-    if (w.roomCol > 10) w.roomCol = 1;
-    if (w.roomCol < 1) w.roomCol = 10;
+    if (w.roomRow > kWorldRooms) w.roomRow = 1;
+    if (w.roomRow < 1) w.roomRow = kWorldRooms;
+    if (w.roomCol > kWorldRooms) w.roomCol = 1;
+    if (w.roomCol < 1) w.roomCol = kWorldRooms;
     return Phase::roomEntry;
 }
 

@@ -40,18 +40,19 @@ void boltStep(Game& g) {
     g.con.setColor(14);
 
     // A bolt on the frame spends a second move there before it comes back.
-    if (b.row < 2 || b.row > 8) b.rowStep = -b.rowStep;
-    if (b.col > 20 || b.col < 2 || b.row > 8 || b.row < 2) {
+    const Area& floor = kRoomInterior;
+    if (b.row < floor.top || b.row > floor.bottom) b.rowStep = -b.rowStep;
+    if (b.col > floor.right || b.col < floor.left || b.row > floor.bottom || b.row < floor.top) {
         b.range = b.range - 1.0;
         g.con.printText("#");
     }
-    if (b.col > 20 || b.col < 2) b.colStep = -b.colStep;
+    if (b.col > floor.right || b.col < floor.left) b.colStep = -b.colStep;
 
     if (b.col == p.col && b.row == p.row) p.health = p.health - g.R(15);
     for (MonsterSlot& m : s.room.monsters) {
         if (m.col == b.col && m.row == b.row) m.health = m.health - g.R(15);
     }
-    s.message = "salama sinkoilee";
+    s.message = g.text("salama sinkoilee");
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ Phase earthquake(Game& g) {
     }
     double quake = g.R(30);
     p.health = p.health - quake - 1;
-    s.message = "Maanjaristys!!!";
+    s.message = g.text("Maanjaristys!!!");
     g.con.tone(37, p.level);
     return Phase::turnStart;
 }

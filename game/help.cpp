@@ -1,5 +1,6 @@
 // The help screen: every key of the game with a few words in Finnish and in
-// English, on rows 1 to 24. Its own texts spell a-umlaut and o-umlaut with the
+// English (in English alone for a player who asked for it), on rows 1 to 24,
+// then the two pages of the legend. Its own texts spell a-umlaut and o-umlaut with the
 // code page's letters (0x84, 0x94), so that they read as written; the game's
 // texts keep their 0xE4.
 #include "help.hpp"
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "console/keys.hpp"
+#include "legend.hpp"
 
 namespace game {
 
@@ -45,7 +47,32 @@ constexpr std::array<HelpLine, 19> kLines{{
     {"\xB0\xB1\xB2\xDB", "kasa: esineit\x84 / a pile of items"},
     {"*", "t\x84hti: astu sen p\x84\x84lle / the star: step on it to win"},
     {"", ""},
-    {"", "paina mit\x84 tahansa n\x84pp\x84int\x84 / press any key"},
+    {"", "n\x84pp\x84in: selitteet, Esc: peliin / key: the legend, Esc: back"},
+}};
+
+// The same lines for a player who asked for English.
+constexpr std::string_view kTitleEnglish = "VIMBA: keys";
+
+constexpr std::array<HelpLine, 19> kLinesEnglish{{
+    {"8 4 6 2, arrows", "move; into a monster: attack"},
+    {"5 or .", "wait a turn"},
+    {"a", "shoot, then a direction 8 2 4 6 (z cancels)"},
+    {"k", "spin kick: every monster next to you"},
+    {"s or z", "spell: 1-9, 0 cancels"},
+    {"u", "use an item (its letter), z nothing"},
+    {",", "pick up the pile you stand on"},
+    {"j", "yoga: IQ back"},
+    {"t", "mood: + and -, z done"},
+    {"? or F1", "this help"},
+    {"Esc", "quit at once"},
+    {"", ""},
+    {"I D H S", "level-up: IQ, Dex, Hlt or St"},
+    {"", ""},
+    {"\x02", "you" "               " "\x0F campfire" "            " "+ door"},
+    {"\xB0\xB1\xB2\xDB", "a pile of one to four items"},
+    {"*", "the star: step on it to win"},
+    {"", ""},
+    {"", "any key: monsters, items and spells; Esc: back to the game"},
 }};
 
 }  // namespace
@@ -59,9 +86,10 @@ void showHelp(Game& g) {
     c.clearScreen();
     c.setColor(kTitleColor);
     c.locate(1, kKeyColumn);
-    c.printText(kTitle);
+    const bool english = g.language == con::Language::english;
+    c.printText(english ? kTitleEnglish : kTitle);
     int row = 3;
-    for (const HelpLine& line : kLines) {
+    for (const HelpLine& line : english ? kLinesEnglish : kLines) {
         c.setColor(kKeyColor);
         c.locate(row, kKeyColumn);
         c.printText(line.keys);
@@ -70,7 +98,15 @@ void showHelp(Game& g) {
         c.printText(line.words);
         ++row;
     }
-    c.readKey();
+    // Any key turns to the legend's pages and on back to the game; Esc goes
+    // back at once.
+    bool leave = false;
+    for (const auto page : {drawMonsterLegend, drawItemAndSpellLegend}) {
+        leave = c.readKey() == con::keys::esc;
+        if (leave) break;
+        page(g);
+    }
+    if (!leave) c.readKey();
     c.restoreScreen(saved);
 }
 

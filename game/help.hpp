@@ -10,8 +10,10 @@ namespace game {
 // "?" and F1 at the command prompt.
 bool isHelpKey(std::string_view key);
 
-// Draws the help over the room, waits for a key (which it takes) and puts
-// back the screen as it was, cells, colours and cursor. It draws no random
+// Draws the help over the room, then at each key the next page of the
+// legend (monsters, then items and spells), and after the last page, or at
+// Esc on any page, puts back the screen as it was, cells, colours and
+// cursor. The keys it reads are its own. It draws no random
 // number, sounds nothing and changes nothing of the game.
 void showHelp(Game& g);
 

@@ -72,7 +72,7 @@ void drawUseMenu(Game& g) {
     for (const MenuLine& line : lines) {
         c.locate(listRow, 35);
         if (line.count <= 0) continue;
-        c.printText(line.label);
+        c.printText(g.text(line.label));
         if (line.countColumn) {
             c.locate(listRow, *line.countColumn);
             c.printNumber(line.count);
@@ -80,9 +80,9 @@ void drawUseMenu(Game& g) {
         listRow = listRow + 1;
     }
     c.locate(listRow, 35);
-    c.printText("[Z]ei mitaan");
+    c.printText(g.text("[Z]ei mitaan"));
     c.locate(listRow + 1, 30);
-    c.printText("mika esine saa kayttoa?");
+    c.printText(g.text("mika esine saa kayttoa?"));
 }
 
 bool isKey(const std::string& key, char lower, char upper) {
@@ -112,9 +112,9 @@ Phase moodScreen(Game& g) {
         g.con.locate(15, 1);
         if (p.mood < -3) p.mood = -3;
         if (p.mood > 3) p.mood = 3;
-        g.con.printText(kMoods[static_cast<std::size_t>(p.mood + 3)].word);
+        g.con.printText(g.text(kMoods[static_cast<std::size_t>(p.mood + 3)].word));
         g.con.locate(16, 1);
-        g.con.printText("[-+Z]");
+        g.con.printText(g.text("[-+Z]"));
         for (;;) {
             s.key = g.con.readKey();
             if (s.key == "Z" || s.key == "z") return Phase::turnStart;
@@ -132,7 +132,7 @@ Phase moodScreen(Game& g) {
 
 Phase yoga(Game& g) {
     Player& p = g.state.player;
-    g.state.message = "Joogaat";
+    g.state.message = g.text("Joogaat");
     const double calm = g.R(20);
     const double restless = g.R(p.iq);
     if (calm > restless) {
@@ -170,7 +170,7 @@ Phase useMenu(Game& g) {
     GameState& s = g.state;
     Player& p = s.player;
     if (!inRoomInterior(p)) {
-        s.message = "Ei tilaa";
+        s.message = g.text("Ei tilaa");
         return Phase::turnStart;
     }
     drawUseMenu(g);
@@ -213,34 +213,34 @@ Phase bottleDrink(Game& g) {
     if (bottleResult == 20) {
         lowerPeriod(p.iqRegenPeriod);
         lowerPeriod(p.healthRegenPeriod);
-        s.message = " Pullossa oli outoa litkua ";
+        s.message = g.text(" Pullossa oli outoa litkua ");
     } else if (bottleResult == 19) {
         p.maxIq = p.maxIq + 1.0;
-        s.message = " viisautesi kasvaa ";
+        s.message = g.text(" viisautesi kasvaa ");
     } else if (bottleResult == 18) {
         p.strength = p.strength + 1.0;
-        s.message = " Tunnet voimiesi kasvavan ";
+        s.message = g.text(" Tunnet voimiesi kasvavan ");
     } else if (bottleResult == 17) {
         p.dexterity = p.dexterity + 1.0;
-        s.message = " notkistut ";
+        s.message = g.text(" notkistut ");
     } else if (bottleResult == 16) {
         p.maxHealth = p.maxHealth + 1.0;
-        s.message = " kuntosi kohenee ";
+        s.message = g.text(" kuntosi kohenee ");
     } else if (bottleResult == 15) {
         // The level-up adds the 1 back to the factor.
         p.levelFactor = p.levelFactor - 1.0;
         return Phase::levelUp;
     } else if (bottleResult == 14) {
         p.health = p.maxHealth;
-        s.message = " Se oli virkistavaa ";
+        s.message = g.text(" Se oli virkistavaa ");
     } else if (bottleResult >= 8) {
         const double dizziness = g.R(p.iq);
         p.iq = p.iq - dizziness;
         const double r = con::nextRandom(g.rng);
         p.points = p.points - std::floor(r * p.points + 1);
-        s.message = " Olipa vahvaa viinaa ";
+        s.message = g.text(" Olipa vahvaa viinaa ");
     } else {
-        s.message = " Pullossa oli vetta ";
+        s.message = g.text(" Pullossa oli vetta ");
     }
     return Phase::monsterPhase;
 }
@@ -254,12 +254,12 @@ Phase banjoPlay(Game& g) {
     const double second = g.R(6);
     const double third = g.R(6);
     const double banjoDifficulty = first + second + third + 3;
-    s.message = " soitat banjoa ";
+    s.message = g.text(" soitat banjoa ");
     if (banjoScore > banjoDifficulty) {
-        s.message += "ja hyvin...";
+        s.message += g.text("ja hyvin...");
         return Phase::turnStart;
     }
-    s.message += "ja huonosti...";
+    s.message += g.text("ja huonosti...");
     return Phase::monsterPhase;
 }
 

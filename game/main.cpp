@@ -1,24 +1,31 @@
 // vimba: the dungeon game on the terminal, from a given clock if asked,
 // recorded to a file if asked; or a recorded game shown again, on the
 // terminal or written down screen by screen.
-#include <fstream>
+#include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/continued_terminal.hpp"
 #include "console/forwarding_terminal.hpp"
 #include "console/playback.hpp"
+#include "console/printable.hpp"
 #include "console/recording.hpp"
 #include "console/recording_terminal.hpp"
 #include "console/replay_terminal.hpp"
 #include "game/game.hpp"
 #include "game/options.hpp"
 #include "game/replay.hpp"
+#include "game/run_report.hpp"
+#include "game/score_list.hpp"
+#include "system/kept_games.hpp"
 #include "system/linux_terminal.hpp"
 #include "system/recording_file.hpp"
 #include "system/screen_dump.hpp"
+#include "system/standard_output.hpp"
 
 namespace {
 
@@ -34,40 +41,73 @@ int startError(std::string_view message) {
     return kUsageStatus;
 }
 
-void playGame(con::Terminal& terminal) {
-    con::Console console(terminal);
-    con::Rng rng;
-    game::Game g{{}, console, rng};
-    game::run(g);
+// --lang, else VIMBA_LANG, else Finnish.
+con::Language languageOf(const game::Options& o) {
+    return o.language.value_or(con::languageFromSetting(std::getenv("VIMBA_LANG")));
 }
 
-// The recording is read to its end before anything is shown, so that a bad
-// file is refused with the terminal untouched.
-std::optional<std::string> checkRecording(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return file + ": cannot be opened";
+// The report is kept whatever way the run ends: it ends by an exception.
+void playGame(con::Terminal& terminal, con::Language language, game::RunReport& report) {
+    con::Console console(terminal);
+    con::Rng rng;
+    game::Game g{{}, console, rng, language};
     try {
-        con::recording::Reader reader(in);
-        while (reader.next()) {
-        }
-    } catch (const con::recording::FormatError& e) {
-        return file + ":" + std::to_string(e.line) + ": " + e.what();
+        game::run(g, report.ending);
+    } catch (...) {
+        report.player = g.state.player;
+        throw;
     }
-    return std::nullopt;
+}
+
+void playGame(con::Terminal& terminal, con::Language language) {
+    game::RunReport report;
+    playGame(terminal, language, report);
+}
+
+struct Quiet : con::ReplayControls {
+    void beforeKey(std::size_t, const con::Screen&) override {}
+    void atEnd(std::size_t, const con::Screen&) override {}
+};
+
+// A recording that the game goes on into: named by --record, or a new one
+// in the state folder; none with --no-record or when the folder cannot be
+// written, which `notKept` then says.
+struct GameRecording {
+    std::optional<con::RecordingFile> file;
+    bool kept = false;  // in the state folder
+    std::string notKept;
+};
+
+// After the terminal is given back: why the game was not kept, if so, and
+// how the run ended.
+std::function<void(int, int)> sayHowItEnded(const game::RunReport& report, const GameRecording& recording) {
+    return [&report, &recording](int status, int signal) {
+        std::string why = recording.notKept;
+        if (why.empty() && recording.file) why = recording.file->failure();
+        if (!why.empty()) std::cerr << "vimba: the game is not kept: " << why << '\n';
+        std::string goOn;
+        if (recording.file && recording.file->failure().empty()) {
+            const std::string& path = recording.file->path();
+            // The newest kept game is the one a plain --resume goes on with.
+            const std::vector<std::string> games =
+                recording.kept ? con::keptGames(con::gameFolder()) : std::vector<std::string>{};
+            const bool newest = !games.empty() && games.back() == path;
+            goOn = newest ? "vimba --resume" : "vimba --resume " + game::shellWord(path);
+        }
+        std::cerr << game::endOfRunLine(report, signal, status == 1, goOn) << '\n';
+    };
 }
 
 // A replay in memory: ends when the game ends or the recording runs out.
-int dumpReplay(const game::Options& o) {
+int dumpReplay(const game::Options& o, const con::recording::Recording& recording) {
     std::optional<con::ScreenDump> dump;
     try {
-        dump.emplace(o.dumpDirectory);
+        dump.emplace(o.dumpDirectory, recording.keys.size() + 1, o.dumpLimit);
     } catch (const std::exception& e) {
         return startError(e.what());
     }
-    std::ifstream in(o.replayFile, std::ios::binary);
-    con::recording::Reader reader(in);
     try {
-        game::replayInMemory(reader, o.replayFile, *dump);
+        game::replayInMemory(recording, *dump, languageOf(o));
     } catch (const con::ProgramFailed& failure) {
         std::cerr << failure.message << '\n';
         return 1;
@@ -75,39 +115,152 @@ int dumpReplay(const game::Options& o) {
     return 0;
 }
 
-int replayOnTerminal(const game::Options& o) {
-    std::ifstream in(o.replayFile, std::ios::binary);
-    con::recording::Reader reader(in);
+int replayOnTerminal(const game::Options& o, const con::recording::Recording& recording) {
     return con::runOnTerminal("vimba", [&](con::Terminal& terminal) {
         con::TerminalPlayback playback(
             terminal, o.toEnd ? con::TerminalPlayback::Pace::toEnd : con::TerminalPlayback::Pace::paced);
-        con::ReplayTerminal replay(reader, o.replayFile, playback, &terminal);
-        playGame(replay);
+        con::ReplayTerminal replay(recording, playback, &terminal);
+        playGame(replay, languageOf(o));
     });
 }
 
+// The recording is read once, whole, before anything is shown, so that a bad
+// file is refused with the terminal untouched.
+int replay(const game::Options& o) {
+    con::recording::Recording recording;
+    try {
+        recording = con::loadRecording(o.replayFile);
+    } catch (const std::exception& e) {
+        return startError(e.what());
+    }
+    return o.dumpDirectory.empty() ? replayOnTerminal(o, recording) : dumpReplay(o, recording);
+}
+
 int play(const game::Options& o) {
-    std::optional<con::RecordingFile> file;
+    GameRecording recording;
     if (!o.recordFile.empty()) {
         try {
-            file.emplace(o.recordFile, o.force);
+            recording.file.emplace(o.recordFile, o.force);
         } catch (const std::exception& e) {
             return startError(e.what());
         }
     }
-    return con::runOnTerminal("vimba", [&](con::Terminal& terminal) {
-        // The clock is read once, here, so that the recording holds the very
-        // time the game is seeded from.
-        const con::TimeOfDay clock = o.clock.value_or(terminal.timeOfDay());
-        con::FixedClockTerminal seeded(terminal, clock);
-        if (file) {
-            file->start(con::recording::header(VIMBA_VERSION, clock));
-            con::RecordingTerminal recording(seeded, *file);
-            playGame(recording);
-        } else {
-            playGame(seeded);
+    game::RunReport report;
+    return con::runOnTerminal(
+        "vimba",
+        [&](con::Terminal& terminal) {
+            // Made only once there is a terminal to play on.
+            if (o.recordFile.empty() && !o.noRecord) {
+                try {
+                    recording.file.emplace(con::newGameName(con::gameFolder()), false,
+                                           con::RecordingFile::OnFailure::stopRecording);
+                    recording.kept = true;
+                } catch (const std::exception& e) {
+                    recording.notKept = e.what();
+                }
+            }
+            // The clock is read once, here, so that the recording holds the
+            // very time the game is seeded from.
+            const con::TimeOfDay clock = o.clock.value_or(terminal.timeOfDay());
+            con::FixedClockTerminal seeded(terminal, clock);
+            if (recording.file) {
+                recording.file->start(con::recording::header(VIMBA_VERSION, clock));
+                con::RecordingTerminal recorder(seeded, *recording.file);
+                playGame(recorder, languageOf(o), report);
+            } else {
+                playGame(seeded, languageOf(o), report);
+            }
+        },
+        sayHowItEnded(report, recording));
+}
+
+// The newest kept game that can go on: one whose replay ends neither in
+// death nor in victory.
+std::optional<std::string> newestUnfinished() {
+    const std::vector<std::string> games = con::keptGames(con::gameFolder());
+    for (auto it = games.rbegin(); it != games.rend(); ++it) {
+        try {
+            Quiet quiet;
+            const game::ReplayResult r =
+                game::replayInMemory(con::loadRecording(*it, con::recording::CutLine::drop), quiet);
+            if (r.ending == game::Ending::running || r.ending == game::Ending::quit) return *it;
+        } catch (const std::exception&) {
         }
-    });
+    }
+    return std::nullopt;
+}
+
+// The recording is replayed in memory to see where the game stands; the Esc
+// that quit it, and a line cut off by a crash, are left out of the file,
+// which is written anew (in one rename, once the game is back on the
+// terminal) and then grows with the new keys.
+int resume(const game::Options& o) {
+    std::string path = o.resumeFile;
+    con::recording::Recording recording;
+    game::ReplayResult result;
+    try {
+        if (path.empty()) {
+            const std::optional<std::string> newest = newestUnfinished();
+            if (!newest) {
+                std::cerr << "vimba: no unfinished game in " << con::printable(con::gameFolder()) << '\n';
+                return 1;
+            }
+            path = *newest;
+        }
+        recording = con::loadRecording(path, con::recording::CutLine::drop);
+        Quiet quiet;
+        result = game::replayInMemory(recording, quiet);
+    } catch (const std::exception& e) {
+        return startError(e.what());
+    }
+    if (result.ending == game::Ending::death || result.ending == game::Ending::victory) {
+        std::cerr << "vimba: " << con::printable(path) << ": the game ended in " << game::endingName(result.ending)
+                  << "; there is nothing to go on with\n";
+        return 1;
+    }
+    recording.keys.truncate(result.ending == game::Ending::quit ? result.keys - 1 : result.keys);
+    GameRecording kept;
+    kept.kept = o.resumeFile.empty();
+    try {
+        kept.file.emplace(path, true);
+    } catch (const std::exception& e) {
+        return startError(e.what());
+    }
+    game::RunReport report;
+    return con::runOnTerminal(
+        "vimba",
+        [&](con::Terminal& terminal) {
+            std::string text = con::recording::header(recording.programVersion, recording.clock);
+            for (std::size_t i = 0; i < recording.keys.size(); ++i) text += con::recording::keyLine(recording.keys[i]);
+            kept.file->start(text);
+            con::RecordingTerminal recorder(terminal, *kept.file);
+            con::ContinuedTerminal continued(recording, recorder);
+            playGame(continued, languageOf(o), report);
+        },
+        sayHowItEnded(report, kept));
+}
+
+// Every kept game replayed; a file that is no recording is left out with a
+// line saying why.
+int scores() {
+    std::string folder;
+    try {
+        folder = con::gameFolder();
+    } catch (const std::exception& e) {
+        std::cerr << "vimba: " << e.what() << '\n';
+        return 1;
+    }
+    std::vector<game::ScoreEntry> entries;
+    for (const std::string& file : con::keptGames(folder)) {
+        try {
+            Quiet quiet;
+            entries.push_back({file, game::replayInMemory(con::loadRecording(file, con::recording::CutLine::drop), quiet)});
+        } catch (const std::exception& e) {
+            std::cerr << "vimba: " << e.what() << " (left out)\n";
+        }
+    }
+    game::rankScores(entries);
+    return con::printAndEnd("vimba", game::scoreTable(entries));
 }
 
 }  // namespace
@@ -122,16 +275,17 @@ int main(int argc, char** argv) {
     }
     switch (o.action) {
         case game::Options::Action::help:
-            std::cout << game::kHelp;
-            return 0;
+            return con::printAndEnd("vimba", game::kHelp);
         case game::Options::Action::version:
-            std::cout << "vimba " << VIMBA_VERSION << '\n';
-            return 0;
+            return con::printAndEnd("vimba", "vimba " VIMBA_VERSION "\n");
         case game::Options::Action::replay:
-            if (const std::optional<std::string> bad = checkRecording(o.replayFile)) return startError(*bad);
-            return o.dumpDirectory.empty() ? replayOnTerminal(o) : dumpReplay(o);
+            return replay(o);
         case game::Options::Action::play:
             return play(o);
+        case game::Options::Action::resume:
+            return resume(o);
+        case game::Options::Action::scores:
+            return scores();
     }
     return 0;
 }

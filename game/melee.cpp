@@ -57,10 +57,10 @@ void meleeExchange(Game& g, int slot) {
     if (a > d) {
         double blow = g.R(p.strength);
         m.health = m.health - blow - 1 - p.mood;
-        s.message += " lyot " + m.name + rules.hitEnding;
+        s.message += g.text(" lyot ") + g.text(m.name) + g.text(rules.hitEnding);
         p.points = p.points + 1.0;
     }
-    if (d + 1 > a) say(s.message, rules.playerMiss, rules.playerMissReplaces);
+    if (d + 1 > a) say(s.message, g.text(rules.playerMiss), rules.playerMissReplaces);
 
     // The monster strikes back even when the blow above has just killed it.
     double a2 = g.R(p.dexterity) + 1 - p.mood;
@@ -74,11 +74,11 @@ void meleeExchange(Game& g, int slot) {
             damage = g.R(m.health) + 1;
         }
         p.health = p.health - damage;
-        s.message += m.name + " tirvaisee sinua ";
+        s.message += g.text(m.name) + g.text(" tirvaisee sinua ");
     }
     bool misses = rules.tieIsSilent ? d2 < a2 : a2 + 1 > d2;
     if (misses) {
-        say(s.message, rules.monsterMissBefore + m.name + rules.monsterMissAfter,
+        say(s.message, g.text(rules.monsterMissBefore) + g.text(m.name) + g.text(rules.monsterMissAfter),
             rules.monsterMissReplaces);
     }
 }
@@ -99,12 +99,12 @@ void monsterAttack(Game& g, int slot) {
     if (slot == 1) {
         if (dodge <= roll) {
             p.health = p.health - 1.0;
-            s.message += m.name + " lyo ";
+            s.message += g.text(m.name) + g.text(" lyo ");
         }
         return;
     }
     if (dodge < roll) p.health = p.health - 1.0;
-    s.message += m.name + " lyo ";
+    s.message += g.text(m.name) + g.text(" lyo ");
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "console/drive_controller.hpp"
 #include "game.hpp"
 #include "melee.hpp"
 
@@ -58,12 +59,12 @@ bool specialMonsters(Game& g) {
     GameState& s = g.state;
     Player& p = s.player;
     if (actsAs(slotOf(g, 2), monster::litsi)) {
-        s.message += " litsi ampuu salamalla";
+        s.message += g.text(" litsi ampuu salamalla");
         p.health = p.health - 1.0;
     }
     if (MonsterSlot& m = slotOf(g, 3); actsAs(m, monster::litsi)) {
         jumpToRandomSquare(g, m);
-        s.message += " litsi ampuu salamalla";
+        s.message += g.text(" litsi ampuu salamalla");
         p.health = p.health - 1.0;
     }
     if (MonsterSlot& m = slotOf(g, 4); actsAs(m, monster::sampomonsteri)) {
@@ -73,11 +74,11 @@ bool specialMonsters(Game& g) {
         b.rowStep = g.R(3) - 1;
         b.colStep = g.R(3) - 1;
         b.range = p.level;
-        s.message += " Sampomonsteri ampuu salamalla ";
+        s.message += g.text(" Sampomonsteri ampuu salamalla ");
     }
     if (MonsterSlot& m = slotOf(g, 8); actsAs(m, monster::superlitsi)) {
         jumpToRandomSquare(g, m);
-        s.message += "superlitsi ampuu salamalla";
+        s.message += g.text("superlitsi ampuu salamalla");
         p.health = p.health - g.R(15);
     }
     return chaosMage(g);
@@ -95,7 +96,7 @@ bool attackTrigger(const MonsterSlot& m, const Player& p) {
 }  // namespace
 
 Phase monsterPhase(Game& g) {
-    g.con.writePort(0x3F2, 0x0A);
+    g.con.writePort(con::drive::kControlPort, con::drive::kMotorsOff);
     stepTowardPlayer(g);
     if (specialMonsters(g)) return Phase::earthquake;
     if (actsAs(slotOf(g, 4), monster::sampomonsteri)) return Phase::boltFlight;

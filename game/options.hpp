@@ -1,25 +1,31 @@
 // vimba's command line: a seeded start, recording, replay, help and version.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "console/language.hpp"
 #include "console/numbers.hpp"
 
 namespace game {
 
 struct Options {
-    enum class Action { play, replay, help, version };
+    enum class Action { play, resume, replay, scores, help, version };
     Action action = Action::play;
     std::optional<con::TimeOfDay> clock;  // --clock
-    std::string recordFile;               // --record, empty for none
+    std::string recordFile;               // --record, empty for the state folder
     bool force = false;                   // --force: a recording may replace a file
+    bool noRecord = false;                // --no-record
+    std::string resumeFile;               // --resume FILE, empty for the newest unfinished game
     std::string replayFile;               // --replay
     bool toEnd = false;                   // --to-end
     std::string dumpDirectory;            // --dump, empty for none
+    std::optional<con::Language> language;  // --lang; else VIMBA_LANG decides
+    std::size_t dumpLimit = 10'000;       // --dump-limit: the most screens a dump writes
 };
 
 // A bad command line; the text names the argument.

@@ -40,7 +40,7 @@ float* chosenStat(Player& p, const std::string& key) {
 Phase levelUp(Game& g) {
     Player& p = g.state.player;
     g.con.clearScreen();
-    for (const char* line : {"nostat:", "[I]q", "[D]ex", "[H]lt", "[S]tr"}) g.con.printText(line);
+    for (const char* line : {"nostat:", "[I]q", "[D]ex", "[H]lt", "[S]tr"}) g.con.printText(g.text(line));
     applyLevelGains(g, p);
     float* stat = nullptr;
     while (stat == nullptr) {
@@ -70,7 +70,7 @@ Phase death(Game& g) {
     const double c = g.R(p.level) + 1;
     const double e = g.R(101);
     if (p.profession == Profession::pappi && c > e) {
-        g.state.message = "Nousit kuolleista";
+        g.state.message = g.text("Nousit kuolleista");
         p.health = p.maxHealth;
         p.iq = p.maxIq;
         return Phase::turnStart;
@@ -83,8 +83,8 @@ Phase victory(Game& g) {
     g.con.setGraphicsMode();
     // In graphics mode: a red screen and palette 0.
     g.con.setColor(4, 2);
-    g.con.printText("Vapauduit linnoituksesta ja saavutit korkeimman onnen.");
-    g.con.printText("Geinasit mainetta ja kunniaa(ja himolootan)");
+    g.con.printText(g.text("Vapauduit linnoituksesta ja saavutit korkeimman onnen."));
+    g.con.printText(g.text("Geinasit mainetta ja kunniaa(ja himolootan)"));
     g.con.waitForKey();
     return Phase::quit;
 }

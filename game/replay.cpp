@@ -7,17 +7,20 @@
 
 namespace game {
 
-std::size_t replayInMemory(con::recording::Reader& recording, const std::string& source,
-                           con::ReplayControls& controls) {
-    con::ReplayTerminal replay(recording, source, controls, nullptr);
+ReplayResult replayInMemory(const con::recording::Recording& recording, con::ReplayControls& controls,
+                            con::Language language) {
+    con::ReplayTerminal replay(recording, controls, nullptr);
     con::Console console(replay);
     con::Rng rng;
-    Game g{{}, console, rng};
+    Game g{{}, console, rng, language};
+    ReplayResult result;
     try {
-        run(g);
+        run(g, result.ending);
     } catch (const con::ProgramEnded&) {
     }
-    return replay.keysDelivered();
+    result.keys = replay.keysDelivered();
+    result.player = g.state.player;
+    return result;
 }
 
 }  // namespace game

@@ -3,17 +3,24 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
+#include "console/language.hpp"
 #include "console/recording.hpp"
 #include "console/replay_terminal.hpp"
+#include "game.hpp"
 
 namespace game {
 
-// Plays the recording until the game or the recording ends and returns how
-// many keys were delivered. A line that turns out bad on the way ends it
-// with con::ProgramFailed naming `source` and the line.
-std::size_t replayInMemory(con::recording::Reader& recording, const std::string& source,
-                           con::ReplayControls& controls);
+// What a replay came to: the keys delivered, how the game ended (or that it
+// was still going when the recording ran out), and the player then.
+struct ReplayResult {
+    std::size_t keys = 0;
+    Ending ending = Ending::running;
+    Player player;
+};
+
+// Plays the recording until the game or the recording ends.
+ReplayResult replayInMemory(const con::recording::Recording& recording, con::ReplayControls& controls,
+                            con::Language language = con::Language::finnish);
 
 }  // namespace game

@@ -74,7 +74,7 @@ void drawMenu(Game& g) {
     g.con.setColor(3);
     for (int k = 0; k <= 9; ++k) {
         g.con.locate(k + 1, 30);
-        if (p.level > kSpells[k].shownAbove) g.con.printText(kSpells[k].menuRow);
+        if (p.level > kSpells[k].shownAbove) g.con.printText(g.text(kSpells[k].menuRow));
     }
 }
 
@@ -91,7 +91,7 @@ Phase spellMenu(Game& g) {
     GameState& s = g.state;
     Player& p = s.player;
     if (!inRoomInterior(p)) {
-        s.message = "Ei tilaa";
+        s.message = g.text("Ei tilaa");
         return Phase::turnStart;
     }
     drawMenu(g);
@@ -125,7 +125,7 @@ Phase spellMenu(Game& g) {
 Phase castFailure(Game& g) {
     GameState& s = g.state;
     Player& p = s.player;
-    s.message = "Spellinheitto epaonnistui";
+    s.message = g.text("Spellinheitto epaonnistui");
     const double r = con::nextRandom(g.rng);
     p.iq = p.iq - std::floor(r * p.iq + spellNumberOf(s.key));
     if (p.iq < 1) p.iq = 0;
@@ -139,7 +139,7 @@ Phase heal(Game& g) {
     p.health = std::floor(r * p.level + 1) + p.health;
     if (p.profession == Profession::druidi || p.profession == Profession::pappi) p.health = p.health + p.level;
     if (p.health > p.maxHealth) p.health = p.maxHealth;
-    g.state.message = " Parannat haavojasi ";
+    g.state.message = g.text(" Parannat haavojasi ");
     return Phase::turnStart;
 }
 
@@ -149,7 +149,7 @@ Phase aimedFire(Game& g) {
     Room& room = s.room;
     p.iq = p.iq - 2.0;
     g.con.locate(15, 1);
-    g.con.printText("suunta[82469731]");
+    g.con.printText(g.text("suunta[82469731]"));
     float targetRow = p.row;
     float targetCol = p.col;
 
@@ -182,7 +182,7 @@ Phase aimedFire(Game& g) {
         if (!onSquare(m, targetRow, targetCol)) continue;
         const double burn = g.R(p.level);
         m.health = m.health - burn + 1;
-        s.message = "paistat " + m.name + "a";
+        s.message = g.text("paistat ") + g.text(m.name) + g.text("a");
     }
     g.con.tone(0, 20 + p.level);
     return Phase::turnStart;
@@ -199,7 +199,7 @@ Phase lightningBolt(Game& g) {
     b.range = (p.level + 1.0) + std::floor(r * p.strength / 6 + 1);
     if (p.profession == Profession::maagi) b.range = std::floor(p.iq / 4.0 + p.level) + b.range;
     g.con.locate(15, 1);
-    g.con.printTextZone("suunta[82469731]");
+    g.con.printTextZone(g.text("suunta[82469731]"));
 
     // The menu's digit stays in `key`.
     const Direction* direction = nullptr;
@@ -220,7 +220,7 @@ Phase fireBurst(Game& g) {
         if (!withinOneSquare(m, p)) continue;
         const double r = con::nextRandom(g.rng);
         m.health = m.health - std::floor(r * p.level * 2) - 1;
-        s.message = s.message + " paistat " + m.name + "a";
+        s.message = s.message + g.text(" paistat ") + g.text(m.name) + g.text("a");
     }
     const double ringColor = g.R(2) * 10 + 4;
     g.con.setColor(ringColor, 0);
@@ -250,7 +250,7 @@ Phase teleport(Game& g) {
     p.iq = p.iq - 8.0;
     p.row = g.R(7) + 2;
     p.col = g.R(19) + 2;
-    g.state.message = "Seisot eri paikassa";
+    g.state.message = g.text("Seisot eri paikassa");
     return Phase::turnStart;
 }
 
@@ -258,7 +258,7 @@ Phase fullHeal(Game& g) {
     Player& p = g.state.player;
     p.iq = p.iq - 8.0;
     p.health = p.maxHealth;
-    g.state.message = "Olet taas kunnossa";
+    g.state.message = g.text("Olet taas kunnossa");
     return Phase::monsterPhase;
 }
 
@@ -268,7 +268,7 @@ Phase strike(Game& g) {
     p.iq = p.iq - 8.0;
     g.con.locate(15, 1);
     g.con.setColor(5, 0);
-    g.con.printTextZone("suunta[8246]");
+    g.con.printTextZone(g.text("suunta[8246]"));
     float targetRow = p.row;
     float targetCol = p.col;
 
@@ -279,7 +279,7 @@ Phase strike(Game& g) {
         targetRow = targetRow + d->rowStep;
         targetCol = targetCol + d->colStep;
     }
-    s.message = " NI ";
+    s.message = g.text(" NI ");
     for (MonsterSlot& m : s.room.monsters) {
         if (!onSquare(m, targetRow, targetCol)) continue;
         const double blow = g.R(4);

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "room_geometry.hpp"
 #include "vocabulary.hpp"
 
 namespace game {
@@ -41,8 +42,10 @@ struct Player {
     float banjos = 0;
 };
 
-// The floor of the room: rows 2 to 8, columns 2 to 20.
-inline bool inRoomInterior(const Player& p) { return !(p.row < 2 || p.row > 8 || p.col < 2 || p.col > 20); }
+inline bool inRoomInterior(const Player& p) {
+    const Area& floor = kRoomInterior;
+    return !(p.row < floor.top || p.row > floor.bottom || p.col < floor.left || p.col > floor.right);
+}
 
 struct World {
     float roomRow = 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/drive_controller.hpp"
 #include "game.hpp"
 
 namespace game {
@@ -13,11 +14,13 @@ bool isMultiple(double turn, double period) { return std::fmod(turn, period) == 
 
 bool inGoalRoom(const World& w) { return w.roomRow == w.goalRow && w.roomCol == w.goalCol; }
 
-bool inStartRoom(const World& w) { return w.roomRow == 1 && w.roomCol == 1; }
+bool inStartRoom(const World& w) { return w.roomRow == kStartRoom.row && w.roomCol == kStartRoom.col; }
 
 bool onDoorSquare(const Player& p) {
-    return (p.row == 5 && p.col == 1) || (p.row == 5 && p.col == 21) ||
-           (p.row == 9 && p.col == 11) || (p.row == 1 && p.col == 11);
+    for (const Square& door : kDoorSquares) {
+        if (p.row == door.row && p.col == door.col) return true;
+    }
+    return false;
 }
 
 bool isHighLevel(const Player& p, Profession profession) {
@@ -45,14 +48,10 @@ void drawFrame(Game& g) {
 
 void drawDoors(con::Console& c) {
     c.setColor(6);
-    c.locate(1, 11);
-    c.printText("+");
-    c.locate(9, 11);
-    c.printText("+");
-    c.locate(5, 1);
-    c.printText("+");
-    c.locate(5, 21);
-    c.printText("+");
+    for (const Square& door : kDoorSquares) {
+        c.locate(door.row, door.col);
+        c.printText("+");
+    }
 }
 
 // One R(2) per floor square, and in the goal room one R(15) after it.
@@ -60,8 +59,8 @@ void drawFloor(Game& g) {
     const bool druid = isHighLevel(g.state.player, Profession::druidi);
     const bool goal = inGoalRoom(g.state.world);
     const bool start = inStartRoom(g.state.world);
-    for (int row = 2; row <= 8; ++row) {
-        for (int col = 2; col <= 20; ++col) {
+    for (int row = kRoomInterior.top; row <= kRoomInterior.bottom; ++row) {
+        for (int col = kRoomInterior.left; col <= kRoomInterior.right; ++col) {
             g.con.locate(row, col);
             double floorColor = g.R(2) + 7;
             if (druid) floorColor = 2;
@@ -110,7 +109,7 @@ void drawPlayer(Game& g) {
     if (isHighLevel(p, Profession::varas)) g.con.printText(std::string(1, '\x01'));
 }
 
-void printAt(con::Console& c, int row, int col, const char* text) {
+void printAt(con::Console& c, int row, int col, std::string_view text) {
     c.locate(row, col);
     c.printText(text);
 }
@@ -124,17 +123,17 @@ void drawStatus(Game& g) {
     const Player& p = g.state.player;
     con::Console& c = g.con;
     c.setColor(7, 0);
-    printAt(c, 2, 22, "St=");
+    printAt(c, 2, 22, g.text("St="));
     numberAt(c, 2, 25, p.strength);
-    printAt(c, 3, 22, "Hlt=");
+    printAt(c, 3, 22, g.text("Hlt="));
     numberAt(c, 3, 26, p.maxHealth);
-    printAt(c, 3, 29, "/");
+    printAt(c, 3, 29, g.text("/"));
     numberAt(c, 3, 30, p.health);
-    printAt(c, 4, 22, "Dex=");
+    printAt(c, 4, 22, g.text("Dex="));
     numberAt(c, 4, 26, p.dexterity);
-    printAt(c, 5, 22, "IQ=");
+    printAt(c, 5, 22, g.text("IQ="));
     numberAt(c, 5, 25, p.maxIq);
-    printAt(c, 5, 28, "/");
+    printAt(c, 5, 28, g.text("/"));
     numberAt(c, 5, 29, p.iq);
 }
 
@@ -145,8 +144,8 @@ void drawNameBlock(Game& g) {
     c.setColor(14);
     c.printText(p.name);
     c.setColor(12);
-    c.printText(raceText(p.race));
-    c.printText(professionText(p.profession));
+    c.printText(g.text(raceText(p.race)));
+    c.printText(g.text(professionText(p.profession)));
     c.setColor(7);
     c.printNumber(p.turn);
 }
@@ -160,7 +159,8 @@ void regenerate(Player& p) {
 
 // Fuel is what is left after this turn's burn-down, so a fire on its last
 // turn of fuel burns nobody.
-void burnInFire(GameState& s) {
+void burnInFire(Game& g) {
+    GameState& s = g.state;
     Room& room = s.room;
     if (room.fireFuel <= 0) return;
     for (MonsterSlot& m : room.monsters) {
@@ -169,7 +169,7 @@ void burnInFire(GameState& s) {
     Player& p = s.player;
     if (p.col == room.fireCol && p.row == room.fireRow) {
         p.health -= room.fireFuel;
-        s.message = " Astuit nuotioon ";
+        s.message = g.text(" Astuit nuotioon ");
     }
 }
 
@@ -180,10 +180,10 @@ Phase turnStart(Game& g) {
     Player& p = s.player;
     Room& room = s.room;
 
-    if (room.fireRow < 2) room.fireRow = 2;
-    if (room.fireCol < 2) room.fireCol = 2;
-    if (room.fireRow > 8) room.fireRow = 8;
-    if (room.fireCol > 20) room.fireCol = 20;
+    if (room.fireRow < kRoomInterior.top) room.fireRow = kRoomInterior.top;
+    if (room.fireCol < kRoomInterior.left) room.fireCol = kRoomInterior.left;
+    if (room.fireRow > kRoomInterior.bottom) room.fireRow = kRoomInterior.bottom;
+    if (room.fireCol > kRoomInterior.right) room.fireCol = kRoomInterior.right;
     if (isHighLevel(p, Profession::maagi)) p.glyphBackground = 3;
     for (MonsterSlot& m : room.monsters) {
         if (!isAlive(m)) m.col = 30;
@@ -192,16 +192,16 @@ Phase turnStart(Game& g) {
     p.turn += 1;
 
     g.con.clearScreen();
-    g.con.writePort(0x3F2, 0x1C);
+    g.con.writePort(con::drive::kControlPort, con::drive::kMotorAOn);
     drawFrame(g);
     g.con.setColor(7);
-    printAt(g.con, 1, 22, "P=");
+    printAt(g.con, 1, 22, g.text("P="));
     numberAt(g.con, 1, 24, p.points);
     drawDoors(g.con);
     drawFloor(g);
     g.con.setColor(20, 2);
-    if (inGoalRoom(s.world)) printAt(g.con, 4, 4, "*");
-    if (p.col == 4 && p.row == 4 && inGoalRoom(s.world)) return Phase::victory;
+    if (inGoalRoom(s.world)) printAt(g.con, kGoalStar.row, kGoalStar.col, "*");
+    if (p.col == kGoalStar.col && p.row == kGoalStar.row && inGoalRoom(s.world)) return Phase::victory;
     drawFire(g);
     drawMonsters(g);
     drawPile(g);
@@ -211,18 +211,20 @@ Phase turnStart(Game& g) {
 
     if (p.health < 0) return Phase::death;
     regenerate(p);
-    if (onDoorSquare(p)) s.message += " olet oven kohdalla";
+    if (onDoorSquare(p)) s.message += g.text(" olet oven kohdalla");
     if (p.health == 0 || p.iq < 1) {
-        s.message = " olet tajuton ";
+        s.message = g.text(" olet tajuton ");
         // With no maximum health left, regeneration can never wake the player
         // and the turns would run on for ever without a key: that is death.
         if (p.health == 0 && p.maxHealth <= 0) return Phase::death;
         return Phase::monsterPhase;
     }
     g.con.locate(15, 1);
-    g.con.printText(s.message);
+    // In English the message is joined from pieces padded to their Finnish
+    // lengths: closed up, it reads as a sentence in the same cells.
+    g.con.printText(g.language == con::Language::english ? con::closedUp(s.message) : s.message);
     s.message.clear();
-    burnInFire(s);
+    burnInFire(g);
     return Phase::commandRead;
 }
 

@@ -10,15 +10,15 @@ namespace game {
 Phase worldSetup(Game& g) {
     Player& p = g.state.player;
     World& w = g.state.world;
-    p.row = 5;
-    p.col = 1;
-    w.roomRow = 1;
-    w.roomCol = 1;
+    p.row = kDoorRow;
+    p.col = kRoomFrame.left;
+    w.roomRow = kStartRoom.row;
+    w.roomCol = kStartRoom.col;
     // The goal is never the start room; a roll of (1, 1) is thrown away whole.
     do {
         w.goalRow = g.R(10) + 1;
         w.goalCol = g.R(10) + 1;
-    } while (w.goalRow == 1 && w.goalCol == 1);
+    } while (w.goalRow == kStartRoom.row && w.goalCol == kStartRoom.col);
     return Phase::roomEntry;
 }
 

@@ -42,9 +42,9 @@ int whole(float value) { return static_cast<int>(std::lround(value)); }
 
 std::optional<GameFigures> figuresOfRecording(std::istream& in) {
     try {
-        con::recording::Reader reader(in);
+        const con::recording::Recording recording = con::recording::readRecording(in);
         NoControls controls;
-        con::ReplayTerminal replay(reader, "recording", controls, nullptr);
+        con::ReplayTerminal replay(recording, controls, nullptr);
         con::Console console(replay);
         con::Rng rng;
         game::Game g{{}, console, rng};

@@ -23,6 +23,15 @@ namespace {
 // The tone socket's number in the game, as VIMBA_SOUND names it.
 constexpr int kToneDescriptor = 3;
 
+// A game built with AddressSanitizer (as the server is, in the sanitizer
+// build) maps terabytes of shadow memory: an address-space limit would stop
+// it at start.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLimitAddressSpace = false;
+#else
+constexpr bool kLimitAddressSpace = true;
+#endif
+
 [[noreturn]] void throwErrno(const char* what) { throw std::system_error(errno, std::generic_category(), what); }
 
 void setLimit(int resource, rlim_t value) {
@@ -47,7 +56,7 @@ void setLimit(int resource, rlim_t value) {
     dup2(tones, kToneDescriptor);
     close_range(kToneDescriptor + 1, ~0U, 0);
     setLimit(RLIMIT_CPU, static_cast<rlim_t>(launch.limits.cpuSeconds));
-    setLimit(RLIMIT_AS, static_cast<rlim_t>(launch.limits.memoryBytes));
+    if (kLimitAddressSpace) setLimit(RLIMIT_AS, static_cast<rlim_t>(launch.limits.memoryBytes));
     setLimit(RLIMIT_NOFILE, static_cast<rlim_t>(launch.limits.openFiles));
     setLimit(RLIMIT_CORE, 0);
     setLimit(RLIMIT_FSIZE, 64L * 1024 * 1024);

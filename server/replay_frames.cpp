@@ -29,10 +29,10 @@ private:
 
 std::optional<ReplayFrames> replayFrames(std::istream& in) {
     try {
-        con::recording::Reader reader(in);
+        const con::recording::Recording recording = con::recording::readRecording(in);
         ReplayFrames frames;
         FrameCollector collector(frames);
-        game::replayInMemory(reader, "recording", collector);
+        game::replayInMemory(recording, collector);
         return frames;
     } catch (const con::recording::FormatError&) {
         return std::nullopt;

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace sound {
 
-enum class Backend { silent, consoleSpeaker, audioDevice, wavFile, toneEvents };
+enum class Backend { silent, consoleSpeaker, audioDevice, wavFile, terminalBell, toneEvents };
 
 struct SoundEnvironment {
     std::string setting;     // VIMBA_SOUND, empty when unset
@@ -29,11 +30,13 @@ struct BackendChoice {
     friend bool operator==(const BackendChoice&, const BackendChoice&) = default;
 };
 
-// "off": silent. "wav:PATH": the file. "fd:N": tone events on descriptor N. "on": the console's speaker, else the
+// "off": silent. "wav:PATH": the file. "bell": the terminal's bell. "fd:N": tone
+// events on descriptor N (tone_event_speaker). "on": the console's speaker, else the
 // audio device, else silent. "auto", unset or anything else: the same, but
 // over SSH no audio device (it would sound on the far machine).
 BackendChoice chooseBackend(const SoundEnvironment& environment, const SoundProbes& probes);
 
-SoundEnvironment soundEnvironmentFromProcess();
+// N of "fd:N", a descriptor number from 3 on (0 to 2 are the terminal's).
+std::optional<int> toneEventDescriptor(std::string_view setting);
 
 }  // namespace sound

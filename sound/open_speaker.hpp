@@ -3,13 +3,18 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "speaker.hpp"
 
 namespace sound {
 
 // `terminalFd` is the terminal the program draws on; `clock` the monotonic
-// clock the terminal keeps its tones' times on.
-std::unique_ptr<Speaker> openSpeaker(int terminalFd, const std::function<double()>& clock);
+// clock the terminal keeps its tones' times on; `ringBell` rings the
+// terminal's bell. Nothing here waits. When the WAV file asked for cannot be
+// written, the run is silent and `problem` says why ("PATH: reason"); every
+// other backend that fails is silence without a word.
+std::unique_ptr<Speaker> openSpeaker(int terminalFd, const std::function<double()>& clock,
+                                     const std::function<void()>& ringBell, std::string& problem);
 
 }  // namespace sound

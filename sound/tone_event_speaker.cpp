@@ -6,25 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 
 namespace sound {
-
-namespace {
-
-constexpr std::string_view kPrefix = "fd:";
-
-}  // namespace
-
-std::optional<int> toneEventDescriptor(std::string_view setting) {
-    if (!setting.starts_with(kPrefix)) return std::nullopt;
-    const std::string_view digits = setting.substr(kPrefix.size());
-    int fd = -1;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
-    if (ec != std::errc{} || end != digits.data() + digits.size() || digits.empty() || fd < 3) return std::nullopt;
-    return fd;
-}
 
 std::string toneEventLine(int frequency, double seconds) {
     char line[64];

@@ -4,16 +4,12 @@
 // VIMBA_SOUND=fd:N selects it.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "speaker.hpp"
 
 namespace sound {
-
-// N of "fd:N", a descriptor number from 3 on (0 to 2 are the terminal's).
-std::optional<int> toneEventDescriptor(std::string_view setting);
 
 // The line of one tone event, with its line feed.
 std::string toneEventLine(int frequency, double seconds);

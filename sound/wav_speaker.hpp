@@ -5,8 +5,7 @@
 #include <memory>
 
 #include "speaker.hpp"
-#include "tone_renderer.hpp"
-#include "tone_timeline.hpp"
+#include "tone_tape.hpp"
 #include "wav_file.hpp"
 
 namespace sound {
@@ -14,17 +13,12 @@ namespace sound {
 class WavSpeaker final : public Speaker {
 public:
     WavSpeaker(std::unique_ptr<WavFile> file, double origin);
-    void start(double now, int frequency, double seconds) override;
-    void stop(double now) override;
+    void start(double now, int frequency, double seconds) override { tape_.start(now, frequency, seconds); }
+    void stop(double now) override { tape_.stop(now); }
 
 private:
-    // Renders and appends everything before `position`.
-    void writeUpTo(std::int64_t position);
-
     std::unique_ptr<WavFile> file_;
-    ToneTimeline timeline_;
-    ToneRenderer renderer_;
-    bool stopped_ = false;
+    ToneTape tape_;
 };
 
 }  // namespace sound

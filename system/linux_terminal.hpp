@@ -21,5 +21,10 @@ int runOnTerminal(std::string_view programName, const std::function<void(Console
 // and the real one (a replay, a recording); it ends as a console program
 // does, with endProgram, an error or a signal, and returning is status 0.
 int runOnTerminal(std::string_view programName, const std::function<void(Terminal&)>& program);
+// The same, and `afterwards` is called once the terminal is given back, on
+// every way out, with the status and the signal the process is about to end
+// by (0 for none): for a line below the last picture.
+int runOnTerminal(std::string_view programName, const std::function<void(Terminal&)>& program,
+                  const std::function<void(int status, int signal)>& afterwards);
 
 }  // namespace con

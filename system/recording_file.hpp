@@ -1,35 +1,60 @@
-// The file a game is recorded into: created new (or over an old one only
-// when asked), each key written through at once, so that a game ended by a
-// signal or a closed terminal leaves a recording valid up to its last key.
+// The file a game is recorded into, and a recording read back from a file.
+// A recording is written through at once, key by key, so that a game ended
+// by a signal or a closed terminal leaves a recording valid up to its last
+// key. A file is replaced only when asked, and only once the game it is
+// replaced by has begun.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "console/recording.hpp"
 #include "console/recording_terminal.hpp"
 
 namespace con {
 
 class RecordingFile final : public KeyLog {
 public:
-    // Creates the file; throws std::runtime_error with the reason when it
-    // cannot ("FILE: File exists").
-    RecordingFile(const std::string& path, bool overwrite);
+    // What a key that cannot be written does: end the game (a recording
+    // asked for by name), or stop the recording and let the game go on (one
+    // kept by default), with failure() saying why.
+    enum class OnFailure { endGame, stopRecording };
+
+    // Makes ready to record into `path`; throws std::runtime_error with the
+    // reason when it cannot ("FILE: File exists"). A new file is created at
+    // once. With `overwrite` an existing file, or a symbolic link, is left
+    // as it is until start(), which puts the new recording in its place;
+    // a link is replaced, never followed.
+    RecordingFile(const std::string& path, bool overwrite, OnFailure onFailure = OnFailure::endGame);
     ~RecordingFile() override;
     RecordingFile(const RecordingFile&) = delete;
     RecordingFile& operator=(const RecordingFile&) = delete;
 
     // The header, once the clock is known. Write failures end the program
-    // with ProgramFailed. A file never started is removed again.
+    // with ProgramFailed. A file never started is removed again, and an old
+    // one it was to replace stays.
     void start(std::string_view header);
     void keyPressed(const std::string& key) override;
+
+    const std::string& path() const { return path_; }
+    // Why the recording stopped ("FILE: No space left on device"), or nothing.
+    const std::string& failure() const { return failure_; }
 
 private:
     void write(std::string_view bytes);
 
     std::string path_;
+    std::string writtenPath_;  // the file being written: path_, or a new one beside it
     int fd_ = -1;
     bool started_ = false;
+    OnFailure onFailure_;
+    std::string failure_;
 };
+
+// Reads the recording at `path` once, whole, and checks it: a regular file,
+// a pipe or a FIFO. Throws std::runtime_error with one line naming the file
+// (and the line of the recording) when it cannot be read or is no recording.
+recording::Recording loadRecording(const std::string& path,
+                                   recording::CutLine cut = recording::CutLine::refuse);
 
 }  // namespace con

@@ -1,6 +1,7 @@
 // A replay written down: the screen after each key as a text file of its own
 // in a directory, 00000.txt for the screen before the first key, 00001.txt
-// after the first, and so on to the last picture.
+// after the first, and so on to the last picture; at most a given number of
+// screens, so that a long recording cannot fill the disk.
 #pragma once
 
 #include <cstddef>
@@ -12,11 +13,18 @@ namespace con {
 
 class ScreenDump final : public ReplayControls {
 public:
-    // Makes the directory if need be; throws std::runtime_error when it
-    // cannot, or when it already holds anything, so no old screen is left
-    // among the new ones.
-    explicit ScreenDump(std::filesystem::path directory);
+    // As many screens as a dump writes unless asked for more: about 83 MB.
+    static constexpr std::size_t kDefaultLimit = 10'000;
 
+    // Makes the directory if need be for at most `screens` screens (the keys
+    // of the recording and one), and at most `limit` of them. Throws
+    // std::runtime_error when it cannot, when the directory already holds
+    // anything (so no old screen is left among the new ones), or when the
+    // file system has not the room they need.
+    ScreenDump(std::filesystem::path directory, std::size_t screens, std::size_t limit);
+
+    // Both end the program with ProgramFailed when a file cannot be written
+    // whole (it is removed again) or the limit is reached.
     void beforeKey(std::size_t index, const Screen& shown) override;
     void atEnd(std::size_t keys, const Screen& shown) override;
 
@@ -27,6 +35,7 @@ private:
     void write(std::size_t keys, const Screen& shown);
 
     std::filesystem::path directory_;
+    std::size_t limit_;
 };
 
 }  // namespace con

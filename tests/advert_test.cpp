@@ -135,4 +135,47 @@ TEST(Advert, DrawsTheWholePictureForTheSloganOfTheClockDraw) {
     }
 }
 
+con::Screen advertIn(con::Language language, const con::TimeOfDay& time) {
+    con::ScriptedTerminal term;
+    term.setTimeOfDay(time);
+    con::Console con(term);
+    con::Rng rng;
+    EXPECT_THROW(advert::showAdvert(con, rng, language), con::ProgramEnded);
+    return con.screen();
+}
+
+// In English only the slogan's letters change: every slogan is in the
+// catalogue (its cells all marked), and every other cell, every colour and
+// the cursor are the Finnish picture's.
+TEST(Advert, InEnglishOnlyTheSloganChanges) {
+    for (int draw = 0; draw < 17; ++draw) {
+        SCOPED_TRACE("draw " + std::to_string(draw));
+        const std::optional<Seeded> seeded = timeForDraw(draw);
+        ASSERT_TRUE(seeded.has_value());
+        const con::Screen fi = advertIn(con::Language::finnish, seeded->time);
+        const con::Screen en = advertIn(con::Language::english, seeded->time);
+        const con::Screen marked = advertIn(con::Language::marked, seeded->time);
+        EXPECT_EQ(fi.cursorRow(), en.cursorRow());
+        EXPECT_EQ(fi.cursorCol(), en.cursorCol());
+        for (int row = 1; row <= con::kRows; ++row) {
+            for (int col = 1; col <= con::kTextWidth; ++col) {
+                const con::Cell& a = fi.at(row, col);
+                const con::Cell& b = en.at(row, col);
+                const bool slogan = (row == 4 || row == 5) && col >= 2 && col <= 44;
+                EXPECT_EQ(marked.at(row, col).byte == static_cast<std::uint8_t>(con::kTextMark), slogan)
+                    << row << "," << col;
+                EXPECT_TRUE(a.fg == b.fg && a.bg == b.bg && a.blink == b.blink) << row << "," << col;
+                if (!slogan) {
+                    EXPECT_EQ(a.byte, b.byte) << row << "," << col;
+                }
+            }
+        }
+    }
+    const std::optional<Seeded> four = timeForDraw(4);
+    ASSERT_TRUE(four.has_value());
+    const con::Screen en = advertIn(con::Language::english, four->time);
+    EXPECT_EQ(con::rowText(en, 4).substr(1, 43), "  No bug so bad that we would not make it  ");
+    EXPECT_EQ(con::rowText(en, 5).substr(1, 43), " No lag so long that we would not sell it  ");
+}
+
 }  // namespace

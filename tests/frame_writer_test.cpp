@@ -273,9 +273,9 @@ TEST(FrameWriter, RepaintAndReleaseRedrawAndGiveTheTerminalBack) {
     EXPECT_EQ(w.release(), "\x1b[0m\x1b[7;9H\x1b[?25h");
 }
 
-// A writer looks only at the rows its screen changed since the last frame;
-// another screen, or one assigned over its own, is looked at whole.
-TEST(FrameWriter, AnotherScreenOrAnAssignedOneIsLookedAtWhole) {
+// A writer looks again only at the rows whose cells changed since the last
+// frame, whichever screen object holds them.
+TEST(FrameWriter, AnotherScreenOrAnAssignedOneIsDrawnAsItHolds) {
     Screen a;
     put(a, 3, 1, 7, 0, "first screen");
     put(a, 5, 1, 7, 0, "row five");
@@ -294,6 +294,26 @@ TEST(FrameWriter, AnotherScreenOrAnAssignedOneIsLookedAtWhole) {
     term.feed(w.frame(a, false));
     EXPECT_EQ(con::rowText(a, 4).substr(0, 6), "seCond");
     ASSERT_NO_FATAL_FAILURE(expectShows(term, a));
+}
+
+// A new screen made where another one stood is drawn in full, not taken for
+// the old one unchanged.
+TEST(FrameWriter, ANewScreenAtTheAddressOfAnOldOneIsDrawnInFull) {
+    std::optional<Screen> screen;
+    FrameWriter w;
+    MiniTerminal term;
+    screen.emplace();
+    put(*screen, 1, 1, 7, 0, "AAAA");
+    const Screen* first = &*screen;
+    term.feed(w.frame(*screen, false));
+    screen.reset();
+    screen.emplace();
+    ASSERT_EQ(&*screen, first) << "the second screen stands at the first one's address";
+    put(*screen, 1, 1, 7, 0, "BBBB");
+    const std::string second = w.frame(*screen, false);
+    EXPECT_NE(second.find("BBBB"), std::string::npos) << second;
+    term.feed(second);
+    ASSERT_NO_FATAL_FAILURE(expectShows(term, *screen));
 }
 
 // On a window of 24 rows the picture is rows 1 to 24: nothing is drawn on

@@ -1,5 +1,7 @@
-// The key help at the command prompt: shown over the room, closed by any key,
-// and then the game goes on exactly as if neither key had been pressed.
+// The key help at the command prompt: shown over the room, then the legend's
+// two pages a key each (Esc leaves at once), and then the game goes on
+// exactly as if none of those keys had been pressed. The legend names every
+// monster of the table with its glyphs, every item and every spell.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "console/keys.hpp"
 #include "game/help.hpp"
+#include "game/monster_table.hpp"
 #include "game_fixture.hpp"
 
 namespace {
@@ -77,8 +80,9 @@ const std::vector<std::string> kTurns = {"6", "6", "2", "x", "8", keys::left, "5
 TEST(Help, TheGameGoesOnAsIfHelpAndItsClosingKeyWereNeverPressed) {
     std::vector<std::string> plain = kCreation;
     std::vector<std::string> helped = kCreation;
-    const std::vector<std::string> helpKeys[] = {{"?", "z"}, {keys::function(1), "6"}, {"?", keys::esc},
-                                                 {"?", "?"}};
+    // Through both legend pages, or out at once with Esc on any page.
+    const std::vector<std::string> helpKeys[] = {{"?", "z", "6", "z"}, {keys::function(1), "6", keys::esc},
+                                                 {"?", keys::esc}, {"?", "?", "?", "?"}};
     for (std::size_t i = 0; i < kTurns.size(); ++i) {
         // Help at a fresh prompt and right after a beep, which reads again.
         if (i % 3 == 0 || kTurns[i - 1] == "x") {
@@ -135,6 +139,89 @@ TEST(Help, QuestionMarkAndF1AtTheTitleAreIgnoredLikeAnyOtherKey) {
     EXPECT_TRUE(game::isHelpKey(keys::function(1)));
     EXPECT_FALSE(game::isHelpKey(keys::function(2)));
     EXPECT_FALSE(game::isHelpKey("/"));
+}
+
+// In English the help speaks English alone, in the same rows and columns.
+TEST(Help, InEnglishTheHelpIsInEnglish) {
+    std::vector<std::string> keys = kCreation;
+    keys.push_back("?");
+    GameFixture f;
+    f.g.language = con::Language::english;
+    f.term.setTimeOfDay(kClock);
+    for (const std::string& k : keys) f.term.script(k);
+    EXPECT_THROW(game::run(f.g), con::ScriptExhausted);
+    const con::Screen& s = f.con.screen();
+    EXPECT_EQ(con::rowText(s, 1).substr(0, 12), " VIMBA: keys");
+    EXPECT_EQ(con::rowText(s, 3).substr(0, 45), " 8 4 6 2, arrows move; into a monster: attack");
+    const std::string all = con::snapshot(s);
+    for (const char* finnish : {" / ", "tai", "nuotio", "paina"}) EXPECT_EQ(all.find(finnish), std::string::npos) << finnish;
+    EXPECT_EQ(con::rowText(s, 17).substr(17, 46), "you               \x0F campfire            + door");
+}
+
+// The screen after "?" and then `turns` more keys, in `language`.
+con::Screen helpPage(int turns, con::Language language) {
+    std::vector<std::string> keys = kCreation;
+    keys.push_back("?");
+    keys.insert(keys.end(), static_cast<std::size_t>(turns), " ");
+    GameFixture f;
+    f.g.language = language;
+    f.term.setTimeOfDay(kClock);
+    for (const std::string& k : keys) f.term.script(k);
+    EXPECT_THROW(game::run(f.g), con::ScriptExhausted);
+    return f.con.screen();
+}
+
+// Where `glyph` stands right before `name` on the page: the glyph's column
+// and colour, or nothing.
+bool glyphBeforeName(const con::Screen& s, char glyph, int color, std::string_view name) {
+    for (int row = 1; row <= 24; ++row) {
+        const std::string text = con::rowText(s, row);
+        for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+            for (int col = static_cast<int>(at) - 4; col < static_cast<int>(at) - 1; ++col) {
+                if (col < 0) continue;
+                const con::Cell& cell = s.at(row, col + 1);
+                if (cell.byte == static_cast<std::uint8_t>(glyph) && cell.fg == color) return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(Help, TheLegendShowsEveryMonsterWithItsGlyphsAndEveryItemAndSpell) {
+    for (const con::Language language : {con::Language::finnish, con::Language::english}) {
+        const bool english = language == con::Language::english;
+        SCOPED_TRACE(english ? "English" : "Finnish");
+        const con::Screen monsters = helpPage(1, language);
+        EXPECT_NE(con::rowText(monsters, 1).find(english ? "monsters" : "hirvi\x94t"), std::string::npos)
+            << con::snapshot(monsters);
+        for (int slot = 1; slot <= 9; ++slot) {
+            for (int kind = 1; kind <= 6; ++kind) {
+                const game::MonsterKind& m = game::monsterKind(slot, kind);
+                std::string name = con::shownText(language, game::englishTexts(), m.name);
+                while (name.back() == ' ') name.pop_back();
+                const int color = m.colour == game::MonsterKind::Colour::fixed ? m.base
+                                  : m.colour == game::MonsterKind::Colour::rolled ? 15
+                                                                                  : -1;
+                if (color < 0) {
+                    EXPECT_NE(con::snapshot(monsters).find(name), std::string::npos) << name;
+                    continue;
+                }
+                EXPECT_TRUE(glyphBeforeName(monsters, m.glyph, color, name)) << name << " " << m.glyph;
+            }
+        }
+        const std::string items = con::snapshot(helpPage(2, language));
+        const std::vector<std::string_view> words =
+            english ? std::vector<std::string_view>{"plaster", "duct tape", "fire toy", "lightning toy", "bottle",
+                                                    "banjo", "crossbow", "ammo", "earthquake", "heals"}
+                    : std::vector<std::string_view>{"Laastari", "Jesse-teippi", "Tulilelu", "Salamalelu", "Pullo",
+                                                    "Banjo", "Jalkajousi", "Ammuksia", "AfinoKeenoff", "Micro$oft"};
+        for (const std::string_view w : words) EXPECT_NE(items.find(w), std::string::npos) << w;
+        // Nothing wrapped: every row of both pages starts with a blank.
+        for (const con::Screen& page : {monsters, helpPage(2, language)}) {
+            for (int row = 1; row <= 24; ++row) EXPECT_EQ(con::rowText(page, row)[0], ' ') << row;
+            EXPECT_EQ(con::rowText(page, 25), std::string(80, ' '));
+        }
+    }
 }
 
 }  // namespace

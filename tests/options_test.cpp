@@ -36,7 +36,28 @@ TEST(Options, AcceptedLines) {
     EXPECT_EQ(replay.action, Action::replay);
     EXPECT_EQ(replay.replayFile, "game.rec");
     EXPECT_TRUE(replay.toEnd);
-    EXPECT_EQ(parse({"--replay", "g", "--dump", "out"}).dumpDirectory, "out");
+    EXPECT_TRUE(parse({"--no-record"}).noRecord);
+    const Options resumeNewest = parse({"--resume"});
+    EXPECT_EQ(resumeNewest.action, Action::resume);
+    EXPECT_EQ(resumeNewest.resumeFile, "");
+    EXPECT_EQ(parse({"--resume", "game.rec"}).resumeFile, "game.rec");
+    EXPECT_EQ(parse({"--scores"}).action, Action::scores);
+
+    const Options dump = parse({"--replay", "g", "--dump", "out"});
+    EXPECT_EQ(dump.dumpDirectory, "out");
+    EXPECT_EQ(dump.dumpLimit, 10'000u);
+    EXPECT_EQ(parse({"--replay", "g", "--dump", "out", "--dump-limit", "250000"}).dumpLimit, 250'000u);
+
+    EXPECT_EQ(parse({"-h"}).action, Action::help);
+    EXPECT_EQ(parse({"-V"}).action, Action::version);
+    EXPECT_EQ(parse({"--clock=10:20:30.40"}).clock->hundredth, 40);
+    const Options joined = parse({"--record=a=b.rec", "--clock=01:02:03"});
+    EXPECT_EQ(joined.recordFile, "a=b.rec");
+    EXPECT_EQ(joined.clock->hour, 1);
+    EXPECT_EQ(parse({"--replay=g", "--dump=out", "--dump-limit=7"}).dumpLimit, 7u);
+    EXPECT_EQ(parse({"--lang", "en"}).language, con::Language::english);
+    EXPECT_EQ(parse({"--lang=fi", "--replay", "g"}).language, con::Language::finnish);
+    EXPECT_FALSE(parse({}).language);
 }
 
 TEST(Options, RefusedLinesNameWhatIsWrong) {
@@ -49,6 +70,8 @@ TEST(Options, RefusedLinesNameWhatIsWrong) {
         {{"--clock"}, "--clock"},
         {{"--clock", "25:00:00"}, "25:00:00"},
         {{"--clock", "10:20"}, "10:20"},
+        {{"--clock="}, "--clock"},
+        {{"--force=1", "--record", "r"}, "--force=1"},
         {{"--record"}, "--record"},
         {{"--record", ""}, "--record"},
         {{"--force"}, "--force"},
@@ -57,6 +80,18 @@ TEST(Options, RefusedLinesNameWhatIsWrong) {
         {{"--to-end"}, "--to-end"},
         {{"--dump", "d"}, "--dump"},
         {{"--replay", "g", "--dump", "d", "--to-end"}, "--to-end"},
+        {{"--replay", "g", "--dump-limit", "5"}, "--dump-limit"},
+        {{"--replay", "g", "--dump", "d", "--dump-limit", "0"}, "--dump-limit"},
+        {{"--replay", "g", "--dump", "d", "--dump-limit", "5x"}, "5x"},
+        {{"--replay", "g", "--dump", "d", "--dump-limit", "-1"}, "-1"},
+        {{"--no-record", "--record", "f"}, "--no-record"},
+        {{"--resume", "g", "--clock", "10:20:30"}, "--clock"},
+        {{"--resume", "--record", "f"}, "--record"},
+        {{"--resume", "g", "--replay", "h"}, "only one"},
+        {{"--resume", "g", "h"}, "unknown argument: h"},
+        {{"--scores", "--no-record"}, "--scores"},
+        // What is quoted back cannot drive the terminal.
+        {{"--\x1b]0;x\x07"}, "--\\x1B]0;x\\x07"},
     };
     for (const auto& c : cases) {
         try {

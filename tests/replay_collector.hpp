@@ -24,8 +24,8 @@ struct ScreenCollector : con::ReplayControls {
 // The game replayed from `recording`: the screen after each key.
 inline std::vector<std::string> replayScreens(const std::string& recording) {
     std::istringstream in(recording);
-    con::recording::Reader reader(in);
+    const con::recording::Recording read = con::recording::readRecording(in);
     ScreenCollector collector;
-    game::replayInMemory(reader, "test", collector);
+    game::replayInMemory(read, collector);
     return collector.screens;
 }

@@ -86,22 +86,16 @@ TEST(Replay, ARecordingThatStopsMidGameEndsOnTheScreenOfItsLastKey) {
     EXPECT_EQ(replayed.back(), liveScreen(keys, 30));
 }
 
-TEST(Replay, ALineThatTurnsBadDuringTheReplayEndsItWithTheFileAndTheLine) {
+TEST(Replay, ALineThatIsBadAnywhereRefusesTheWholeRecordingBeforeAKeyIsPlayed) {
     std::string file = con::recording::header("1.0.0", kClock) + "1\nA\nEnter\n2\nWarp\n";
     std::istringstream in(file);
-    con::recording::Reader reader(in);
-    ScreenCollector collector;
-    con::ReplayTerminal replay(reader, "game.rec", collector, nullptr);
-    con::Console console(replay);
-    con::Rng rng;
-    game::Game g{{}, console, rng};
     try {
-        game::run(g);
-        ADD_FAILURE() << "the replay went on";
-    } catch (const con::ProgramFailed& failure) {
-        EXPECT_EQ(failure.message, "vimba: game.rec:7: unknown key name \"Warp\"");
+        con::recording::readRecording(in);
+        ADD_FAILURE() << "a bad recording was read";
+    } catch (const con::recording::FormatError& e) {
+        EXPECT_EQ(e.line, 7u);
+        EXPECT_EQ(std::string(e.what()), "unknown key name \"Warp\"");
     }
-    EXPECT_EQ(replay.keysDelivered(), 4u);
 }
 
 TEST(Replay, KeysTypedAheadAreRecordedInOrderAndAWaitStillNeedsANewKey) {
@@ -110,16 +104,16 @@ TEST(Replay, KeysTypedAheadAreRecordedInOrderAndAWaitStillNeedsANewKey) {
     term.script("b");
     KeyList log;
     con::RecordingTerminal recording(term, log);
-    recording.waitForNewKey();
+    recording.blockForNewKey();
     EXPECT_EQ(log.keys, (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(recording.takeKey(), "a");
-    EXPECT_EQ(recording.takeKey(), "b");
-    EXPECT_EQ(recording.takeKey(), "");
+    EXPECT_EQ(recording.takeQueuedKey(), "a");
+    EXPECT_EQ(recording.takeQueuedKey(), "b");
+    EXPECT_EQ(recording.takeQueuedKey(), "");
     // A key already queued ends a wait for a queued key at once.
     term.typeAhead("c");
-    recording.waitForQueuedKey();
+    recording.blockForQueuedKey();
     EXPECT_TRUE(term.scriptDone());
-    EXPECT_EQ(recording.takeKey(), "c");
+    EXPECT_EQ(recording.takeQueuedKey(), "c");
     EXPECT_EQ(log.keys.back(), "c");
 }
 
@@ -163,12 +157,22 @@ TEST_F(PlaybackScene, SpacePausesDotStepsWhilePausedAndSpaceResumes) {
     EXPECT_NEAR(display.now() - before, 0.125, 1e-9);
 }
 
-TEST_F(PlaybackScene, QOrEscLeavesAtOnce) {
-    for (const std::string& key : {std::string("q"), keys::esc}) {
-        con::TerminalPlayback playback(display, con::TerminalPlayback::Pace::paced);
-        display.typeAhead(key);
-        EXPECT_THROW(playback.beforeKey(1, screen), con::ProgramEnded);
+TEST_F(PlaybackScene, QOrEscLeavesAtOnceAlsoToTheEnd) {
+    for (const auto pace : {con::TerminalPlayback::Pace::paced, con::TerminalPlayback::Pace::toEnd}) {
+        for (const std::string& key : {std::string("q"), keys::esc}) {
+            con::TerminalPlayback playback(display, pace);
+            display.typeAhead(key);
+            EXPECT_THROW(playback.beforeKey(1, screen), con::ProgramEnded);
+        }
     }
+    // To the end, other keys are dropped and change nothing.
+    con::TerminalPlayback toEnd(display, con::TerminalPlayback::Pace::toEnd);
+    display.typeAhead(" ");
+    display.typeAhead("-");
+    toEnd.beforeKey(1, screen);
+    EXPECT_FALSE(toEnd.paused());
+    EXPECT_EQ(display.queued(), 0u);
+    EXPECT_EQ(display.now(), 0.0);
 }
 
 TEST_F(PlaybackScene, TheLastPictureStaysUntilAKeyUnlessToTheEnd) {

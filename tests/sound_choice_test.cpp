@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sound/backend_choice.hpp"
+#include "sound/bell_speaker.hpp"
 
 namespace {
 
@@ -41,6 +42,7 @@ TEST(SoundChoice, EveryEnvironmentGetsItsBackend) {
         {"wav", "wav:/tmp/out.wav", true, true, true, {Backend::wavFile, "/tmp/out.wav"}},
         {"wav with a colon in the path", "wav:a:b.wav", false, false, false, {Backend::wavFile, "a:b.wav"}},
         {"wav without a path", "wav:", false, false, true, silent},
+        {"bell", "bell", true, true, true, {Backend::terminalBell, {}}},
         {"unknown value is auto", "loud", false, false, true, audio},
         {"unknown value over ssh", "loud", true, false, true, silent},
         {"tone events", "fd:5", true, true, true, {Backend::toneEvents, {}, 5}},
@@ -65,6 +67,7 @@ TEST(SoundChoice, TheDeviceIsOpenedOnlyWhenItCanBeChosen) {
     const std::vector<Asked> table = {
         {"", false, false, 1, 1}, {"", true, false, 1, 0},      {"", false, true, 1, 0},
         {"on", true, false, 1, 1}, {"off", false, false, 0, 0}, {"wav:x", false, false, 0, 0},
+        {"bell", false, true, 0, 0},
     };
     for (const Asked& a : table) {
         int console = 0;
@@ -74,6 +77,37 @@ TEST(SoundChoice, TheDeviceIsOpenedOnlyWhenItCanBeChosen) {
         EXPECT_EQ(console, a.consoleProbes) << a.setting << " ssh " << a.ssh;
         EXPECT_EQ(device, a.deviceProbes) << a.setting << " ssh " << a.ssh;
     }
+}
+
+// The bell answers the wrong key's beep alone, once per beep, and not again
+// within the gap however fast the beeps come.
+TEST(SoundChoice, TheBellRingsForTheBeepAloneAndNotTooOften) {
+    struct Tone {
+        double at;
+        int frequency;
+        bool rings;
+    };
+    const std::vector<Tone> tones = {
+        {0.00, 0, false},    // the title's silence
+        {0.10, 44, true},    // a wrong key
+        {0.20, 37, false},   // the kick
+        {0.30, 66, false},   // a bolt step
+        {0.40, 44, true},    // a wrong key, a gap after the last bell
+        {0.50, 44, false},   // too soon after it
+        {0.60, 44, false},
+        {0.66, 44, true},
+        {5.00, 45, false},
+    };
+    int rings = 0;
+    sound::BellSpeaker bell([&rings] { ++rings; });
+    int expected = 0;
+    for (const Tone& t : tones) {
+        bell.start(t.at, t.frequency, 1 / 18.2);
+        expected += t.rings ? 1 : 0;
+        EXPECT_EQ(rings, expected) << "tone at " << t.at;
+    }
+    bell.stop(6.0);
+    EXPECT_EQ(rings, expected);
 }
 
 }  // namespace

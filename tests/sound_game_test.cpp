@@ -1,21 +1,19 @@
 // The game's tones through the synthesis: the tones a lightning bolt's
 // flight starts on the in-memory terminal, placed at their fake-clock times
-// and rendered as the WAV sink does, are heard as one unbroken run whose
-// pitch falls a step for every two squares of distance from the player.
+// and rendered onto a tape in memory as the WAV speaker does, make a valid
+// WAV file and are heard as one unbroken run whose pitch falls a step for
+// every two squares of distance from the player.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <vector>
 
 #include "game_fixture.hpp"
-#include "sound/wav_speaker.hpp"
+#include "sound/tone_tape.hpp"
+#include "sound/wav_encoding.hpp"
 #include "sound_samples.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using sound::kSampleRate;
 
 TEST(SoundOfTheGame, TheBoltsPitchFallsWithItsDistance) {
@@ -32,14 +30,14 @@ TEST(SoundOfTheGame, TheBoltsPitchFallsWithItsDistance) {
     const auto& tones = f.term.tones();
     ASSERT_GE(tones.size(), 20U);
 
-    const fs::path path = fs::temp_directory_path() / ("sound-bolt-test-" + std::to_string(getpid()) + ".wav");
-    {
-        sound::WavSpeaker speaker(sound::WavFile::create(path.string(), kSampleRate), 0.0);
-        for (const auto& t : tones) speaker.start(t.startedAt, t.frequency, t.seconds);
-        speaker.stop(tones.back().startedAt + 1.0);
-    }
-    const sound_test::WavRead w = sound_test::readWav(path);
-    fs::remove(path);
+    std::vector<std::int16_t> samples;
+    sound::ToneTape tape(0.0, [&samples](std::span<const std::int16_t> block) {
+        samples.insert(samples.end(), block.begin(), block.end());
+    });
+    for (const auto& t : tones) tape.start(t.startedAt, t.frequency, t.seconds);
+    tape.stop(tones.back().startedAt + 1.0);
+    const std::vector<std::uint8_t> bytes = sound::wavBytes(kSampleRate, samples);
+    const sound_test::WavRead w = sound_test::parseWav({bytes.begin(), bytes.end()});
     ASSERT_TRUE(sound_test::validWav(w, kSampleRate));
     const auto parts = sound_test::stretches(w.samples, 2);
     ASSERT_EQ(parts.size(), 1U) << "one run of tones, no gaps";

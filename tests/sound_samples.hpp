@@ -1,6 +1,6 @@
 // Measuring sound from its samples, as a listener with an oscilloscope
 // would: where it is heard, its pitch from the zero crossings, its level at
-// one frequency, and WAV files read back field by field.
+// one frequency, and WAV bytes or files read back field by field.
 #pragma once
 
 #include <cmath>
@@ -113,9 +113,7 @@ struct WavRead {
     Samples samples;
 };
 
-inline WavRead readWav(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+inline WavRead parseWav(const std::vector<unsigned char>& b) {
     WavRead w;
     w.fileSize = b.size();
     if (b.size() < 44) return w;
@@ -138,6 +136,12 @@ inline WavRead readWav(const std::filesystem::path& path) {
     for (std::size_t i = 44; i + 1 < b.size() && i < 44 + std::size_t{w.dataSize}; i += 2)
         w.samples.push_back(static_cast<std::int16_t>(u16(i)));
     return w;
+}
+
+// A WAV file as written, read back whole.
+inline WavRead readWav(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return parseWav({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
 }
 
 // What a valid mono 16-bit PCM WAV file of `rate` holds in its header,

@@ -16,17 +16,17 @@ TEST(ScriptedTerminal, KeysArriveInOrderBehindTypeAhead) {
     t.onPoll = [&](con::ScriptedTerminal&, long n) { polls.push_back(n); };
     t.typeAhead("a");
     t.scriptText("bc");
-    EXPECT_EQ(t.takeKey(), "a");
-    EXPECT_EQ(t.takeKey(), "");
-    t.waitForNewKey();
+    EXPECT_EQ(t.takeQueuedKey(), "a");
+    EXPECT_EQ(t.takeQueuedKey(), "");
+    t.blockForNewKey();
     t.typeAhead("x");
-    t.waitForNewKey();
+    t.blockForNewKey();
     EXPECT_EQ(t.queued(), 3U);
     EXPECT_TRUE(t.scriptDone());
-    EXPECT_EQ(t.takeKey(), "b");
-    EXPECT_EQ(t.takeKey(), "x");
-    EXPECT_EQ(t.takeKey(), "c");
-    EXPECT_THROW(t.waitForNewKey(), con::ScriptExhausted);
+    EXPECT_EQ(t.takeQueuedKey(), "b");
+    EXPECT_EQ(t.takeQueuedKey(), "x");
+    EXPECT_EQ(t.takeQueuedKey(), "c");
+    EXPECT_THROW(t.blockForNewKey(), con::ScriptExhausted);
     EXPECT_EQ(polls, (std::vector<long>{1, 2, 3, 4, 5}));
 }
 

@@ -1,14 +1,10 @@
-// The viewer on the in-memory terminal, over small files in a scratch
-// directory: rows, pages, dropped bytes, keys while streaming, and the files
-// it must refuse.
+// The viewer on the in-memory terminal, over small files given as bytes:
+// rows, pages, dropped bytes, keys while streaming, and the files it must
+// refuse. What the system says of real files is in linux_files_test.
 #include "viewer/viewer.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -19,8 +15,6 @@
 #include "console/testing.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // `n` letters cycling through every shown byte, "A" to "z".
 std::string letters(std::size_t n, std::size_t from = 0) {
@@ -82,38 +76,6 @@ struct Viewer {
     }
 };
 
-// Every test runs in a scratch directory of its own, so the directory listing
-// shows only the test's few files and fits on one screen.
-class ViewerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() / ("viewer_test_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        home_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(home_);
-        std::error_code ignored;
-        fs::permissions(dir_ / "secret.txt", fs::perms::owner_all, ignored);
-        fs::remove_all(dir_);
-    }
-
-    static void write(const std::string& name, const std::string& content) {
-        std::ofstream(name, std::ios::binary) << content;
-    }
-    static std::string read(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-private:
-    fs::path dir_;
-    fs::path home_;
-};
-
 Rows fullPage() {
     Rows rows;
     for (int r = 1; r <= 20; ++r) rows.emplace_back(r, letters(kRow, static_cast<std::size_t>(r - 1) * kRow));
@@ -126,7 +88,7 @@ Rows fullPageAndPause() {
     return rows;
 }
 
-TEST_F(ViewerTest, StreamsLettersIntoRowsAndPages) {
+TEST(ViewerTest, StreamsLettersIntoRowsAndPages) {
     const std::string esc = con::keys::esc;
     struct Case {
         const char* what;
@@ -152,20 +114,19 @@ TEST_F(ViewerTest, StreamsLettersIntoRowsAndPages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write("kirja.txt", c.content);
         Viewer v;
+        v.term.addFile("kirja.txt", c.content);
         const Outcome outcome = v.view("kirja.txt", c.keys);
         EXPECT_EQ(outcome.end, c.end) << outcome.message;
         EXPECT_TRUE(v.term.scriptDone()) << "every scripted key is used";
         v.expectRows(c.rows);
-        EXPECT_EQ(read("kirja.txt"), c.content) << "the file is left as it was";
     }
 }
 
 // Dropped bytes are skipped in bulk, in lanes, scan steps and read blocks:
 // letters just before, on and just after each of those edges are all shown,
 // in order.
-TEST_F(ViewerTest, LettersAtEveryBlockEdgeAreShownInOrder) {
+TEST(ViewerTest, LettersAtEveryBlockEdgeAreShownInOrder) {
     struct Case {
         const char* what;
         std::size_t size;                   // bytes of filler, every one dropped
@@ -192,8 +153,8 @@ TEST_F(ViewerTest, LettersAtEveryBlockEdgeAreShownInOrder) {
             content[c.letterAt[k]] = letter;
             shown += letter;
         }
-        write("kirja.txt", content);
         Viewer v;
+        v.term.addFile("kirja.txt", content);
         EXPECT_EQ(v.view("kirja.txt", {con::keys::esc}).end, End::ended);
         v.expectRows(shown.empty() ? Rows{} : Rows{{1, shown}});
     }
@@ -201,9 +162,9 @@ TEST_F(ViewerTest, LettersAtEveryBlockEdgeAreShownInOrder) {
 
 // The keyboard is looked at while a long run of dropped bytes is skipped,
 // so Esc there ends the viewer before the letters after the run.
-TEST_F(ViewerTest, EscDuringALongRunOfDroppedBytesEndsBeforeTheLettersAfterIt) {
-    write("kirja.txt", std::string(1000000, ' ') + "Hi");
+TEST(ViewerTest, EscDuringALongRunOfDroppedBytesEndsBeforeTheLettersAfterIt) {
     Viewer v;
+    v.term.addFile("kirja.txt", std::string(1000000, ' ') + "Hi");
     // Esc pressed at the third poll of the stream, once the name is typed and
     // the screen cleared.
     v.term.onPoll = [&v, streamPolls = 0](con::ScriptedTerminal& term, long) mutable {
@@ -214,9 +175,9 @@ TEST_F(ViewerTest, EscDuringALongRunOfDroppedBytesEndsBeforeTheLettersAfterIt) {
     v.expectRows({});
 }
 
-TEST_F(ViewerTest, EscWhileStreamingEndsTheViewerAfterAPageTurn) {
-    write("kirja.txt", std::string(kPage, 'a') + "XYZWVU");
+TEST(ViewerTest, EscWhileStreamingEndsTheViewerAfterAPageTurn) {
     Viewer v;
+    v.term.addFile("kirja.txt", std::string(kPage, 'a') + "XYZWVU");
     // Esc pressed once the new page shows "XYZ": the next poll takes it.
     v.term.onPoll = [&v, pressed = false](con::ScriptedTerminal& term, long) mutable {
         if (!pressed && con::rowText(v.con.screen(), 1).starts_with("XYZ ")) {
@@ -230,9 +191,9 @@ TEST_F(ViewerTest, EscWhileStreamingEndsTheViewerAfterAPageTurn) {
 }
 
 // A long file is left with one Esc at its first pause, not page by page.
-TEST_F(ViewerTest, OneEscAtTheFirstPauseLeavesALongFile) {
-    write("kirja.txt", letters(17 * kPage));
+TEST(ViewerTest, OneEscAtTheFirstPauseLeavesALongFile) {
     Viewer v;
+    v.term.addFile("kirja.txt", letters(17 * kPage));
     EXPECT_EQ(v.view("kirja.txt", {con::keys::esc}).end, End::ended);
     EXPECT_TRUE(v.term.scriptDone());
     v.expectRows(fullPageAndPause());
@@ -240,12 +201,12 @@ TEST_F(ViewerTest, OneEscAtTheFirstPauseLeavesALongFile) {
 
 // Esc at a pause of the directory listing ends the listing, and the prompt
 // for the file name follows at once.
-TEST_F(ViewerTest, EscAtTheListingsPauseGoesOnToThePrompt) {
-    write("kirja.txt", "Hei");
-    con::DirectoryContents dir{fs::current_path().string(), true, {{"kirja.txt", false}}};
+TEST(ViewerTest, EscAtTheListingsPauseGoesOnToThePrompt) {
+    con::DirectoryContents dir{"/home/kirjasto", true, {{"kirja.txt", false}}};
     // Three screenfuls: paging on would take letters of the typed name.
     for (int i = 0; i < 400; ++i) dir.entries.push_back({"f" + std::to_string(1000 + i), false});
     Viewer v;
+    v.term.addFile("kirja.txt", "Hei");
     v.term.setDirectory(dir);
     v.term.script(con::keys::esc);
     EXPECT_EQ(v.view("kirja.txt", {con::keys::esc}).end, End::ended);
@@ -253,10 +214,10 @@ TEST_F(ViewerTest, EscAtTheListingsPauseGoesOnToThePrompt) {
     v.expectRows({{1, "Hei"}});
 }
 
-TEST_F(ViewerTest, KeyWhileStreamingIsSwallowedWithoutPausing) {
+TEST(ViewerTest, KeyWhileStreamingIsSwallowedWithoutPausing) {
     const std::string text = letters(200);
-    write("kirja.txt", text);
     Viewer v;
+    v.term.addFile("kirja.txt", text);
     // "q" pressed once ten letters show.
     v.term.onPoll = [&v, &text, pressed = false](con::ScriptedTerminal& term, long) mutable {
         if (!pressed && con::rowText(v.con.screen(), 1) == text.substr(0, 10) + std::string(70, ' ')) {
@@ -271,54 +232,54 @@ TEST_F(ViewerTest, KeyWhileStreamingIsSwallowedWithoutPausing) {
     v.expectRows({{1, text.substr(0, 79)}, {2, text.substr(79, 79)}, {3, text.substr(158)}});
 }
 
-TEST_F(ViewerTest, RefusesWhatItCannotReadAndCreatesNothing) {
-    fs::create_directory("kansio");
+// The terminal's reason follows the name; a read that fails ends the viewer
+// as an opening that fails does.
+TEST(ViewerTest, RefusesWhatItCannotRead) {
     struct Case {
         std::string name;
         std::string message;
     };
     const Case cases[] = {
         {"kirja.txt", "selain: kirja.txt: No such file or directory"},
-        {"nowhere/kirja.txt", "selain: nowhere/kirja.txt: No such file or directory"},
         {"kansio", "selain: kansio: Is a directory"},
         {"", "selain: no file name given"},
-        // Opens, but its first read fails.
-        {"/proc/self/mem", "selain: /proc/self/mem: Input/output error"},
+        {"rikki.txt", "selain: rikki.txt: Input/output error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("name \"" + c.name + "\"");
         Viewer v;
+        v.term.refuseFile("kansio", "Is a directory");
+        v.term.failReading("rikki.txt", "Input/output error");
         const Outcome outcome = v.view(c.name, {});
         EXPECT_EQ(outcome.end, End::failed);
         EXPECT_EQ(outcome.message, c.message);
     }
-    EXPECT_FALSE(fs::exists("kirja.txt"));
-    EXPECT_FALSE(fs::exists("nowhere"));
-    EXPECT_TRUE(fs::is_empty("kansio"));
 }
 
-TEST_F(ViewerTest, RefusesAFileWithoutReadPermission) {
-    // Permissions do not stop the superuser; /proc/self/mem above covers a
-    // failing read in that case.
-    if (::geteuid() == 0) GTEST_SKIP() << "running as root";
-    write("secret.txt", "abc");
-    fs::permissions("secret.txt", fs::perms::none);
+// The keyboard types code page 437 bytes; the name on disk is UTF-8.
+TEST(ViewerTest, OpensANameTypedWithCodePageLetters) {
     Viewer v;
-    const Outcome outcome = v.view("secret.txt", {});
-    EXPECT_EQ(outcome.end, End::failed);
-    EXPECT_EQ(outcome.message, "selain: secret.txt: Permission denied");
+    v.term.addFile("p\xC3\xA4iv\xC3\xA4.txt", "Hei maailma");
+    EXPECT_EQ(v.view("p\x84iv\x84.txt", {}).end, End::waiting);
+    v.expectRows({{1, "Heimaailma"}});
 }
 
 }  // namespace
 
 namespace {
 
-// The keyboard types code page 437 bytes; the name on disk is UTF-8.
-TEST_F(ViewerTest, OpensANameTypedWithCodePageLetters) {
-    write("p\xC3\xA4iv\xC3\xA4.txt", "Hei maailma");
+// As a pager the viewer is given standard input open already: no listing, no
+// prompt, the same pages, and the file closed at the end.
+TEST(ViewerTest, AnOpenFileIsShownAtOnceWithoutListingOrPrompt) {
     Viewer v;
-    EXPECT_EQ(v.view("p\x84iv\x84.txt", {}).end, End::waiting);
-    v.expectRows({{1, "Heimaailma"}});
+    v.term.addFile("kirja.txt", letters(kPage + 1));
+    const con::FileOpening opened = v.term.openForReading("kirja.txt");
+    ASSERT_GE(opened.file, 0);
+    v.term.script("x");
+    v.term.script(con::keys::esc);
+    EXPECT_THROW(viewer::runViewerOn(v.con, opened.file, "standard input"), con::ProgramEnded);
+    EXPECT_TRUE(v.term.scriptDone());
+    v.expectRows({{1, letters(1, kPage)}});
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
-#include <system_error>
+#include <iterator>
 
 #include "advert/advert.hpp"
 #include "console/console.hpp"
@@ -60,16 +60,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path dir = fs::absolute(argv[1]);
-    // The viewer is given the file's name alone, from its own directory, so
-    // the picture does not depend on where the checkout is.
-    const fs::path text = fs::absolute(argv[2]);
-    const std::string textFile = text.filename().string();
-    std::error_code ec;
-    fs::current_path(text.parent_path(), ec);
-    if (ec) {
-        std::cerr << "screenshot: " << text.parent_path().string() << ": " << ec.message() << '\n';
+    // The viewer is given the file's name alone, so the picture does not
+    // depend on where the checkout is.
+    const fs::path text = argv[2];
+    std::ifstream in(text, std::ios::binary);
+    if (!in) {
+        std::cerr << "screenshot: cannot read " << text.string() << '\n';
         return 1;
     }
+    const std::string textFile = text.filename().string();
+    const std::string textBytes{std::istreambuf_iterator<char>(in), {}};
 
     // Title, "1", a name, human, fighter: the first room, waiting for a command.
     const con::Screen game = drawn(
@@ -85,7 +85,10 @@ int main(int argc, char** argv) {
             game::run(g);
         });
     // The file's name at the prompt; the last page then waits for Esc.
-    const con::Screen viewer = drawn([&textFile](con::ScriptedTerminal& t) { t.scriptText(textFile + "\r"); },
+    const con::Screen viewer = drawn([&](con::ScriptedTerminal& t) {
+                                         t.addFile(textFile, textBytes);
+                                         t.scriptText(textFile + "\r");
+                                     },
                                      [](con::Console& c) { viewer::runViewer(c); });
     const con::Screen advert = drawn([](con::ScriptedTerminal&) {},
                                      [](con::Console& c) {

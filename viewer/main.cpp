@@ -1,58 +1,94 @@
 // selain: the paged letter viewer on the terminal; "selain FILE" opens FILE
-// at once.
+// at once. As a pager ("cat FILE | selain", or "selain -") it shows standard
+// input and takes its keys from the controlling terminal.
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
+#include "console/command_line.hpp"
+#include "console/printable.hpp"
 #include "system/linux_terminal.hpp"
+#include "system/pager_input.hpp"
+#include "system/standard_output.hpp"
 #include "viewer/viewer.hpp"
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: selain [FILE] | --help | --version";
+constexpr std::string_view kUsage = "usage: selain [--lang fi|en] [FILE | -] | -h | --help | -V | --version";
 
 constexpr std::string_view kHelp =
     "selain: a paged viewer of the letters of a text file, for an 80x25 text screen.\n"
     "\n"
-    "usage: selain [FILE]\n"
-    "       selain --help | --version\n"
+    "usage: selain [--lang fi|en] [FILE | -]\n"
+    "       selain -h | --help | -V | --version\n"
     "\n"
     "Without FILE it lists the directory and asks for a file name (filukka:).\n"
-    "It shows only the letters A to z, 79 to a row, a page at a time.\n"
+    "With - , or with text piped in (cat FILE | selain), it shows standard input\n"
+    "and takes its keys from the terminal.\n"
+    "It shows only the letters A to Z, [ \\ ] ^ _ ` and a to z, 79 to a row, a page at a time.\n"
     "Keys: any key turns the page at [Enter], Esc ends.\n"
+    "--lang en (or VIMBA_LANG=en) asks for the file name in English.\n"
     "\n"
     "Manual: man 1 selain\n";
+
+constexpr std::string_view kStandardInput = "standard input";
 
 int usageError(std::string_view message) {
     std::cerr << "selain: " << message << '\n' << kUsage << '\n';
     return 2;
 }
 
+int runPager() {
+    const std::variant<int, std::string> data = con::standardInputAsFile();
+    if (const auto* why = std::get_if<std::string>(&data)) {
+        std::cerr << "selain: " << *why << '\n';
+        return 2;
+    }
+    const int file = std::get<int>(data);
+    return con::runOnTerminal("selain", [file](con::Console& c) {
+        viewer::runViewerOn(c, file, std::string(kStandardInput));
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string_view> given(argv + 1, argv + argc);
+    const std::vector<std::string_view> args = con::usualArguments(given, {"--lang"});
     std::optional<std::string> file;
+    con::Language language = con::languageFromSetting(std::getenv("VIMBA_LANG"));
     bool names = false;  // after "--", every argument is a file name
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
+    bool pager = false;  // "-": standard input
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
         if (!names && a == "--help") {
-            std::cout << kHelp;
-            return 0;
+            return con::printAndEnd("selain", kHelp);
         }
         if (!names && a == "--version") {
-            std::cout << "selain " << VIMBA_VERSION << '\n';
-            return 0;
+            return con::printAndEnd("selain", "selain " VIMBA_VERSION "\n");
         }
-        if (!names && a == "--") {
+        if (!names && a == "--lang") {
+            const std::optional<con::Language> named = i + 1 < args.size() ? con::languageNamed(args[++i]) : std::nullopt;
+            if (!named) return usageError("--lang needs fi or en");
+            language = *named;
+        } else if (!names && a == "--") {
             names = true;
         } else if (!names && a.starts_with('-') && a.size() > 1) {
-            return usageError("unknown argument: " + std::string(a));
+            return usageError("unknown argument: " + con::printable(a));
         } else if (file) {
-            return usageError("one file only: " + std::string(a));
+            return usageError("one file only: " + con::printable(a));
         } else {
+            pager = !names && a == "-";
             file = std::string(a);
         }
     }
-    return con::runOnTerminal("selain", [&file](con::Console& c) { viewer::runViewer(c, file); });
+    if (pager || (!file && !con::standardInputIsTerminal())) return runPager();
+    // The data on standard input is not the viewer's: its keys come from the
+    // terminal, as a pager's do.
+    con::keysFromControllingTerminal();
+    return con::runOnTerminal("selain", [&](con::Console& c) { viewer::runViewer(c, file, language); });
 }

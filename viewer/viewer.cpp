@@ -13,6 +13,7 @@
 
 #include "console/cp437.hpp"
 #include "console/keys.hpp"
+#include "console/printable.hpp"
 
 namespace viewer {
 namespace {
@@ -24,6 +25,8 @@ constexpr int kPageRows = 20;
 constexpr int kPauseRow = 22;
 constexpr std::string_view kPauseMark = "[Enter]";
 constexpr std::string_view kPrompt = "filukka:";
+// The viewer's one word of its own in English.
+constexpr con::Translation kEnglish[] = {{kPrompt, "a file: "}};
 constexpr std::size_t kBlockSize = 64 * 1024;
 // Dropped bytes are skipped this many at most between two looks at the
 // keyboard, a few microseconds of work.
@@ -65,7 +68,7 @@ std::string systemName(std::string_view typed) {
 }
 
 [[noreturn]] void failOn(con::Console& con, const std::string& name, std::string_view reason) {
-    con.exitWithError("selain: " + name + ": " + std::string(reason));
+    con.exitWithError("selain: " + con::printable(name) + ": " + std::string(reason));
 }
 
 // The named file, opened for reading only (the viewer never creates or
@@ -81,6 +84,9 @@ public:
         if (opened.file < 0) failOn(con_, name_, opened.error);
         file_ = opened.file;
     }
+    // A file opened already, named `label` in error lines.
+    FileBytes(con::Console& con, int file, std::string label)
+        : con_(con), name_(std::move(label)), file_(file), block_(kBlockSize) {}
     ~FileBytes() { con_.closeFile(file_); }
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
@@ -134,19 +140,8 @@ void turnPage(con::Console& con) {
     }
 }
 
-}  // namespace
-
-void runViewer(con::Console& con, const std::optional<std::string>& fileName) {
-    con.setColor(kForeground, kBackground);
-    // A name from the command line is already the system's spelling.
-    std::string name;
-    if (fileName) {
-        name = *fileName;
-    } else {
-        con.runCommand("dir /w /p");
-        name = systemName(con.inputLine(kPrompt));
-    }
-    FileBytes file(con, name);
+// Streams the file's shown bytes, page by page, until Esc.
+[[noreturn]] void showFile(con::Console& con, FileBytes& file) {
     con.clearScreen();
 
     std::size_t rowLetters = 0;
@@ -178,6 +173,28 @@ void runViewer(con::Console& con, const std::optional<std::string>& fileName) {
         con.locate(screenRow, rowLetters);
         con.printText(std::string_view(&letter, 1));
     }
+}
+
+}  // namespace
+
+void runViewer(con::Console& con, const std::optional<std::string>& fileName, con::Language language) {
+    con.setColor(kForeground, kBackground);
+    // A name from the command line is already the system's spelling.
+    std::string name;
+    if (fileName) {
+        name = *fileName;
+    } else {
+        con.runCommand("dir /w /p");
+        name = systemName(con.inputLine(con::shownText(language, kEnglish, kPrompt)));
+    }
+    FileBytes file(con, name);
+    showFile(con, file);
+}
+
+void runViewerOn(con::Console& con, int file, const std::string& label) {
+    con.setColor(kForeground, kBackground);
+    FileBytes bytes(con, file, label);
+    showFile(con, bytes);
 }
 
 }  // namespace viewer

@@ -36,7 +36,10 @@ using nlohmann::json;
 
 class Server {
 public:
-    Server() {
+    // A server on `data` (by default a fresh folder of the test's own,
+    // removed at the end).
+    explicit Server(std::optional<fs::path> data = std::nullopt) : owned_(!data) {
+        if (data) data_ = *data;
         fs::create_directories(data_);
         int out[2];
         EXPECT_EQ(pipe(out), 0);
@@ -65,11 +68,16 @@ public:
         EXPECT_NE(port_, 0) << said;
     }
     ~Server() {
-        kill(pid_, SIGTERM);
+        stop(SIGTERM);
+        close(log_);
+        if (owned_) fs::remove_all(data_);
+    }
+    void stop(int signal) {
+        if (pid_ < 0) return;
+        kill(pid_, signal);
         int status = 0;
         waitpid(pid_, &status, 0);
-        close(log_);
-        fs::remove_all(data_);
+        pid_ = -1;
     }
     unsigned short port() const { return port_; }
     const fs::path& data() const { return data_; }
@@ -77,6 +85,7 @@ public:
 private:
     fs::path data_ = fs::temp_directory_path() / ("vimba-server-test-" + std::to_string(getpid()) + "-" +
                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    bool owned_;
     pid_t pid_ = -1;
     int log_ = -1;
     unsigned short port_ = 0;
@@ -254,6 +263,55 @@ TEST(ServerOnLoopback, BadInputGetsAnErrorAndChangesNothing) {
     EXPECT_EQ(get(server.port(), "/").result(), http::status::ok);
     EXPECT_TRUE(fs::is_directory(server.data() / "recordings"));
     EXPECT_TRUE(fs::is_empty(server.data() / "recordings"));
+}
+
+TEST(ServerOnLoopback, AKilledServerLosesNoKeyAndListsTheGameAsResumable) {
+    const fs::path data = fs::temp_directory_path() / ("vimba-server-kill-" + std::to_string(getpid()));
+    std::string game, token;
+    server::TerminalModel before(25, 80);
+    const std::vector<std::string> keys = {"1", "L", "e", "o", "\r", "2", "1", "6", "6"};
+    {
+        Server first(data);
+        Client player(first.port());
+        player.send({{"type", "play"}});
+        const json joined = player.nextEvent(&before);
+        game = joined["game"];
+        token = joined["token"];
+        for (const std::string& key : keys) {
+            player.send({{"type", "keys"}, {"data", key}});
+            player.drain(before, std::chrono::milliseconds(150));
+        }
+        first.stop(SIGKILL);
+    }
+    Server second(data);
+    // The game's process ends with its terminal; give it a moment.
+    json resumable;
+    for (int i = 0; i < 50 && resumable.empty(); ++i) {
+        const auto lobby = json::parse(get(second.port(), "/api/games").body());
+        if (!lobby["resumable"].empty()) resumable = lobby["resumable"][0];
+        if (resumable.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(resumable.empty());
+    EXPECT_EQ(resumable["id"], game);
+    EXPECT_EQ(resumable["name"], "Leo");
+    EXPECT_EQ(resumable["keys"], keys.size());
+    const std::string recording = get(second.port(), "/api/games/" + game + "/recording").body();
+    EXPECT_NE(recording.find("L\ne\no\nEnter\n2\n1\n6\n6\n"), std::string::npos) << recording;
+
+    Client back(second.port());
+    back.send({{"type", "resume"}, {"game", game}, {"token", token}});
+    server::TerminalModel after(25, 80);
+    const json answer = back.nextEvent(&after);
+    if (answer["type"] == "error") {
+        // A vimba without --resume: the game stays listed and untouched.
+        EXPECT_EQ(answer["message"], "this server's vimba cannot continue a game");
+    } else {
+        EXPECT_EQ(answer["role"], "player");
+        back.drain(after, std::chrono::milliseconds(1000));
+        expectSamePicture(before, after);
+    }
+    second.stop(SIGTERM);
+    fs::remove_all(data);
 }
 
 TEST(ServerOnLoopback, APageOfAnotherOriginIsTurnedAway) {

@@ -39,6 +39,7 @@
     for (let i = 0; i < 3; i++) {
       const proposed = fit.proposeDimensions();
       if (!proposed || !proposed.cols || !proposed.rows) return;
+      scaled = true;
       const size = term.options.fontSize;
       const next = Math.max(6, Math.floor(size * Math.min(proposed.cols / COLS, proposed.rows / ROWS)));
       if (next === size) break;
@@ -47,6 +48,12 @@
     if (term.cols !== COLS || term.rows !== ROWS) term.resize(COLS, ROWS);
   }
   window.addEventListener('resize', scale);
+  // The cell size is known once the font is; measure again then.
+  document.fonts.ready.then(scale);
+  term.onRender(() => {
+    if (!scaled) scale();
+  });
+  let scaled = false;
 
   // Blink: xterm.js draws blinking cells steady, so each run of them gets a
   // cover in its background colour that shows half the time.

@@ -35,7 +35,8 @@ std::string recordingScript(const Scratch& s, const std::string& program, const 
     std::ofstream(s.dir / "run.sh") << "trap : INT\n"
                                     << "exec 2> " << d << "/stderr\n"
                                     << record("stty -g", "before")
-                                    << "env -u COLORTERM " << env << " sh -c 'echo $$ > " << d
+                                    << "env -u COLORTERM XDG_STATE_HOME=" << d << "/state " << env
+                                    << " sh -c 'echo $$ > " << d
                                     << "/pid; exec \"$0\" \"$@\"' " << program << "\n"
                                     << record("echo $?", "rc") << record("stty -g", "after")
                                     << "exec sleep 600\n";

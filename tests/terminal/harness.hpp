@@ -25,7 +25,8 @@ struct Scratch {
 };
 
 // The pane command that runs `program` (a shell command line) with `env`
-// added to its environment and COLORTERM removed, and keeps the terminal
+// added to its environment, COLORTERM removed and games kept in the scratch
+// directory's state/, and keeps the terminal
 // modes before and after it, its process id, its error output and its exit
 // status; then it idles, so the last picture stays to be read. Every file
 // appears whole.

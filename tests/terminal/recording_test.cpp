@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -43,9 +44,9 @@ struct Screens : con::ReplayControls {
 // The recording replayed in memory, by the same code as --dump.
 std::vector<con::Screen> replayed(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    con::recording::Reader reader(in);
+    const con::recording::Recording recording = con::recording::readRecording(in);
     Screens screens;
-    game::replayInMemory(reader, file.string(), screens);
+    game::replayInMemory(recording, screens);
     return screens.after;
 }
 
@@ -147,6 +148,78 @@ TEST(Recording, AnExistingFileIsKeptUnlessForced) {
     EXPECT_TRUE(slurp(file).starts_with("vimba-recording 1 "));
 }
 
+// How a recorded game is broken off before it is continued.
+enum class BreakOff { esc, hangUp, sigterm, sigkill, cutMidLine };
+
+// Twenty keys of kTyped typed into `vimba --record`, then the break.
+void playAndBreakOff(const fs::path& file, BreakOff how) {
+    Scratch s;
+    std::optional<TmuxPane> pane;
+    pane.emplace(80, 25, recordingScript(s, shellQuote(kVimba) + " --clock 09:41:07.33 --record " +
+                                                shellQuote(file.string())));
+    const pid_t pid = programPid(s);
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return pane->text().find("1=Pelaa") != std::string::npos; }));
+    for (std::size_t i = 0; i < 20; ++i) pane->sendKeys({kTyped[i]});
+    const auto lines = [&] { const std::string t = slurp(file); return std::count(t.begin(), t.end(), '\n'); };
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return lines() == 22; })) << slurp(file);
+    switch (how) {
+        case BreakOff::esc:
+            pane->sendKeys({"Escape"});
+            EXPECT_EQ(exitStatus(s), 0);
+            break;
+        case BreakOff::hangUp:
+            pane.reset();
+            break;
+        case BreakOff::sigterm:
+            ::kill(pid, SIGTERM);
+            EXPECT_EQ(exitStatus(s), 128 + SIGTERM);
+            break;
+        case BreakOff::sigkill:
+        case BreakOff::cutMidLine:
+            ::kill(pid, SIGKILL);
+            break;
+    }
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return ::kill(pid, 0) != 0; })) << "the game did not end";
+    if (how == BreakOff::cutMidLine) std::ofstream(file, std::ios::app) << "Ent";
+}
+
+// After every way out, --resume shows the picture the game stood at and goes
+// on as the unbroken game: its screens are those of the whole recording
+// replayed from the start, and the recording holds the old keys, then the
+// new ones.
+TEST(Resume, AGameGoesOnAfterEveryWayOutAsIfUnbroken) {
+    for (const BreakOff how : {BreakOff::esc, BreakOff::hangUp, BreakOff::sigterm, BreakOff::sigkill,
+                               BreakOff::cutMidLine}) {
+        SCOPED_TRACE("break off " + std::to_string(static_cast<int>(how)));
+        Scratch s;
+        const fs::path file = s.dir / "game.rec";
+        playAndBreakOff(file, how);
+        std::string before = slurp(file);
+        if (how == BreakOff::esc) before.resize(before.size() - 4);  // "Esc\n" is dropped
+        if (how == BreakOff::cutMidLine) before.resize(before.size() - 3);
+
+        Scratch t;
+        TmuxPane pane(80, 25, recordingScript(t, shellQuote(kVimba) + " --resume " + shellQuote(file.string())));
+        const pid_t pid = programPid(t);
+        std::vector<PaneGrid> live = {settled(pane, pid)};
+        for (std::size_t i = 20; i < kTyped.size(); ++i) {
+            pane.sendKeys({kTyped[i]});
+            live.push_back(settled(pane, pid));
+        }
+        pane.sendKeys({"Escape"});
+        EXPECT_EQ(exitStatus(t), 0) << slurp(t.dir / "stderr");
+        EXPECT_EQ(slurp(t.dir / "before"), slurp(t.dir / "after"));
+        const std::string after = slurp(file);
+        EXPECT_TRUE(after.starts_with(before)) << after;
+        EXPECT_TRUE(after.ends_with("\nEsc\n")) << after;
+        const std::vector<con::Screen> unbroken = replayed(file);
+        ASSERT_EQ(unbroken.size(), kTyped.size() + 2);
+        for (std::size_t i = 0; i < live.size(); ++i)
+            if (const auto m = firstMismatch(live[i], unbroken[20 + i])) ADD_FAILURE() << "after key " << 20 + i << ": " << m->what;
+        EXPECT_NE(slurp(t.dir / "stderr").find("vimba: quit on turn "), std::string::npos) << slurp(t.dir / "stderr");
+    }
+}
+
 void writeRecording(const fs::path& file, const std::vector<std::string>& keyLines) {
     std::ofstream out(file);
     out << "vimba-recording 1 vimba 1.0.0\nclock 12:34:56.78\n";
@@ -163,6 +236,41 @@ TEST(Replay, ToTheEndLeavesTheLastPictureAndTheModes) {
     const std::vector<con::Screen> screens = replayed(file);
     ASSERT_EQ(screens.size(), 14u);
     if (const auto m = firstMismatch(pane.capture(), screens.back())) ADD_FAILURE() << m->what << "\n" << pane.text();
+}
+
+// Read once, a recording may come from a pipe: the replay shows the game
+// the file shows.
+TEST(Replay, ARecordingFromAPipeIsReplayed) {
+    Scratch s;
+    const fs::path file = s.dir / "piped.rec";
+    writeRecording(file, {"1", "O k Enter", "4 4", "6 6 ? z 2 8 5"});
+    TmuxPane pane(80, 25, recordingScript(s, shellQuote(kVimba) + " --replay <(cat " + shellQuote(file.string()) +
+                                                 ") --to-end"));
+    EXPECT_EQ(exitStatus(s), 0) << slurp(s.dir / "stderr");
+    EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
+    if (const auto m = firstMismatch(pane.capture(), replayed(file).back())) ADD_FAILURE() << m->what << "\n" << pane.text();
+}
+
+// A long replay to the end still leaves on q or Esc, at once.
+TEST(Replay, ToTheEndLeavesOnQOrEsc) {
+    Scratch s;
+    const fs::path file = s.dir / "long.rec";
+    writeRecording(file, {"1 L o n g Enter 2 1"});
+    {
+        std::ofstream more(file, std::ios::app);
+        for (int i = 0; i < 100'000; ++i) more << "t + - z ? x\n";
+    }
+    for (const char* key : {"q", "Escape"}) {
+        SCOPED_TRACE(key);
+        Scratch t;
+        TmuxPane pane(80, 25, recordingScript(t, shellQuote(kVimba) + " --replay " + shellQuote(file.string()) + " --to-end"));
+        ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("Long") != std::string::npos; })) << pane.text();
+        pane.sendKeys({key});
+        const auto sent = std::chrono::steady_clock::now();
+        EXPECT_EQ(exitStatus(t), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, 2s);
+        EXPECT_EQ(slurp(t.dir / "before"), slurp(t.dir / "after"));
+    }
 }
 
 TEST(Replay, PlaybackShowsTheGameAtItsPaceAndQLeaves) {
@@ -222,7 +330,7 @@ TEST(Replay, BadRecordingsAreRefusedWithTheTerminalUntouched) {
         std::ofstream junk(s.dir / "junk.rec", std::ios::binary);
         const std::string block(1 << 20, '\x7f');
         for (int i = 0; i < 100; ++i) junk << block;
-        files.emplace_back(s.dir / "junk.rec", ":1: line longer than");
+        files.emplace_back(s.dir / "junk.rec", ": 104857600 bytes, more than the 64 MiB");
     }
     for (const auto& [file, where] : files) {
         SCOPED_TRACE(file.filename().string());

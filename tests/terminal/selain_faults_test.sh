@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real selain in tmux against what could leave it stuck: a FIFO with no
 # writer (Esc must still end it), a FIFO whose writer is slow (its data shown
-# as it comes, Esc ends it), and a viewer outside the terminal's session,
+# as it comes, Esc ends it), a name with terminal controls in its error
+# line (quoted, never acted on), and a viewer outside the terminal's session,
 # streaming /dev/zero, whose terminal is closed (it must end as on a hang-up,
 # not spin).
 #
@@ -47,6 +48,27 @@ wait_for_file "$work/after" "Esc did not end the viewer on a FIFO with a slow wr
 cmp -s "$work/before" "$work/after" || fail "terminal modes differ after a FIFO with a slow writer"
 kill "$writer" 2>/dev/null || true
 writer=
+
+# A name with an OSC title sequence, a bell and C1 CSIs, its error line
+# on the terminal itself: the name is shown quoted, and the pane's title
+# stays as it was.
+session=evilname
+rm -f "$work/status"
+printf '%s' $'/nonexistent/\e]0;PWNED\a\xc2\x9b\x9b' >"$work/evil"
+cat >"$work/evil.sh" <<SCRIPT
+cd '$work/files'
+'$selain' "\$(cat '$work/evil')" 2> >(tee '$work/err' >&2)
+echo \$? > '$work/status'
+sleep 60
+SCRIPT
+t new-session -d -s "$session" -x 80 -y 25 "bash '$work/evil.sh'"
+wait_for_file "$work/status" "selain never ended on a name that does not exist"
+[[ "$(cat "$work/status")" == 1 ]] || fail "exit status $(cat "$work/status") for a name that does not exist"
+sleep 0.2
+LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f\x9b]' "$work/err" && fail "controls in the error line: $(od -c "$work/err" | head)"
+screen | grep -qF 'selain: /nonexistent/\x1B]0;PWNED\x07\xC2\x9B\x9B: No such file or directory' ||
+    fail "the error line does not show the name quoted"
+[[ "$(t display-message -p -t "$session" '#{pane_title}')" != *PWNED* ]] || fail "the error line set the pane's title"
 
 # Outside the terminal's session no SIGHUP comes when the terminal closes:
 # the end of the keyboard is what ends the viewer, with the status of a

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <string>
@@ -143,6 +144,35 @@ TEST(Sound, WaitingWithSoundOnUsesNoCpu) {
     EXPECT_LE(cpuTicks(pid) - before, 1) << "clock ticks of CPU in one second of waiting";
     pane.sendKeys({"q"});
     EXPECT_EQ(exitStatus(s), 0);
+}
+
+// A FIFO that no one reads is no reason to wait: the game plays silent, one
+// SIGINT ends it with the terminal given back, and one line says why there
+// was no sound. A FIFO with a reader gets the WAV as a stream.
+TEST(Sound, AWavFifoWithoutAReaderMeansSilenceNotABlockedTerminal) {
+    Scratch s;
+    const std::string fifo = (s.dir / "sound.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    {
+        TmuxPane pane(80, 25, recordingScript(s, kVimba, "VIMBA_SOUND=wav:" + fifo));
+        ASSERT_TRUE(TmuxPane::waitFor([&] { return paneHas(pane, "1=Pelaa"); })) << pane.text();
+        kill(programPid(s), SIGINT);
+        EXPECT_EQ(exitStatus(s), 128 + SIGINT);
+        EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
+        EXPECT_TRUE(slurp(s.dir / "stderr").starts_with("vimba: " + fifo + ": a FIFO without a reader, so there is no sound\n"))
+            << slurp(s.dir / "stderr");
+    }
+    Scratch t;
+    const std::string streamed = (t.dir / "streamed.wav").string();
+    TmuxPane reader(80, 25, "cat " + shellQuote(fifo) + " > " + shellQuote(streamed));
+    TmuxPane pane(80, 25, recordingScript(t, kKeyecho + " tones", "VIMBA_SOUND=wav:" + fifo));
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return paneHas(pane, "after the tones"); })) << pane.text();
+    pane.sendKeys({"q"});
+    EXPECT_EQ(exitStatus(t), 0);
+    ASSERT_TRUE(TmuxPane::waitFor([&] {
+        const std::string wav = slurp(streamed);
+        return wav.size() > 48000 && wav.starts_with("RIFF");
+    })) << slurp(streamed).size() << " bytes streamed";
 }
 
 }  // namespace

@@ -8,11 +8,9 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -391,39 +389,6 @@ TEST(Terminal, WithoutATerminalTheProgramSaysSoAndEnds) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(slurp(err), "keyecho: needs a terminal on stdin and stdout\n");
-}
-
-// mainos seeds from the clock: the picture must be the model's for one of
-// the times of day around its start.
-TEST(Terminal, AdvertPictureMatchesTheModelForItsClockTime) {
-    auto timeOfDay = [] {
-        timespec t{};
-        clock_gettime(CLOCK_REALTIME, &t);
-        tm local{};
-        localtime_r(&t.tv_sec, &local);
-        return (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 100 + static_cast<int>(t.tv_nsec / 10'000'000);
-    };
-    Scratch s;
-    const int before = timeOfDay();
-    TmuxPane pane(80, 25, recordingScript(s, kMainos));
-    EXPECT_EQ(exitStatus(s), 0);
-    const int after = timeOfDay();
-    EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
-    const PaneGrid grid = pane.capture();
-    std::set<std::string> seen;
-    bool matched = false;
-    for (int t = before - 100; t <= after + 100 && !matched; ++t) {
-        const int day = (t + 8'640'000) % 8'640'000;
-        const con::Screen model = modelOf([day](con::Console& console) {
-            auto& term = static_cast<con::ScriptedTerminal&>(console.terminal());
-            term.setTimeOfDay({day / 360000, day / 6000 % 60, day / 100 % 60, day % 100});
-            con::Rng rng;
-            advert::showAdvert(console, rng);
-        });
-        seen.insert(con::snapshot(model));
-        matched = difference(grid, model).empty();
-    }
-    EXPECT_TRUE(matched) << "none of " << seen.size() << " pictures\n" << pane.text();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@ socket="$1-$$"
 session=
 t() { tmux -L "$socket" "$@"; }
 work=$(mktemp -d)
+# The games a test plays are kept in its scratch directory, not the user's.
+export XDG_STATE_HOME="$work/state"
 # A killed server leaves its socket file behind.
 cleanup() {
     local path
@@ -35,6 +37,18 @@ wait_for_row() {
         sleep 0.05
     done
     fail "row $n never began with '$text'"
+}
+
+# From vimba's title screen to the first turn: Kulkija, ihminen, taistelija.
+make_character() {
+    t send-keys -t "$session" 1
+    wait_for_row 1 "NIMI:"
+    t send-keys -t "$session" "Kulkija" Enter
+    wait_for_row 1 "Rotu"
+    t send-keys -t "$session" 2
+    wait_for_row 1 "Ammattisi"
+    t send-keys -t "$session" 1
+    wait_for_row 10 "Kulkija"
 }
 
 # Waits up to ten seconds for the file $1 to appear; fails with $2.

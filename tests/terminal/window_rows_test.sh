@@ -65,22 +65,16 @@ vimba)
     start rows24 80 24
     wait_for_row 5 "1=Pelaa"
     no_notice
-    t send-keys -t "$session" 1
-    wait_for_row 1 "NIMI:"
-    t send-keys -t "$session" "Kulkija" Enter
-    wait_for_row 1 "Rotu"
-    t send-keys -t "$session" 2
-    wait_for_row 1 "Ammattisi"
-    t send-keys -t "$session" 1
-    wait_for_row 10 "Kulkija"
+    make_character
     [[ "$(row 5)" == "☻"* ]] || fail "the player is not on the west door of row 5"
     [[ "$(row 15)" == " olet oven kohdalla"* ]] || fail "no door phrase on row 15"
     t send-keys -t "$session" Escape
     ended
-    # The game leaves its cursor on row 25: the picture moves up one row
-    # and the prompt takes the last one.
-    [[ "$(row 4)" == "☺"* ]] || fail "the end mark is not one row up"
-    [[ "$(row 9)" == "Kulkija"* ]] || fail "the name line is not one row up"
+    # The game leaves its cursor on row 25: the line of how the run ended
+    # moves the picture up one row, and the prompt another.
+    [[ "$(row 3)" == "☺"* ]] || fail "the end mark is not two rows up"
+    [[ "$(row 8)" == "Kulkija"* ]] || fail "the name line is not two rows up"
+    [[ "$(row 23)" == "vimba: quit on turn "* ]] || fail "the line of how the run ended is not on row 23"
     [[ "$(row 24)" == '$'* ]] || fail "the shell prompt is not on row 24, below the picture"
 
     start rows23 80 24
@@ -94,17 +88,11 @@ vimba)
     no_notice
     sleep 0.3
     [[ "$(row 5)" == "1=Pelaa"* && "$(row 1)" != "NIMI:"* ]] || fail "the key typed under the notice was acted on"
-    t send-keys -t "$session" 1
-    wait_for_row 1 "NIMI:"
-    t send-keys -t "$session" "Kulkija" Enter
-    wait_for_row 1 "Rotu"
-    t send-keys -t "$session" 2
-    wait_for_row 1 "Ammattisi"
-    t send-keys -t "$session" 1
-    wait_for_row 10 "Kulkija"
+    make_character
     t send-keys -t "$session" Escape
     ended
-    [[ "$(row 10)" == "Kulkija"* ]] || fail "the last picture is gone"
+    [[ "$(row 9)" == "Kulkija"* ]] || fail "the last picture is gone"
+    [[ "$(row 24)" == "vimba: quit on turn "* ]] || fail "the line of how the run ended is not on row 24"
     [[ "$(row 25)" == '$'* ]] || fail "the shell prompt is not on row 25"
     ;;
 selain)
