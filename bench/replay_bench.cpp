@@ -1,6 +1,7 @@
 // A replay of 10,000 keys to the end in memory, as the headless replay runs
 // it without writing the screens: mood screens, help screens and full turn
-// redraws, one recorded key at a time. Also the size of the recording.
+// redraws, one recorded key at a time. Also the size of the recording, and
+// a step back at key 10,000 of a replay on a display.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -9,6 +10,8 @@
 
 #include "console/recording.hpp"
 #include "console/replay_terminal.hpp"
+#include "console/testing.hpp"
+#include "game/game.hpp"
 #include "game/replay.hpp"
 
 namespace {
@@ -39,5 +42,33 @@ void BM_ReplayTenThousandKeys(benchmark::State& state) {
     state.counters["recording_bytes"] = static_cast<double>(recording.size());
 }
 BENCHMARK(BM_ReplayTenThousandKeys)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The last thing a step back does: stops at the first key the replay shows.
+struct ShowsAKey : con::ReplayControls {
+    struct Shown {};
+    void beforeKey(std::size_t, const con::Screen&) override { throw Shown{}; }
+    void atEnd(std::size_t, const con::Screen&) override { throw Shown{}; }
+};
+
+// A step back at key 10,000 of a replay on a display: the game from its
+// start with 9,999 keys in memory, to the picture before key 10,000.
+void BM_StepBackAtKey10000(benchmark::State& state) {
+    std::istringstream in(tenThousandKeys());
+    const con::recording::Recording recording = con::recording::readRecording(in);
+    for (auto _ : state) {
+        con::ScriptedTerminal display;
+        ShowsAKey controls;
+        con::ReplayTerminal replay(recording, controls, &display, 9'999);
+        con::Console console(replay);
+        con::Rng rng;
+        game::Game g{{}, console, rng};
+        try {
+            game::run(g);
+        } catch (const ShowsAKey::Shown&) {
+        }
+        benchmark::DoNotOptimize(replay.keysDelivered());
+    }
+}
+BENCHMARK(BM_StepBackAtKey10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

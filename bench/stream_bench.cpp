@@ -1,26 +1,31 @@
 // The viewer streaming 200 MB files, beside a plain C loop that counts the
-// letters of the same file: a file without letters and a text file, in memory
-// (the scripted terminal) and through the real terminal code on a
-// pseudo-terminal of 80 x 25, whose output is read and thrown away. MB/s of
-// file; on the text file a page pause gets its key from a steady stream of
-// spaces, which the stream itself swallows, and the MB/s of the viewer
-// process's CPU time show its own cost.
+// letters of the same file and a minimal C viewer (minimal_viewer.c): a file
+// without letters and a text file, in memory (the scripted terminal) and
+// through the real terminal code on a pseudo-terminal of 80 x 25, whose
+// output is read and thrown away. MB/s of file; on the text file a page
+// pause gets its key from a steady stream of spaces, which the stream itself
+// swallows, and the MB/s of the viewer process's CPU time show its own cost,
+// its instructions per MB where the machine counts them.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <linux/perf_event.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <string>
@@ -183,75 +188,178 @@ bool drain(int master, std::string& seen, const std::string& mark) {
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
-void BM_ViewerOnTerminal(benchmark::State& state) {
-    const StreamFile& f = file(state.range(0) == 1);
+// Counts the instructions `pid` runs from now on (user and kernel), where the
+// machine allows it; -1 where it does not.
+int openInstructionCounter(pid_t pid) {
+    perf_event_attr attr{};
+    attr.type = PERF_TYPE_HARDWARE;
+    attr.size = sizeof attr;
+    attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+    return static_cast<int>(syscall(SYS_perf_event_open, &attr, pid, -1, -1, 0));
+}
+
+long long instructions(int counter) {
+    long long count = -1;
+    if (counter < 0 || read(counter, &count, sizeof count) != sizeof count) return -1;
+    close(counter);
+    return count;
+}
+
+// What a stream on the terminal cost the viewer process.
+struct StreamCost {
+    double cpuSeconds = 0;
+    long long instructions = -1;
+};
+
+// One viewer streaming `f` on a pseudo-terminal of 80 x 25 to the end of the
+// file, its output read and thrown away: `child` runs the viewer in the
+// forked process; `askedName` says whether it asks for the file's name at
+// "filukka:" first. The iteration time runs from the name (or the start) to
+// the last byte read; then a lone Esc ends the viewer.
+// With `floodBytes`, keys ("x") are typed as fast as the terminal takes them
+// until that many have gone in, while the stream runs.
+StreamCost streamOnPty(benchmark::State& state, const StreamFile& f, const std::function<int()>& child,
+                       bool askedName, std::size_t floodBytes = 0) {
     using Clock = std::chrono::steady_clock;
-    double viewerSeconds = 0;
-    for (auto _ : state) {
-        // The viewer process must not write out what this one has buffered.
-        std::fflush(nullptr);
-        std::cout.flush();
-        int master = -1;
-        winsize size{25, 80, 0, 0};
-        const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-        if (pid == 0) std::exit(con::runOnTerminal("selain", [](con::Console& console) { viewer::runViewer(console); }));
-        fcntl(master, F_SETFL, O_NONBLOCK);
-        std::string seen;
+    // The viewer process must not write out what this one has buffered.
+    std::fflush(nullptr);
+    std::cout.flush();
+    int master = -1;
+    winsize size{25, 80, 0, 0};
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid == 0) std::_Exit(child());
+    const int counter = openInstructionCounter(pid);
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    std::string seen;
+    if (askedName) {
         while (!drain(master, seen, "filukka:")) {
             pollfd p{master, POLLIN, 0};
             poll(&p, 1, 100);
         }
         const std::string typed = f.name + "\r";
         if (write(master, typed.data(), typed.size()) < 0) state.SkipWithError("no terminal");
-        const auto start = Clock::now();
-        auto lastLook = start;
-        const auto total = static_cast<long long>(kFileBytes);
-        const std::string spaces(256, ' ');
-        for (;;) {
-            // A few hundred spaces a millisecond: every page pause soon gets
-            // one, and the keys the stream has not yet taken stay few.
-            if (f.pages > 0) offer(master, spaces);
-            drain(master, seen, "");
-            pollfd p{master, POLLIN, 0};
-            poll(&p, 1, 1);
-            if (Clock::now() - lastLook > std::chrono::milliseconds(5)) {
-                lastLook = Clock::now();
-                if (readPosition(pid, f.name) >= total) break;
-            }
-        }
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        // The pages of the last block read still get their spaces; then the
-        // queued spaces go, and a lone Esc ends the viewer.
-        for (const auto until = Clock::now() + std::chrono::milliseconds(200); Clock::now() < until;) {
-            if (f.pages > 0) offer(master, spaces);
-            drain(master, seen, "");
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        drain(master, seen, "");
-        if (write(master, "\x1b", 1) < 0) state.SkipWithError("no terminal");
-        int status = 0;
-        rusage usage{};
-        while (wait4(pid, &status, WNOHANG, &usage) == 0) {
-            drain(master, seen, "");
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        close(master);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the viewer did not end with Esc");
-        viewerSeconds += seconds(usage.ru_utime) + seconds(usage.ru_stime);
     }
+    const auto start = Clock::now();
+    auto lastLook = start;
+    const auto total = static_cast<long long>(kFileBytes);
+    const std::string spaces(256, ' ');
+    const std::string flood(4096, 'x');
+    std::size_t flooded = 0;
+    for (;;) {
+        // A few hundred spaces a millisecond: every page pause soon gets one,
+        // and the keys the stream has not yet taken stay few.
+        if (f.pages > 0) offer(master, spaces);
+        while (flooded < floodBytes) {
+            const ssize_t n = write(master, flood.data(), std::min(flood.size(), floodBytes - flooded));
+            if (n <= 0) break;
+            flooded += static_cast<std::size_t>(n);
+        }
+        drain(master, seen, "");
+        pollfd p{master, POLLIN, 0};
+        poll(&p, 1, 1);
+        if (Clock::now() - lastLook > std::chrono::milliseconds(5)) {
+            lastLook = Clock::now();
+            if (readPosition(pid, f.name) >= total) break;
+        }
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    if (floodBytes > 0) state.counters["flood_MB_in"] = static_cast<double>(flooded) / kMegabyte;
+    // The pages of the last block read still get their spaces; then the
+    // queued spaces go, and a lone Esc ends the viewer.
+    for (const auto until = Clock::now() + std::chrono::milliseconds(200); Clock::now() < until;) {
+        if (f.pages > 0) offer(master, spaces);
+        drain(master, seen, "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    drain(master, seen, "");
+    if (write(master, "\x1b", 1) < 0) state.SkipWithError("no terminal");
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+        drain(master, seen, "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    close(master);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the viewer did not end with Esc");
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), instructions(counter)};
+}
+
+// MB/s of file per second of the viewer's own CPU time (on the text file the
+// wall time also holds the waits of page pauses for the next space), and the
+// instructions it ran for each MB.
+void reportStream(benchmark::State& state, const StreamCost& total) {
     report(state);
-    // The viewer's own CPU time: on the text file the wall time also holds the
-    // waits of page pauses for the next space to arrive.
-    state.counters["MB/s_of_viewer_CPU"] =
-        static_cast<double>(state.iterations()) * static_cast<double>(kFileBytes) / kMegabyte / viewerSeconds;
+    const double megabytes = static_cast<double>(state.iterations()) * static_cast<double>(kFileBytes) / kMegabyte;
+    state.counters["MB/s_of_viewer_CPU"] = megabytes / total.cpuSeconds;
+    if (total.instructions >= 0)
+        state.counters["M_instructions_per_MB"] = static_cast<double>(total.instructions) / 1e6 / megabytes;
+}
+
+template <typename Run>
+void repeatStream(benchmark::State& state, Run run) {
+    StreamCost total;
+    total.instructions = 0;
+    for (auto _ : state) {
+        const StreamCost cost = run();
+        total.cpuSeconds += cost.cpuSeconds;
+        total.instructions = cost.instructions < 0 || total.instructions < 0 ? -1 : total.instructions + cost.instructions;
+    }
+    reportStream(state, total);
+}
+
+void BM_ViewerOnTerminal(benchmark::State& state) {
+    const StreamFile& f = file(state.range(0) == 1);
+    repeatStream(state, [&] {
+        return streamOnPty(
+            state, f, [] { return con::runOnTerminal("selain", [](con::Console& console) { viewer::runViewer(console); }); },
+            true);
+    });
+}
+
+// The letter-free stream while 50 MB of keys are typed, which it takes and
+// drops as it goes.
+void BM_ViewerOnTerminalUnderAKeyFlood(benchmark::State& state) {
+    const StreamFile& f = file(false);
+    repeatStream(state, [&] {
+        return streamOnPty(
+            state, f, [] { return con::runOnTerminal("selain", [](con::Console& console) { viewer::runViewer(console); }); },
+            true, 50 * kMegabyte);
+    });
+}
+
+// The minimal C viewer (minimal_viewer.c) on the same terminal and file.
+void BM_MinimalCViewerOnTerminal(benchmark::State& state) {
+    const StreamFile& f = file(state.range(0) == 1);
+    repeatStream(state, [&] {
+        return streamOnPty(
+            state, f,
+            [&f] {
+                execl(MINIMAL_VIEWER_PATH, "minimal_viewer", f.name.c_str(), static_cast<char*>(nullptr));
+                return 127;
+            },
+            false);
+    });
 }
 
 BENCHMARK(BM_CLoop)->ArgName("text")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_ViewerInMemory)->ArgName("text")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+// The viewer and the minimal C viewer in turns, so a busy machine slows both.
 BENCHMARK(BM_ViewerOnTerminal)
     ->ArgName("text")
     ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime();
+BENCHMARK(BM_ViewerOnTerminalUnderAKeyFlood)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime();
+BENCHMARK(BM_MinimalCViewerOnTerminal)
+    ->ArgName("text")
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -17,9 +17,8 @@ namespace {
 // The one throttle of busy polling. A busy loop polls millions of times a
 // second: reading the clock on every poll would cost more than the loop's own
 // work, and a look at the keyboard is a system call, so the clock is read
-// every 64th poll, the keyboard looked at every millisecond and the screen
-// drawn every 1/60 s.
-constexpr int kPollsPerClockCheck = 64;
+// every 64th poll (Console::kPollsPerClockCheck), the keyboard looked at
+// every millisecond and the screen drawn every 1/60 s.
 constexpr double kKeyboardSeconds = 0.001;
 constexpr double kPollFrameSeconds = 1.0 / 60.0;
 constexpr std::size_t kLongestLine = 255;
@@ -104,8 +103,8 @@ void Console::setGraphicsMode() { screen_.setGraphicsMode(); }
 
 void Console::restoreScreen(const Screen& saved) { screen_.restore(saved); }
 
-std::string Console::pollKey() {
-    if (++pollsSinceClock_ >= kPollsPerClockCheck) {
+std::string Console::pollKeySlowly() {
+    if (pollsSinceClock_ >= kPollsPerClockCheck) {
         pollsSinceClock_ = 0;
         const double t = terminal_.now();
         if (t - lastPresent_ >= kPollFrameSeconds) present();

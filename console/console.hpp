@@ -46,15 +46,25 @@ public:
     void setColor(Fg foreground, Bg background) {
         screen_.setColor(sixteenBits(foreground), sixteenBits(background));
     }
-    void printText(std::string_view text) { screen_.printText(text); }
+    void printText(std::string_view text) {
+        if (text.size() == 1)
+            screen_.printByte(static_cast<std::uint8_t>(text[0]));
+        else
+            screen_.printText(text);
+    }
     void printTextZone(std::string_view text);
     void printNumber(double value);
     void setGraphicsMode();
     // Puts back a screen saved from screen(): cells, cursor and colours.
     void restoreScreen(const Screen& saved);
 
-    // Never blocks: the next queued key, or the empty text.
-    std::string pollKey();
+    // Never blocks: the next queued key, or the empty text. Inline where it
+    // costs nothing: between two looks at the clock, with the queue known to
+    // be empty.
+    std::string pollKey() {
+        if (++pollsSinceClock_ < kPollsPerClockCheck && !terminal_.mayHaveKeys()) return {};
+        return pollKeySlowly();
+    }
     // Blocks, using no CPU, until a key is queued, and takes it.
     std::string readKey();
     std::string inputLine(std::string_view prompt);
@@ -88,6 +98,10 @@ private:
         return static_cast<int>(v);
     }
 
+    // A busy loop reads the clock every this many polls.
+    static constexpr int kPollsPerClockCheck = 64;
+
+    std::string pollKeySlowly();
     void present();
     std::string readTypedLine();
 

@@ -79,6 +79,7 @@ std::string sgrColor(bool foreground, int color, ColorDepth depth) {
 }  // namespace
 
 FrameWriter::FrameWriter(ColorDepth depth) {
+    for (int b = 0; b < 256; ++b) glyphs_[static_cast<std::size_t>(b)] = cp437Glyph(static_cast<std::uint8_t>(b));
     for (int c = 0; c < 16; ++c) {
         fgParam_[static_cast<std::size_t>(c)] = sgrColor(true, c, depth);
         bgParam_[static_cast<std::size_t>(c)] = sgrColor(false, c, depth);
@@ -242,12 +243,22 @@ void FrameWriter::drawRow(int row) {
             col = eraseFrom(row, col);
             continue;
         }
-        out_ += cp437Glyph(want.byte);
-        shown_[base + static_cast<std::size_t>(col - 1)] = want;
+        // The glyphs that follow in the pen's look go out as they come: the
+        // cursor already stands on each and the pen needs no change.
+        for (;;) {
+            const std::size_t at = base + static_cast<std::size_t>(col - 1);
+            out_ += glyphs_[want_[at].byte];
+            shown_[at] = want_[at];
+            ++col;
+            if (col > kTerminalColumns) break;
+            const Shown& next = want_[at + 1];
+            if (next == shown_[at + 1] || next.byte == ' ' || next.fg != pen_.fg || next.bg != pen_.bg ||
+                next.blink != pen_.blink)
+                break;
+        }
         // After the last column the terminal waits to wrap, and where the
         // cursor then stands depends on the terminal's width.
-        col_ = col == kTerminalColumns ? 0 : col + 1;
-        ++col;
+        col_ = col > kTerminalColumns ? 0 : col;
     }
 }
 
@@ -324,7 +335,7 @@ void FrameWriter::moveTo(int row, int col) {
         case Way::bridge: {
             // Rewrite the unchanged cells in between with the pen as it is.
             const std::size_t base = static_cast<std::size_t>(row - 1) * kTerminalColumns;
-            for (int c = col_; c < col; ++c) out_ += cp437Glyph(shown_[base + static_cast<std::size_t>(c - 1)].byte);
+            for (int c = col_; c < col; ++c) out_ += glyphs_[shown_[base + static_cast<std::size_t>(c - 1)].byte];
             break;
         }
         case Way::relative:
@@ -361,7 +372,7 @@ bool FrameWriter::canBridge(int row, int from, int to, std::size_t& cost) const 
     for (int c = from; c < to; ++c) {
         const Shown& s = shown_[base + static_cast<std::size_t>(c - 1)];
         if (s.bg != pen_.bg || s.blink != pen_.blink || (s.byte != ' ' && s.fg != pen_.fg)) return false;
-        cost += cp437Glyph(s.byte).size();
+        cost += glyphs_[s.byte].size();
     }
     return true;
 }

@@ -75,6 +75,8 @@ private:
     void appendSgrParam(std::string_view param, bool& first);
     void setCursorVisible(bool visible);
 
+    // The glyphs' UTF-8, looked up without a call for every cell drawn.
+    std::array<std::string_view, 256> glyphs_;
     std::array<std::string, 16> fgParam_;
     std::array<std::string, 16> bgParam_;
     Grid want_{};

@@ -73,9 +73,20 @@ std::optional<std::string> tildeKey(int n) {
 
 std::vector<std::string> KeyDecoder::feed(std::string_view bytes, double time) {
     std::vector<std::string> out;
+    feed(bytes, time, out);
+    return out;
+}
+
+void KeyDecoder::feed(std::string_view bytes, double time, std::vector<std::string>& out) {
     for (char c : bytes) byte(static_cast<unsigned char>(c), out);
     if (!bytes.empty()) lastByteAt_ = time;
-    return out;
+}
+
+std::size_t KeyDecoder::singleByteKeys(std::string_view bytes) const {
+    if (state_ != State::ground) return 0;
+    std::size_t n = 0;
+    while (n < bytes.size() && static_cast<unsigned char>(bytes[n]) < 0x80 && bytes[n] != kEsc) ++n;
+    return n;
 }
 
 // A terminal sends a key's sequence in one go, so the gap after its last byte
@@ -93,13 +104,17 @@ std::optional<double> KeyDecoder::deadline() const {
 
 std::vector<std::string> KeyDecoder::resolve(double time) {
     std::vector<std::string> out;
+    resolve(time, out);
+    return out;
+}
+
+void KeyDecoder::resolve(double time, std::vector<std::string>& out) {
     const std::optional<double> due = deadline();
     if (due && time >= *due) {
         // A lone Esc is the Esc key; an unfinished sequence is dropped.
         if (state_ == State::escape) out.push_back(keys::esc);
         state_ = State::ground;
     }
-    return out;
 }
 
 void KeyDecoder::byte(unsigned char b, std::vector<std::string>& out) {

@@ -21,6 +21,15 @@ public:
     // may end in the middle of a sequence; the rest of it is awaited in the
     // next call. Returns the keys completed.
     std::vector<std::string> feed(std::string_view bytes, double time);
+    // The same, the keys added to the end of `out`: a caller that keeps `out`
+    // decodes a flood without an allocation per key.
+    void feed(std::string_view bytes, double time, std::vector<std::string>& out);
+
+    // How many bytes at the start of `bytes` are each one key of one byte,
+    // whatever follows: none while a sequence or a character is pending,
+    // else every byte up to the first Esc or byte above 127. A terminal
+    // whose queue is full counts them as arrived without decoding them.
+    std::size_t singleByteKeys(std::string_view bytes) const;
 
     // The time by which the pending bytes are resolved if nothing follows
     // them (the lone-Esc time after the last byte); none while nothing waits
@@ -31,6 +40,7 @@ public:
     // passed is the Esc key itself, an unfinished sequence is dropped and the
     // bytes after it are keys again.
     std::vector<std::string> resolve(double time);
+    void resolve(double time, std::vector<std::string>& out);
 
 private:
     enum class State { ground, escape, csi, csiBracket, ss3, utf8 };

@@ -9,12 +9,27 @@
 
 namespace con {
 
-ReplayTerminal::ReplayTerminal(const recording::Recording& recording, ReplayControls& controls, Terminal* display)
-    : recording_(recording), controls_(controls), display_(display) {}
+ReplayTerminal::ReplayTerminal(const recording::Recording& recording, ReplayControls& controls, Terminal* display,
+                               std::size_t inMemory, GameTime time)
+    : recording_(recording),
+      controls_(controls),
+      display_(display),
+      inMemory_(inMemory),
+      time_(time),
+      showing_(display && inMemory == 0),
+      now_(display ? display->now() : 0.0) {}
 
 void ReplayTerminal::present(const Screen& screen, bool cursorVisible) {
     shown_ = screen;
-    if (display_) display_->present(screen, cursorVisible);
+    cursorVisible_ = cursorVisible;
+    if (showing_) display_->present(screen, cursorVisible);
+}
+
+// The clock goes on from where the keys played in memory left it.
+void ReplayTerminal::startShowing() {
+    showing_ = true;
+    offset_ = now_ - display_->now();
+    display_->present(shown_, cursorVisible_);
 }
 
 std::string ReplayTerminal::takeQueuedKey() {
@@ -25,6 +40,12 @@ std::string ReplayTerminal::takeQueuedKey() {
 }
 
 void ReplayTerminal::deliver() {
+    if (display_ && !showing_ && delivered_ >= inMemory_) startShowing();
+    if (delivered_ < inMemory_ && delivered_ < recording_.keys.size()) {
+        queue_.push_back(recording_.keys[delivered_]);
+        ++delivered_;
+        return;
+    }
     if (delivered_ == recording_.keys.size()) {
         controls_.atEnd(delivered_, shown_);
         throw ProgramEnded{};
@@ -40,24 +61,32 @@ void ReplayTerminal::blockForQueuedKey() {
     if (queue_.empty()) deliver();
 }
 
-double ReplayTerminal::now() { return display_ ? display_->now() : now_; }
+double ReplayTerminal::now() {
+    return showing_ && time_ == GameTime::kept ? display_->now() + offset_ : now_;
+}
 
 void ReplayTerminal::sleepUntil(double time) {
-    if (display_)
-        display_->sleepUntil(time);
+    if (showing_ && time_ == GameTime::kept)
+        display_->sleepUntil(time - offset_);
     else
         now_ = std::max(now_, time);
 }
 
 Services ReplayTerminal::services() {
+    if (display_ && time_ == GameTime::kept) displayTones_ = display_->services().tones;
     Services offered;
-    if (display_) offered.tones = display_->services().tones;
+    offered.tones = this;
     return offered;
+}
+
+void ReplayTerminal::startTone(int frequency, double seconds) {
+    if (showing_ && displayTones_) displayTones_->startTone(frequency, seconds);
 }
 
 void ReplayTerminal::showLastPicture(const Screen& screen) {
     shown_ = screen;
     if (display_) display_->showLastPicture(screen);
+    showing_ = display_ != nullptr;
     controls_.atEnd(delivered_, screen);
 }
 

@@ -2,7 +2,10 @@
 // time the program waits for a key, exactly as the in-memory test terminal
 // presses its scripted keys, so the game reads them as it read them live.
 // The pictures go to a display terminal (a replay on screen) or nowhere (a
-// replay in memory, with a clock that only the program's sleeps move).
+// replay in memory, with a clock that only the program's sleeps move). A
+// replay on screen may first play a number of keys in memory, to show the
+// game from there on (seeking), and may leave the game's tones and pauses
+// out (to the end).
 #pragma once
 
 #include <cstddef>
@@ -27,10 +30,17 @@ public:
     virtual void atEnd(std::size_t keys, const Screen& shown) = 0;
 };
 
-class ReplayTerminal final : public Terminal {
+// How a replay on screen spends the game's time: as the game did (its tones
+// sound and are waited for), or not at all.
+enum class GameTime { kept, skipped };
+
+class ReplayTerminal final : public Terminal, private ToneOutput {
 public:
-    // `display` may be null. The recording must outlive the terminal.
-    ReplayTerminal(const recording::Recording& recording, ReplayControls& controls, Terminal* display);
+    // `display` may be null. The recording must outlive the terminal. The
+    // first `inMemory` keys are played with nothing shown or sounded and no
+    // controls asked.
+    ReplayTerminal(const recording::Recording& recording, ReplayControls& controls, Terminal* display,
+                   std::size_t inMemory = 0, GameTime time = GameTime::kept);
 
     std::size_t keysDelivered() const { return delivered_; }
 
@@ -53,6 +63,9 @@ public:
 private:
     // Presses the next recorded key; when there is none, the replay ends.
     void deliver();
+    // The first picture after the keys played in memory.
+    void startShowing();
+    void startTone(int frequency, double seconds) override;
 
     const recording::Recording& recording_;
     ReplayControls& controls_;
@@ -60,7 +73,13 @@ private:
     std::deque<std::string> queue_;
     Screen shown_;
     std::size_t delivered_ = 0;
-    double now_ = 0.0;
+    std::size_t inMemory_;
+    GameTime time_;
+    bool showing_;  // pictures, tones and waits go to the display
+    bool cursorVisible_ = false;
+    ToneOutput* displayTones_ = nullptr;
+    double now_;           // the game's clock while nothing is shown, or while its time is skipped
+    double offset_ = 0.0;  // shown: what the clock of the display is behind the game's
 };
 
 }  // namespace con

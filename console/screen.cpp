@@ -43,20 +43,7 @@ const Cell& Screen::at(int row, int col) const {
 
 Cell& Screen::cell(int row, int col) { return cells_[index(row, col)]; }
 
-void Screen::writeByte(std::uint8_t byte) {
-    if (col_ > width()) newline();
-    cell(row_, col_) = paint(mode_, fg_, bg_, byte);
-    ++col_;
-}
-
-void Screen::newline() {
-    col_ = 1;
-    if (row_ == kRows) row_ = kViewportRows;
-    if (row_ < kViewportRows)
-        ++row_;
-    else
-        scrollViewport();
-}
+void Screen::setPen() { pen_ = paint(mode_, fg_, bg_, ' '); }
 
 void Screen::scrollViewport() {
     const int w = width();
@@ -101,10 +88,6 @@ void Screen::clear() {
     col_ = 1;
 }
 
-void Screen::locate(int row, int col) {
-    row_ = std::clamp(row, 1, kRows);
-    col_ = std::clamp(col, 1, width());
-}
 
 void Screen::setColor(int foreground) {
     if (mode_ == Mode::graphics) {
@@ -112,6 +95,7 @@ void Screen::setColor(int foreground) {
         return;
     }
     fg_ = std::clamp(foreground, 0, kMaxForeground);
+    setPen();
 }
 
 void Screen::setColor(int foreground, int background) {
@@ -122,10 +106,12 @@ void Screen::setColor(int foreground, int background) {
     }
     fg_ = std::clamp(foreground, 0, kMaxForeground);
     bg_ = std::clamp(background, 0, kMaxBackground);
+    setPen();
 }
 
 void Screen::setGraphicsMode() {
     mode_ = Mode::graphics;
+    setPen();
     cells_.fill(paint(mode_, fg_, bg_, ' '));
     row_ = 1;
     col_ = 1;

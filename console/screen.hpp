@@ -47,13 +47,36 @@ public:
     }
 
     // Arguments outside their ranges are pulled to the nearest valid value.
-    void writeByte(std::uint8_t byte);
-    void newline();
+    // The operations a program makes for every letter it draws are inline.
+    void writeByte(std::uint8_t byte) {
+        if (col_ > width()) newline();
+        Cell& c = cells_[static_cast<std::size_t>(row_ - 1) * kTextWidth + static_cast<std::size_t>(col_ - 1)];
+        c = pen_;
+        c.byte = byte;
+        ++col_;
+    }
+    void newline() {
+        col_ = 1;
+        if (row_ == kRows) row_ = kViewportRows;
+        if (row_ < kViewportRows)
+            ++row_;
+        else
+            scrollViewport();
+    }
     void printText(std::string_view text);
+    // printText of a text of one byte, by the same rules: the byte starts the
+    // next line only after the last column, and the line ends after it.
+    void printByte(std::uint8_t byte) {
+        writeByte(byte);
+        newline();
+    }
     void printTextZone(std::string_view text);
     void printNumber(double value);
     void clear();
-    void locate(int row, int col);
+    void locate(int row, int col) {
+        row_ = row < 1 ? 1 : row > kRows ? kRows : row;
+        col_ = col < 1 ? 1 : col > width() ? width() : col;
+    }
     void setColor(int foreground);
     void setColor(int foreground, int background);
     void setGraphicsMode();
@@ -62,6 +85,7 @@ public:
 
 private:
     Cell& cell(int row, int col);
+    void setPen();
     void scrollViewport();
     void fitLine(std::size_t length);
 
@@ -73,6 +97,8 @@ private:
     int bg_ = 0;
     int gfxBackground_ = 0;
     int palette_ = 0;
+    // The cell a byte gets in the current colours and mode.
+    Cell pen_{' ', 7, 0, false};
 };
 
 }  // namespace con

@@ -26,6 +26,7 @@
 #include "system/recording_file.hpp"
 #include "system/screen_dump.hpp"
 #include "system/standard_output.hpp"
+#include "system/terminal_session.hpp"
 
 namespace {
 
@@ -57,11 +58,6 @@ void playGame(con::Terminal& terminal, con::Language language, game::RunReport& 
         report.player = g.state.player;
         throw;
     }
-}
-
-void playGame(con::Terminal& terminal, con::Language language) {
-    game::RunReport report;
-    playGame(terminal, language, report);
 }
 
 struct Quiet : con::ReplayControls {
@@ -117,10 +113,9 @@ int dumpReplay(const game::Options& o, const con::recording::Recording& recordin
 
 int replayOnTerminal(const game::Options& o, const con::recording::Recording& recording) {
     return con::runOnTerminal("vimba", [&](con::Terminal& terminal) {
-        con::TerminalPlayback playback(
-            terminal, o.toEnd ? con::TerminalPlayback::Pace::toEnd : con::TerminalPlayback::Pace::paced);
-        con::ReplayTerminal replay(recording, playback, &terminal);
-        playGame(replay, languageOf(o));
+        game::replayOnDisplay(recording, terminal,
+                              o.toEnd ? con::TerminalPlayback::Pace::toEnd : con::TerminalPlayback::Pace::paced,
+                              languageOf(o), [] { return con::terminalSize().rows; });
     });
 }
 

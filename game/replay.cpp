@@ -23,4 +23,25 @@ ReplayResult replayInMemory(const con::recording::Recording& recording, con::Rep
     return result;
 }
 
+void replayOnDisplay(const con::recording::Recording& recording, con::Terminal& display,
+                     con::TerminalPlayback::Pace pace, con::Language language,
+                     const std::function<int()>& windowRows) {
+    con::PlaybackDisplay shown(display, windowRows);
+    con::PlaybackState state;
+    const bool toEnd = pace == con::TerminalPlayback::Pace::toEnd;
+    for (std::size_t from = 0;;) {
+        con::TerminalPlayback playback(shown, pace, recording.keys.size(), state, &shown);
+        con::ReplayTerminal replay(recording, playback, &shown, from,
+                                   toEnd ? con::GameTime::skipped : con::GameTime::kept);
+        con::Console console(replay);
+        con::Rng rng;
+        Game g{{}, console, rng, language};
+        try {
+            run(g);
+        } catch (const con::SeekTo& seek) {
+            from = seek.keys;
+        }
+    }
+}
+
 }  // namespace game

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include "console/language.hpp"
+#include "console/playback.hpp"
 #include "console/recording.hpp"
 #include "console/replay_terminal.hpp"
 #include "game.hpp"
@@ -22,5 +24,14 @@ struct ReplayResult {
 // Plays the recording until the game or the recording ends.
 ReplayResult replayInMemory(const con::recording::Recording& recording, con::ReplayControls& controls,
                             con::Language language = con::Language::finnish);
+
+// Shows the recording on `display` with the playback keys: paced, with the
+// status line while `windowRows` says 25, and seeking, each seek a new
+// start with the keys before the one to show played in memory; or to the
+// end, without waiting for the game's tones. Ends as a program does, with
+// ProgramEnded.
+[[noreturn]] void replayOnDisplay(const con::recording::Recording& recording, con::Terminal& display,
+                                  con::TerminalPlayback::Pace pace, con::Language language,
+                                  const std::function<int()>& windowRows);
 
 }  // namespace game

@@ -27,7 +27,7 @@ SoundEnvironment soundEnvironmentFromProcess() {
     return {setting ? setting : "", ssh && *ssh};
 }
 
-std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<double()>& clock,
+std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<double()>& clock, double origin,
                                        const std::function<void()>& ringBell, std::string& problem) {
     std::unique_ptr<PcmOutput> output;
     const SoundProbes probes{
@@ -46,7 +46,7 @@ std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<doubl
         case Backend::wavFile: {
             int error = 0;
             if (auto file = WavFile::create(choice.wavPath, kSampleRate, &error))
-                return std::make_unique<WavSpeaker>(std::move(file), clock());
+                return std::make_unique<WavSpeaker>(std::move(file), origin);
             problem = choice.wavPath + ": " +
                       (error == ENXIO ? std::string("a FIFO without a reader") : std::strerror(error));
             break;
@@ -63,11 +63,16 @@ std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<doubl
 
 }  // namespace
 
+bool soundGoesToAFile() {
+    const SoundProbes none{[] { return false; }, [] { return false; }};
+    return chooseBackend(soundEnvironmentFromProcess(), none).backend == Backend::wavFile;
+}
+
 // A speaker whose thread cannot be started is no speaker either.
-std::unique_ptr<Speaker> openSpeaker(int terminalFd, const std::function<double()>& clock,
+std::unique_ptr<Speaker> openSpeaker(int terminalFd, const std::function<double()>& clock, double origin,
                                      const std::function<void()>& ringBell, std::string& problem) {
     try {
-        return chosenSpeaker(terminalFd, clock, ringBell, problem);
+        return chosenSpeaker(terminalFd, clock, origin, ringBell, problem);
     } catch (const std::exception&) {
         return std::make_unique<SilentSpeaker>();
     }

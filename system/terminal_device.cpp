@@ -57,10 +57,15 @@ void LinuxTerminal::present(const Screen& screen, bool cursorVisible) {
 }
 
 // A terminal that has gone away ends the program at once, with keys still
-// queued or not.
+// queued or not. It is looked for at every few keys taken: a flood of keys
+// taken one by one would otherwise cost a system call each. A program that
+// takes its keys slowly waits between them, and every wait sees a hang-up.
 std::string LinuxTerminal::takeQueuedKey() {
     serviceSignals();
-    if (!queue_.empty()) checkHangUp();
+    if (!queue_.empty() && ++takenSinceHangUpLook_ >= kKeysPerHangUpLook) {
+        takenSinceHangUpLook_ = 0;
+        checkHangUp();
+    }
     std::string key = queue_.take();
     setMayHaveKeys(!queue_.empty());
     return key;
@@ -212,9 +217,20 @@ void LinuxTerminal::readInput(double t) {
             continue;
         }
         emptyButReadable = 0;
-        queue_.push(decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), t));
+        std::string_view typed(buf, static_cast<std::size_t>(n));
+        // A flood into a full queue: its plain keys would only be dropped.
+        if (queue_.full()) {
+            const std::size_t dropped = decoder_.singleByteKeys(typed);
+            queue_.arrivedWhileFull(dropped);
+            typed.remove_prefix(dropped);
+        }
+        decoded_.clear();
+        decoder_.feed(typed, t, decoded_);
+        queue_.push(decoded_);
     }
-    queue_.push(decoder_.resolve(t));
+    decoded_.clear();
+    decoder_.resolve(t, decoded_);
+    queue_.push(decoded_);
     setMayHaveKeys(!queue_.empty());
 }
 

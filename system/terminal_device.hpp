@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/frame_writer.hpp"
 #include "console/key_decoder.hpp"
@@ -60,6 +61,8 @@ public:
     [[noreturn]] void endBySignal(int signal) { session_.dieBy(signal); }
 
 private:
+    static constexpr int kKeysPerHangUpLook = 32;
+
     void serviceSignals(bool checkSize = false);
     void waitForSignalDroppingKeys();
     void dropTypedKeys();
@@ -69,16 +72,18 @@ private:
     [[noreturn]] void hangUp();
 
     std::string name_;
-    // The speaker is opened before the terminal is made raw: nothing that
-    // could wait runs between that and the handling of signals.
     LinuxTones tones_;
     TerminalSession session_;
     FrameWriter writer_;
     KeyDecoder decoder_;
+    // The keys of one read, kept so that decoding a flood allocates nothing.
+    std::vector<std::string> decoded_;
     KeyQueue queue_;
     WindowSize window_;
     int rowsNeeded_ = kViewportRows;
     bool presented_ = false;
+    // The first key taken looks at once.
+    int takenSinceHangUpLook_ = kKeysPerHangUpLook - 1;
     LinuxFiles files_;
     LinuxShell shell_;
 };

@@ -224,7 +224,9 @@ void TerminalSession::clearWake() { drainWakePipe(); }
 
 int TerminalSession::terminateRequested() const { return shared.terminate.load(); }
 
-TerminalSize TerminalSession::size() const {
+TerminalSize TerminalSession::size() const { return terminalSize(); }
+
+TerminalSize terminalSize() {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 && ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) != 0) return {};
     return {ws.ws_row, ws.ws_col};

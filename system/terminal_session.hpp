@@ -18,6 +18,10 @@ struct TerminalSize {
     int cols = 0;
 };
 
+// The size of the window of the terminal on stdout (or stdin); zero when
+// there is none.
+TerminalSize terminalSize();
+
 class TerminalSession {
 public:
     // Saves the modes of the terminal on stdin, switches to raw mode and

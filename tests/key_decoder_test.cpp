@@ -170,4 +170,32 @@ TEST(KeyDecoderEscape, DeadlineIsTheLoneEscTimeAfterTheEsc) {
     EXPECT_DOUBLE_EQ(*twice.deadline(), 40.0 + wait);
 }
 
+// The bytes a terminal with a full queue counts without decoding: each is
+// one key, and decoding them leaves nothing pending.
+TEST(KeyDecoder, SingleByteKeysAreOneKeyEachWhateverFollows) {
+    struct Case {
+        const char* what;
+        std::string pending;  // fed first
+        std::string bytes;
+        std::size_t single;
+    };
+    const Case cases[] = {
+        {"letters up to an Esc", "", "abc\x1b[A", 3},
+        {"Enter, Backspace, Ctrl+@ and a control byte", "", std::string("\r\x7f\0\x01x", 5), 5},
+        {"letters up to a UTF-8 character", "", "a\xc3\xa4", 1},
+        {"nothing while a sequence is pending", "\x1b", "[A", 0},
+        {"nothing while a character is pending", "\xc3", "\xa4" "b", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyDecoder d;
+        d.feed(c.pending, 0.0);
+        const std::size_t n = d.singleByteKeys(c.bytes);
+        EXPECT_EQ(n, c.single);
+        if (n == 0) continue;
+        EXPECT_EQ(d.feed(c.bytes.substr(0, n), 0.0).size(), n);
+        EXPECT_FALSE(d.deadline()) << "nothing pending after them";
+    }
+}
+
 }  // namespace

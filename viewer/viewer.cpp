@@ -143,6 +143,8 @@ void turnPage(con::Console& con) {
 // Streams the file's shown bytes, page by page, until Esc.
 [[noreturn]] void showFile(con::Console& con, FileBytes& file) {
     con.clearScreen();
+    // The stream's colours, set once: nothing while it runs sets others.
+    con.setColor(kForeground, kBackground);
 
     std::size_t rowLetters = 0;
     int screenRow = 1;
@@ -155,7 +157,6 @@ void turnPage(con::Console& con) {
         if (byte == kNothingYet) continue;
         if (byte == kEnd) waitForEsc(con);
 
-        con.setColor(kForeground, kBackground);
         // A row holds 79 letters; the next one starts the next row, and after
         // the last row of a page it starts the first row of the next page.
         if (rowLetters == kRowLetters) {

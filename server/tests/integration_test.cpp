@@ -178,9 +178,18 @@ http::response<http::string_body> get(unsigned short port, const std::string& ta
     return response;
 }
 
+// A cell as the eye sees it: the default colours are the page's grey on
+// black, and a blank shows no foreground.
+std::string seen(server::TerminalModel::Cell c) {
+    const int fg = c.fg < 0 ? 7 : c.fg, bg = c.bg < 0 ? 0 : c.bg;
+    const bool blank = c.glyph == " ";
+    return c.glyph + " fg " + (blank ? "-" : std::to_string(fg)) + " bg " + std::to_string(bg) + (c.blink ? " blink" : "");
+}
+
 void expectSamePicture(const server::TerminalModel& a, const server::TerminalModel& b) {
     for (int row = 1; row <= 25; ++row)
-        for (int col = 1; col <= 80; ++col) ASSERT_EQ(a.cell(row, col), b.cell(row, col)) << row << "," << col;
+        for (int col = 1; col <= 80; ++col)
+            ASSERT_EQ(seen(a.cell(row, col)), seen(b.cell(row, col))) << row << "," << col;
 }
 
 TEST(ServerOnLoopback, APlayerAndALateSpectatorSeeTheSamePicture) {
@@ -265,7 +274,7 @@ TEST(ServerOnLoopback, BadInputGetsAnErrorAndChangesNothing) {
     EXPECT_TRUE(fs::is_empty(server.data() / "recordings"));
 }
 
-TEST(ServerOnLoopback, AKilledServerLosesNoKeyAndListsTheGameAsResumable) {
+TEST(ServerOnLoopback, AKilledServerLosesNoKeyAndItsGamesGoOnAfterARestart) {
     const fs::path data = fs::temp_directory_path() / ("vimba-server-kill-" + std::to_string(getpid()));
     std::string game, token;
     server::TerminalModel before(25, 80);
@@ -301,15 +310,14 @@ TEST(ServerOnLoopback, AKilledServerLosesNoKeyAndListsTheGameAsResumable) {
     Client back(second.port());
     back.send({{"type", "resume"}, {"game", game}, {"token", token}});
     server::TerminalModel after(25, 80);
-    const json answer = back.nextEvent(&after);
-    if (answer["type"] == "error") {
-        // A vimba without --resume: the game stays listed and untouched.
-        EXPECT_EQ(answer["message"], "this server's vimba cannot continue a game");
-    } else {
-        EXPECT_EQ(answer["role"], "player");
-        back.drain(after, std::chrono::milliseconds(1000));
-        expectSamePicture(before, after);
-    }
+    ASSERT_EQ(back.nextEvent(&after)["role"], "player");
+    back.drain(after, std::chrono::milliseconds(1000));
+    expectSamePicture(before, after);
+    // The game goes on, into the same recording.
+    back.send({{"type", "keys"}, {"data", "4"}});
+    back.drain(after);
+    const std::string longer = get(second.port(), "/api/games/" + game + "/recording").body();
+    EXPECT_TRUE(longer.ends_with("6\n6\n4\n")) << longer;
     second.stop(SIGTERM);
     fs::remove_all(data);
 }

@@ -185,8 +185,10 @@
     };
     socket.onclose = () => {
       socket = null;
+      const wasPlayer = page.role === 'player';
+      page.role = null;
       // The player's page comes back to its game after a dropped connection.
-      if (page.role === 'player' && !page.ended) {
+      if (wasPlayer && !page.ended) {
         status('connection lost; reconnecting...');
         reconnect = setTimeout(() => openGame(page.game), 1000);
       }

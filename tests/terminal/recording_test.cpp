@@ -273,6 +273,57 @@ TEST(Replay, ToTheEndLeavesOnQOrEsc) {
     }
 }
 
+// The victory: its last key answers the victory screen, whose low tone
+// lasts some 25 seconds; to the end it is not waited for.
+TEST(Replay, ToTheEndDoesNotWaitForTheGamesTones) {
+    Scratch s;
+    const fs::path file = s.dir / "victory.rec";
+    std::ifstream golden(std::string(GOLDEN_DIR) + "/victory.rec", std::ios::binary);
+    std::ofstream(file, std::ios::binary) << golden.rdbuf();
+    const auto start = std::chrono::steady_clock::now();
+    TmuxPane pane(80, 25, recordingScript(s, shellQuote(kVimba) + " --replay " + shellQuote(file.string()) + " --to-end"));
+    EXPECT_EQ(exitStatus(s), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    if (const auto m = firstMismatch(pane.capture(), replayed(file).back())) ADD_FAILURE() << m->what << "\n" << pane.text();
+}
+
+// The pane with row 25, where a paced replay has its status line, taken as
+// what `screen` has there.
+PaneGrid gameRows(const TmuxPane& pane, const con::Screen& screen) {
+    PaneGrid grid = pane.capture();
+    if (grid.size() >= 25)
+        for (std::size_t col = 0; col < grid[24].size(); ++col)
+            grid[24][col] = expectedCell(screen, 25, static_cast<int>(col) + 1);
+    return grid;
+}
+
+// A paced replay in a window of 25 rows has its status line there; in one
+// of 24 it has none, and needs no larger window.
+TEST(Replay, TheStatusLineShowsOnlyInAWindowOf25Rows) {
+    Scratch s;
+    const fs::path file = s.dir / "status.rec";
+    writeRecording(file, {"1", "O k Enter", "4 4", "6 6 2 8 5 6 6 6 6 6 6"});
+    for (const int rows : {25, 24}) {
+        SCOPED_TRACE(rows);
+        Scratch t;
+        TmuxPane pane(80, rows, recordingScript(t, shellQuote(kVimba) + " --replay " + shellQuote(file.string())));
+        pane.sendKeys({"Space"});
+        const std::string status = " key ";
+        if (rows == 25) {
+            ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("\n key ") != std::string::npos; }))
+                << pane.text();
+            EXPECT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("paused") != std::string::npos; })) << pane.text();
+        } else {
+            std::this_thread::sleep_for(500ms);
+            EXPECT_EQ(pane.text().find(status), std::string::npos) << pane.text();
+            EXPECT_EQ(pane.text().find("80 x 25"), std::string::npos) << "a size notice:\n" << pane.text();
+        }
+        pane.sendKeys({"q"});
+        EXPECT_EQ(exitStatus(t), 0);
+        EXPECT_EQ(pane.text().find(status), std::string::npos) << "the status line stayed:\n" << pane.text();
+    }
+}
+
 TEST(Replay, PlaybackShowsTheGameAtItsPaceAndQLeaves) {
     Scratch s;
     const fs::path file = s.dir / "paced.rec";
@@ -281,7 +332,7 @@ TEST(Replay, PlaybackShowsTheGameAtItsPaceAndQLeaves) {
     TmuxPane pane(80, 25, recordingScript(s, shellQuote(kVimba) + " --replay " + shellQuote(file.string())));
     // The room of the first turn comes after seven keys, about a second in.
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(TmuxPane::waitFor([&] { return !firstMismatch(pane.capture(), screens[7]); })) << pane.text();
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return !firstMismatch(gameRows(pane, screens[7]), screens[7]); })) << pane.text();
     EXPECT_GE(std::chrono::steady_clock::now() - start, 600ms);
     pane.sendKeys({"Space"});
     std::this_thread::sleep_for(500ms);
@@ -299,7 +350,8 @@ TEST(Replay, TheLastPictureStaysUntilAKey) {
     writeRecording(file, {"1 E Enter 4 4 Esc"});
     const std::vector<con::Screen> screens = replayed(file);
     TmuxPane pane(80, 25, recordingScript(s, shellQuote(kVimba) + " --replay " + shellQuote(file.string())));
-    ASSERT_TRUE(TmuxPane::waitFor([&] { return !firstMismatch(pane.capture(), screens.back()); })) << pane.text();
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return !firstMismatch(gameRows(pane, screens.back()), screens.back()); }))
+        << pane.text();
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(fs::exists(s.dir / "rc")) << "ended without a key";
     pane.sendKeys({"x"});

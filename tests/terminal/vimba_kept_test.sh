@@ -3,7 +3,8 @@
 # there, the line after it says how to go on, and a plain --resume goes on
 # with it; with no unfinished game --resume says so; --no-record keeps
 # nothing; a folder that cannot be made, or a full one, leaves the game
-# playing and says why it was not kept. Nothing is ever overwritten.
+# playing and says why it was not kept; so does a read-only one. Nothing is
+# ever overwritten.
 #
 # Usage: vimba_kept_test.sh PATH_TO_VIMBA
 set -euo pipefail
@@ -99,9 +100,20 @@ if mount -t tmpfs -o size=8k tmpfs "$work/small" 2>/dev/null; then
     [[ "$(cat "$work/status")" == 0 ]] || fail "status $(cat "$work/status") on a full disk"
     head -1 "$work/err" | grep -q "^vimba: the game is not kept: .*: No space left on device" || fail "$(cat "$work/err")"
     umount "$work/small"
+    # A read-only one: the game plays, and the line says so.
+    mount -t tmpfs -o ro tmpfs "$work/small"
+    t set-environment -g XDG_STATE_HOME "$work/small"
+    start readonly
+    wait_for_row 5 "1=Pelaa"
+    make_character
+    t send-keys -t "$session" Escape
+    ended
+    [[ "$(cat "$work/status")" == 0 ]] || fail "status $(cat "$work/status") on a read-only folder"
+    head -1 "$work/err" | grep -q "^vimba: the game is not kept: .*Read-only file system" || fail "$(cat "$work/err")"
+    umount "$work/small"
     mounted=
 else
-    echo "no tmpfs to fill: the full folder is not tried"
+    echo "no tmpfs to mount: the full and the read-only folder are not tried"
 fi
 
 echo "vimba kept games: ok"
