@@ -51,13 +51,15 @@ Verdict verifyRecording(const GameRecord& recorded, std::string_view recording) 
 std::size_t verifyFinishedGames(PlayerStore& players, GameStore& games, RecordingStore& recordings,
                                 std::size_t limit) {
     const std::vector<std::string> ids = players.unverified(limit);
-    for (const std::string& id : ids) {
-        const std::optional<GameRecord> record = games.find(id);
-        const std::optional<std::string> text = recordings.read(id);
-        if (!record) continue;
-        players.saveVerdict(id, text ? verifyRecording(*record, *text) : flagged({}, "no recording"));
-    }
+    for (const std::string& id : ids) verifyGame(players, games, recordings, id);
     return ids.size();
+}
+
+void verifyGame(PlayerStore& players, GameStore& games, RecordingStore& recordings, const std::string& id) {
+    const std::optional<GameRecord> record = games.find(id);
+    if (!record || record->state != GameState::finished || !players.owner(id)) return;
+    const std::optional<std::string> text = recordings.read(id);
+    players.saveVerdict(id, text ? verifyRecording(*record, *text) : flagged({}, "no recording"));
 }
 
 }  // namespace server

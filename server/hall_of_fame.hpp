@@ -16,8 +16,12 @@ namespace server {
 Verdict verifyRecording(const GameRecord& recorded, std::string_view recording);
 
 // Gives a verdict to at most `limit` finished games that have none yet;
-// returns how many.
+// returns how many. A game's check costs about a millisecond per thousand
+// keys: the server checks each game as it ends, and at start the games it
+// has not checked yet.
 std::size_t verifyFinishedGames(PlayerStore& players, GameStore& games, RecordingStore& recordings,
                                 std::size_t limit);
+// The same for one game, if it is an account's finished game.
+void verifyGame(PlayerStore& players, GameStore& games, RecordingStore& recordings, const std::string& id);
 
 }  // namespace server

@@ -12,6 +12,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "hall_of_fame.hpp"
+#include "player_services.hpp"
 #include "protocol.hpp"
 
 namespace server {
@@ -163,6 +165,10 @@ void LiveGame::typed(const Viewer* from, std::string_view bytes) {
 
 void LiveGame::allowSpectators(const Viewer* from, bool allowed) {
     if (player_.lock().get() != from) return;
+    setSpectatorsAllowed(allowed);
+}
+
+void LiveGame::setSpectatorsAllowed(bool allowed) {
     spectatorsAllowed_ = allowed;
     if (allowed) return;
     for (auto& s : spectators_)
@@ -275,6 +281,7 @@ void LiveGame::maybeFinish() {
     }
     record_ = done;
     ctx_.games.update(record_);
+    if (ctx_.players) verifyGame(ctx_.players->store, ctx_.games, ctx_.recordings, record_.id);
     std::clog << "vimba-server: game " << record_.id << " "
               << (record_.state == GameState::finished ? "finished: " + record_.outcome : std::string("stopped"))
               << " (" << exitDescription(exitStatus_) << ")\n";

@@ -51,6 +51,8 @@ public:
     void detach(const Viewer* viewer);
     void typed(const Viewer* from, std::string_view bytes);
     void allowSpectators(const Viewer* from, bool allowed);
+    // The same, from the player's account setting.
+    void setSpectatorsAllowed(bool allowed);
 
     // Ends the process (SIGTERM); the game stays resumable.
     void terminate();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game_hall.hpp"
+#include "hall_of_fame.hpp"
 #include "listener.hpp"
 #include "live_game.hpp"
 #include "password_hash.hpp"
@@ -138,6 +139,8 @@ int serve(const server::ServerOptions& options) {
     net::io_context& io = ctx.io;
     ctx.players = &players;
     server::recoverGames(ctx);
+    while (server::verifyFinishedGames(playerStore, games, recordings, 1000) > 0) {
+    }
 
     const net::ip::tcp::endpoint endpoint(net::ip::make_address(options.address), options.port);
     const auto listener = std::make_shared<server::Listener>(ctx, files, endpoint);

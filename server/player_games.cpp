@@ -6,6 +6,16 @@
 
 namespace server {
 
+namespace {
+
+// A player who keeps spectators away has that in every game of theirs.
+void applySpectatorSetting(ServerContext& ctx, const Account& account, LiveGame& game) {
+    const std::optional<Account> now = ctx.players->store.account(account.id);
+    if (now && !now->spectators) game.setSpectatorsAllowed(false);
+}
+
+}  // namespace
+
 std::variant<NewGame, Refusal> openAccountGame(ServerContext& ctx, const Account& account, const std::string& board,
                                                std::int64_t now) {
     PlayerStore& players = ctx.players->store;
@@ -21,7 +31,10 @@ std::variant<NewGame, Refusal> openAccountGame(ServerContext& ctx, const Account
         return Refusal{"no such board"};
     }
     auto opened = openNewGame(ctx, clock);
-    if (const auto* created = std::get_if<NewGame>(&opened)) players.setOwner(created->game->id(), owner);
+    if (const auto* created = std::get_if<NewGame>(&opened)) {
+        players.setOwner(created->game->id(), owner);
+        applySpectatorSetting(ctx, account, *created->game);
+    }
     return opened;
 }
 
@@ -29,7 +42,9 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(ServerContex
                                                                     const std::string& id) {
     const std::optional<GameOwner> owner = ctx.players->store.owner(id);
     if (!owner || owner->account != account.id) return Refusal{"no such game of yours"};
-    return continueGame(ctx, id);
+    auto opened = continueGame(ctx, id);
+    if (const auto* game = std::get_if<std::shared_ptr<LiveGame>>(&opened)) applySpectatorSetting(ctx, account, **game);
+    return opened;
 }
 
 bool describeOwner(ServerContext& ctx, const std::string& game, nlohmann::json& entry) {

@@ -23,7 +23,9 @@ using nlohmann::json;
 namespace {
 
 constexpr std::size_t kListedOwnGames = 200;
-constexpr std::size_t kVerifiedPerRequest = 1000;
+// Games are checked as they end; a request checks only a few left over, so
+// that it never holds up the event loop for long.
+constexpr std::size_t kVerifiedPerRequest = 20;
 
 std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
@@ -215,12 +217,14 @@ std::optional<Response> respondForPlayers(ServerContext& ctx, const Request& req
     if (get && (path == "/api/me" || path == "/api/me/games")) {
         if (!account) return error(request, http::status::unauthorized, "not logged in");
         if (path == "/api/me/games") return myGames(ctx, request, *account);
-        return jsonReply(request, http::status::ok,
-                         {{"name", account->name}, {"administrator", isAdministrator(players, *account)}});
+        json me = {{"name", account->name}};
+        me["administrator"] = isAdministrator(players, *account);
+        me["spectators"] = account->spectators;
+        return jsonReply(request, http::status::ok, me);
     }
     if (!post) {
         Response r = error(request, http::status::method_not_allowed, "use POST");
-        r.set(http::field::allow, path.starts_with("/api/me") ? "GET, HEAD" : "POST");
+        r.set(http::field::allow, path == "/api/me" || path == "/api/me/games" ? "GET, HEAD" : "POST");
         return r;
     }
     // The session cookie is SameSite=Strict already; a POST that names
@@ -245,6 +249,20 @@ std::optional<Response> respondForPlayers(ServerContext& ctx, const Request& req
         Response r = jsonReply(request, http::status::ok, {{"loggedOut", true}});
         r.set(http::field::set_cookie, sessionCookie({}, 0, overTls(request)));
         return r;
+    }
+    if (path == "/api/me/spectators") {
+        const auto allowed = body.find("allowed");
+        if (!account) return error(request, http::status::unauthorized, "not logged in");
+        if (allowed == body.end() || !allowed->is_boolean())
+            return error(request, http::status::bad_request, "spectators needs allowed");
+        players.store.setSpectators(account->id, allowed->get<bool>());
+        // The player's live games follow at once.
+        for (const auto& [id, game] : ctx.live)
+            if (const auto owner = players.store.owner(id); owner && owner->account == account->id)
+                game->setSpectatorsAllowed(allowed->get<bool>());
+        json out = json::object();
+        out["spectators"] = allowed->get<bool>();
+        return jsonReply(request, http::status::ok, out);
     }
     if (!account || !isAdministrator(players, *account))
         return error(request, http::status::forbidden, "only the administrator may do that");

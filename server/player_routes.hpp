@@ -4,8 +4,9 @@
 //   POST /api/register   {"name":N,"password":P}   an account, and its session cookie
 //   POST /api/login      {"name":N,"password":P}   a session cookie
 //   POST /api/logout                               the session ended, the cookie cleared
-//   GET  /api/me                                   {"name":N,"administrator":B} or 401
+//   GET  /api/me                                   {"name":N,"administrator":B,"spectators":B} or 401
 //   GET  /api/me/games                             the player's games, resumable ones first
+//   POST /api/me/spectators {"allowed":B}          whether others may watch the player's games
 //   GET  /api/hall?board=free|daily[&race=R][&profession=P][&day=YYYY-MM-DD]
 //                                                  the ranked games, best first
 //   GET  /api/daily                                {"day":D,"played":B}: today's daily game

@@ -17,6 +17,7 @@ struct Account {
     std::string name;
     std::string passwordHash;  // the Argon2id string
     bool hidden = false;       // left out of the lobby and the boards
+    bool spectators = true;    // others may watch the player's games
 };
 
 inline constexpr const char* kFreeBoard = "free";
@@ -62,6 +63,7 @@ public:
     virtual std::optional<Account> accountByKey(const std::string& key) = 0;
     virtual std::optional<Account> account(std::int64_t id) = 0;
     virtual void setHidden(std::int64_t account, bool hidden) = 0;
+    virtual void setSpectators(std::int64_t account, bool allowed) = 0;
 
     virtual void createSession(const std::string& tokenHash, std::int64_t account, std::int64_t expires) = 0;
     virtual std::optional<Account> sessionAccount(const std::string& tokenHash, std::int64_t now) = 0;

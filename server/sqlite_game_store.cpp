@@ -60,6 +60,7 @@ constexpr std::array kMigrations = {
     "  keys INTEGER NOT NULL);"
     "CREATE INDEX verdicts_by_rank ON verdicts (flagged, outcome, points);"
     "CREATE TABLE blocked_addresses (address TEXT PRIMARY KEY)",
+    "ALTER TABLE accounts ADD COLUMN spectators INTEGER NOT NULL DEFAULT 1",
 };
 
 constexpr const char* kColumns =

@@ -6,10 +6,10 @@ namespace server {
 
 namespace {
 
-constexpr const char* kAccountColumns = "id, name, password_hash, hidden";
+constexpr const char* kAccountColumns = "id, name, password_hash, hidden, spectators";
 
 Account readAccount(const sql::Statement& s) {
-    return {s.integer(0), s.text(1), s.text(2), s.integer(3) != 0};
+    return {s.integer(0), s.text(1), s.text(2), s.integer(3) != 0, s.integer(4) != 0};
 }
 
 constexpr const char* kVerdictColumns = "flagged, reason, outcome, race, profession, level, points, turn, keys";
@@ -49,7 +49,7 @@ std::optional<Account> SqlitePlayerStore::createAccount(const std::string& name,
                      "ON CONFLICT (name_key) DO NOTHING");
     s.bind(1, name).bind(2, key).bind(3, passwordHash).bind(4, now).run();
     if (s.changes() == 0) return std::nullopt;
-    return Account{sqlite3_last_insert_rowid(db_), name, passwordHash, false};
+    return Account{sqlite3_last_insert_rowid(db_), name, passwordHash, false, true};
 }
 
 std::optional<Account> SqlitePlayerStore::accountByKey(const std::string& key) {
@@ -70,6 +70,13 @@ void SqlitePlayerStore::setHidden(std::int64_t account, bool hidden) {
     sql::Statement(db_, "UPDATE accounts SET hidden = ?2 WHERE id = ?1").bind(1, account).bind(2, hidden ? 1 : 0).run();
 }
 
+void SqlitePlayerStore::setSpectators(std::int64_t account, bool allowed) {
+    sql::Statement(db_, "UPDATE accounts SET spectators = ?2 WHERE id = ?1")
+        .bind(1, account)
+        .bind(2, allowed ? 1 : 0)
+        .run();
+}
+
 void SqlitePlayerStore::createSession(const std::string& tokenHash, std::int64_t account, std::int64_t expires) {
     sql::Statement(db_, "INSERT INTO sessions (token_hash, account, expires) VALUES (?1, ?2, ?3)")
         .bind(1, tokenHash)
@@ -80,7 +87,7 @@ void SqlitePlayerStore::createSession(const std::string& tokenHash, std::int64_t
 
 std::optional<Account> SqlitePlayerStore::sessionAccount(const std::string& tokenHash, std::int64_t now) {
     sql::Statement s(db_,
-                     "SELECT a.id, a.name, a.password_hash, a.hidden FROM sessions s JOIN accounts a ON a.id = s.account "
+                     "SELECT a.id, a.name, a.password_hash, a.hidden, a.spectators FROM sessions s JOIN accounts a ON a.id = s.account "
                      "WHERE s.token_hash = ?1 AND s.expires > ?2");
     s.bind(1, tokenHash).bind(2, now);
     if (!s.step()) return std::nullopt;

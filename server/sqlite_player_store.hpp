@@ -23,6 +23,7 @@ public:
     std::optional<Account> accountByKey(const std::string& key) override;
     std::optional<Account> account(std::int64_t id) override;
     void setHidden(std::int64_t account, bool hidden) override;
+    void setSpectators(std::int64_t account, bool allowed) override;
     void createSession(const std::string& tokenHash, std::int64_t account, std::int64_t expires) override;
     std::optional<Account> sessionAccount(const std::string& tokenHash, std::int64_t now) override;
     void endSession(const std::string& tokenHash) override;

@@ -38,7 +38,7 @@ TEST(Accounts, RegisterLoginLogoutWithTheirCookies) {
     EXPECT_NE(set.find("; Path=/"), std::string::npos) << set;
     EXPECT_EQ(set.find("Secure"), std::string::npos) << "plain HTTP: " << set;
     const std::string cookie = cookieOf(made);
-    EXPECT_EQ(f.send(verb::get, "/api/me", "", cookie).body(), R"({"administrator":false,"name":"Alice"})");
+    EXPECT_EQ(f.send(verb::get, "/api/me", "", cookie).body(), R"({"administrator":false,"name":"Alice","spectators":true})");
 
     EXPECT_EQ(f.send(verb::post, "/api/logout", "", cookie).result(), status::ok);
     EXPECT_EQ(f.send(verb::get, "/api/me", "", cookie).result(), status::unauthorized) << "the session is over";
@@ -143,7 +143,7 @@ TEST(Accounts, OnlyTheNamedAdministratorModerates) {
     PlayersFixture f({}, "boss");
     const std::string boss = cookieOf(f.send(verb::post, "/api/register", credentials("Boss", "correct horse")));
     const std::string alice = cookieOf(f.send(verb::post, "/api/register", credentials("Alice", "correct horse")));
-    EXPECT_EQ(f.send(verb::get, "/api/me", "", boss).body(), R"({"administrator":true,"name":"Boss"})");
+    EXPECT_EQ(f.send(verb::get, "/api/me", "", boss).body(), R"({"administrator":true,"name":"Boss","spectators":true})");
     const std::string hide = R"({"name":"alice","hidden":true})";
     EXPECT_EQ(f.send(verb::post, "/api/admin/hide", hide, alice).result(), status::forbidden);
     EXPECT_EQ(f.send(verb::post, "/api/admin/hide", hide).result(), status::forbidden);

@@ -69,4 +69,36 @@ TEST(DailyGame, TwoAccountsOneStartAndOneRankedRunADay) {
     EXPECT_TRUE(f.ctx->live.empty());
 }
 
+// A player who keeps spectators away has that in every game, at once in
+// the live ones and from the start in new ones.
+TEST(PlayerGames, APlayerWhoKeepsSpectatorsAwayHasThatInEveryGame) {
+    PlayersFixture f;
+    f.ctx->settings.vimba = VIMBA_PROGRAM;
+    const auto made = f.send(http::verb::post, "/api/register", R"({"name":"Alice","password":"correct horse"})");
+    const std::string cookie = cookieOf(made);
+    const server::Account alice = *f.store->accountByKey("alice");
+    const std::int64_t now = std::time(nullptr);
+    auto first = server::openAccountGame(*f.ctx, alice, server::kFreeBoard, now);
+    ASSERT_TRUE(std::holds_alternative<server::NewGame>(first));
+    const auto live = std::get<server::NewGame>(first).game;
+    EXPECT_TRUE(live->takesSpectators());
+
+    EXPECT_EQ(f.send(http::verb::post, "/api/me/spectators", R"({"allowed":false})", cookie).result(), http::status::ok);
+    EXPECT_FALSE(live->takesSpectators());
+    EXPECT_NE(f.send(http::verb::get, "/api/me", "", cookie).body().find(R"("spectators":false)"), std::string::npos);
+    auto second = server::openAccountGame(*f.ctx, alice, server::kFreeBoard, now);
+    ASSERT_TRUE(std::holds_alternative<server::NewGame>(second));
+    EXPECT_FALSE(std::get<server::NewGame>(second).game->takesSpectators());
+    EXPECT_EQ(f.send(http::verb::post, "/api/me/spectators", R"({"allowed":false})").result(), http::status::unauthorized);
+
+    EXPECT_EQ(f.send(http::verb::post, "/api/me/spectators", R"({"allowed":true})", cookie).result(), http::status::ok);
+    EXPECT_TRUE(live->takesSpectators());
+    for (const auto& [id, game] : f.ctx->live) game->kill();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!f.ctx->live.empty() && std::chrono::steady_clock::now() < deadline) {
+        server::reapGames(*f.ctx);
+        f.ctx->io.run_for(std::chrono::milliseconds(20));
+    }
+}
+
 }  // namespace

@@ -37,6 +37,7 @@
     $('my-games').hidden = !state.me;
     $('daily-game').hidden = !state.me;
     $('account-name').textContent = state.me ? state.me.name : '';
+    if (state.me) $('my-spectators').checked = state.me.spectators;
     if (state.me) await refreshMine();
   }
 
@@ -90,6 +91,10 @@
     await post('/api/logout');
     await refreshMe();
     location.hash = '#/';
+  });
+  $('my-spectators').addEventListener('change', async (e) => {
+    await post('/api/me/spectators', { allowed: e.target.checked });
+    await refreshMe();
   });
   $('hall-filter').addEventListener('submit', (e) => { e.preventDefault(); refreshHall(); });
 
