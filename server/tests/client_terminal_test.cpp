@@ -3,9 +3,6 @@
 // plays a game of its own, and gives the terminal back on Esc, on SIGHUP and
 // when the server goes away.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -14,11 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
-#include <regex>
 #include <thread>
 
 #include "server/client/remote_screen.hpp"
 #include "server/terminal_model.hpp"
+#include "server_process.hpp"
 #include "tests/terminal/harness.hpp"
 
 namespace {
@@ -30,62 +27,17 @@ using namespace std::chrono_literals;
 using namespace terminal_test;
 using nlohmann::json;
 
-// The server on a free loopback port, with its own data folder.
-class Server {
-public:
-    explicit Server(const fs::path& data) : data_(data) {
-        int out[2];
-        EXPECT_EQ(pipe(out), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
-        std::vector<std::string> args = {VIMBA_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--data", data.string(),
-                                         "--vimba", VIMBA_PROGRAM};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        std::string said;
-        const std::regex listening("listening on (http://127\\.0\\.0\\.1:([0-9]+))/");
-        std::smatch m;
-        char buffer[256];
-        for (ssize_t n; !std::regex_search(said, m, listening) && (n = read(out[0], buffer, sizeof buffer)) > 0;)
-            said.append(buffer, static_cast<std::size_t>(n));
-        log_ = out[0];
-        url_ = m.empty() ? "" : m[1].str();
-        port_ = m.empty() ? "" : m[2].str();
-        EXPECT_FALSE(url_.empty()) << said;
-    }
-    ~Server() {
-        stop(SIGTERM);
-        close(log_);
-        fs::remove_all(data_);
-    }
-    void stop(int signal) {
-        if (pid_ < 0) return;
-        kill(pid_, signal);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    const std::string& url() const { return url_; }
-    const std::string& port() const { return port_; }
+using server_test::Server;
 
-private:
-    fs::path data_;
-    pid_t pid_ = -1;
-    int log_ = -1;
-    std::string url_, port_;
-};
+std::string urlOf(const Server& server) { return "http://127.0.0.1:" + std::to_string(server.port()); }
 
 // A browser's connection playing a game: what it is sent goes into a
 // terminal model, as into the page's terminal.
 class BrowserPlayer {
 public:
     explicit BrowserPlayer(const Server& server) : ws_(io_), model_(25, 80) {
-        net::connect(ws_.next_layer(), net::ip::tcp::resolver(io_).resolve("127.0.0.1", server.port()));
-        ws_.handshake("127.0.0.1:" + server.port(), "/ws");
+        net::connect(ws_.next_layer(), net::ip::tcp::resolver(io_).resolve("127.0.0.1", std::to_string(server.port())));
+        ws_.handshake("127.0.0.1:" + std::to_string(server.port()), "/ws");
         send({{"type", "play"}});
         read();
         while (game_.empty() && io_.run_one_for(5s) > 0) {
@@ -164,7 +116,7 @@ TEST(TerminalClient, ListsAndWatchesABrowsersGameCellForCell) {
     ASSERT_FALSE(player.game().empty());
     player.type("1Leo\r21");
 
-    TmuxPane pane(80, 24, recordingScript(s, kClient + " " + server.url()));
+    TmuxPane pane(80, 24, recordingScript(s, kClient + " " + urlOf(server)));
     ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("a)  ") != std::string::npos; })) << pane.text();
     EXPECT_NE(pane.text().find("watching 0"), std::string::npos) << pane.text();
     pane.sendKeys({"a"});
@@ -191,7 +143,7 @@ TEST(TerminalClient, PlaysAndGivesTheTerminalBackOnEveryWayOut) {
         SCOPED_TRACE(static_cast<int>(way));
         Scratch s;
         Server server(s.dir / "data");
-        TmuxPane pane(80, 24, recordingScript(s, kClient + " --play " + server.url()));
+        TmuxPane pane(80, 24, recordingScript(s, kClient + " --play " + urlOf(server)));
         ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("1=") != std::string::npos; })) << pane.text();
         pane.sendKeys({"1"});
         ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("NIMI:") != std::string::npos; })) << pane.text();

@@ -304,6 +304,8 @@
     return td;
   }
   function date(seconds) { return new Date(seconds * 1000).toLocaleString(); }
+  // For players.js, which fills its tables the same way.
+  Object.assign(page, { cell, linkCell });
   function fill(id, games, row) {
     const body = $(id).querySelector('tbody');
     body.replaceChildren(...games.map((g) => {

@@ -8,19 +8,7 @@
   const state = { me: null, own: new Set() };
   window.vimbaPlayers = { owns: (id) => state.own.has(id), state };
 
-  function cell(text) {
-    const td = document.createElement('td');
-    td.textContent = text;
-    return td;
-  }
-  function linkCell(text, href) {
-    const td = document.createElement('td');
-    const a = document.createElement('a');
-    a.textContent = text;
-    a.href = href;
-    td.appendChild(a);
-    return td;
-  }
+  const { cell, linkCell } = window.vimbaPage;
   function date(seconds) { return seconds ? new Date(seconds * 1000).toLocaleString() : ''; }
 
   async function post(path, body) {
