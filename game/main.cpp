@@ -1,6 +1,7 @@
-// vimba: the dungeon game on the terminal, from a given clock if asked,
-// recorded to a file if asked; or a recorded game shown again, on the
-// terminal or written down screen by screen.
+// vimba: the dungeon game on the terminal, from a given clock if asked, kept
+// in the state folder (or recorded to a named file); a kept game continued;
+// the kept games ranked; or a recorded game shown again, on the terminal or
+// written down screen by screen.
 #include <cstdlib>
 #include <functional>
 #include <iostream>
