@@ -128,7 +128,9 @@ TEST(HallOfFame, RankedByTheReplayTheEditedOneFlagged) {
 
     // Per race and profession, from the replay's figures.
     const std::string race = board["entries"][0]["race"];
-    for (const auto& e : h.hall("?race=" + race)["entries"]) EXPECT_EQ(e["race"], race);
+    const nlohmann::json ofRace = h.hall("?race=" + race);
+    EXPECT_FALSE(ofRace["entries"].empty());
+    for (const auto& e : ofRace["entries"]) EXPECT_EQ(e["race"], race);
     EXPECT_TRUE(h.hall("?race=Nobody")["entries"].empty());
     const std::string profession = board["entries"][1]["profession"];
     EXPECT_FALSE(h.hall("?profession=" + profession)["entries"].empty());
