@@ -18,12 +18,14 @@ using snd_pcm_sframes_t = long;
 using ErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
 
 constexpr int kStreamPlayback = 0;      // SND_PCM_STREAM_PLAYBACK
+constexpr int kOpenNonBlocking = 1;     // SND_PCM_NONBLOCK
 constexpr int kFormatS16Le = 2;         // SND_PCM_FORMAT_S16_LE
 constexpr int kAccessRwInterleaved = 3; // SND_PCM_ACCESS_RW_INTERLEAVED
 constexpr unsigned kLatencyMicroseconds = 20000;
 
 struct AlsaLibrary {
     int (*pcmOpen)(snd_pcm_t**, const char*, int, int);
+    int (*pcmNonblock)(snd_pcm_t*, int);
     int (*pcmSetParams)(snd_pcm_t*, int, int, unsigned, unsigned, int, unsigned);
     int (*pcmGetParams)(snd_pcm_t*, snd_pcm_uframes_t*, snd_pcm_uframes_t*);
     snd_pcm_sframes_t (*pcmWritei)(snd_pcm_t*, const void*, snd_pcm_uframes_t);
@@ -46,7 +48,8 @@ bool bind(void* library, const char* name, F& function) {
 bool loadAlsa(AlsaLibrary& a) {
     void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!lib) return false;
-    return bind(lib, "snd_pcm_open", a.pcmOpen) && bind(lib, "snd_pcm_set_params", a.pcmSetParams) &&
+    return bind(lib, "snd_pcm_open", a.pcmOpen) && bind(lib, "snd_pcm_nonblock", a.pcmNonblock) &&
+           bind(lib, "snd_pcm_set_params", a.pcmSetParams) &&
            bind(lib, "snd_pcm_get_params", a.pcmGetParams) && bind(lib, "snd_pcm_writei", a.pcmWritei) &&
            bind(lib, "snd_pcm_recover", a.pcmRecover) && bind(lib, "snd_pcm_drain", a.pcmDrain) &&
            bind(lib, "snd_pcm_drop", a.pcmDrop) && bind(lib, "snd_pcm_prepare", a.pcmPrepare) &&
@@ -96,7 +99,14 @@ std::unique_ptr<PcmOutput> openAlsaOutput() {
     if (!loadAlsa(a)) return nullptr;
     a.setErrorHandler(quietErrors);
     snd_pcm_t* pcm = nullptr;
-    if (a.pcmOpen(&pcm, "default", kStreamPlayback, 0) < 0) return nullptr;
+    // The device is opened at the first tone, with the terminal raw: a device
+    // held by another program means silence, never a wait on a raw terminal.
+    // The writes, from the speaker's own thread, then block as usual.
+    if (a.pcmOpen(&pcm, "default", kStreamPlayback, kOpenNonBlocking) < 0) return nullptr;
+    if (a.pcmNonblock(pcm, 0) < 0) {
+        a.pcmClose(pcm);
+        return nullptr;
+    }
     // Resampled by the library where the device runs at another rate.
     if (a.pcmSetParams(pcm, kFormatS16Le, kAccessRwInterleaved, 1, kSampleRate, 1, kLatencyMicroseconds) < 0) {
         a.pcmClose(pcm);

@@ -13,6 +13,7 @@
 #include "backend_choice.hpp"
 #include "bell_speaker.hpp"
 #include "console_speaker.hpp"
+#include "tone_event_speaker.hpp"
 #include "tone_span.hpp"
 #include "wav_speaker.hpp"
 
@@ -52,6 +53,8 @@ std::unique_ptr<Speaker> chosenSpeaker(int terminalFd, const std::function<doubl
         }
         case Backend::terminalBell:
             return std::make_unique<BellSpeaker>(ringBell);
+        case Backend::toneEvents:
+            return std::make_unique<ToneEventSpeaker>(choice.eventDescriptor);
         case Backend::silent:
             break;
     }

@@ -45,6 +45,10 @@ TEST(SoundChoice, EveryEnvironmentGetsItsBackend) {
         {"bell", "bell", true, true, true, {Backend::terminalBell, {}}},
         {"unknown value is auto", "loud", false, false, true, audio},
         {"unknown value over ssh", "loud", true, false, true, silent},
+        {"tone events", "fd:5", true, true, true, {Backend::toneEvents, {}, 5}},
+        {"tone events on the terminal's descriptor", "fd:1", false, false, true, audio},
+        {"tone events without a number", "fd:", false, false, true, audio},
+        {"tone events with a bad number", "fd:7x", false, false, true, audio},
     };
     for (const Case& c : table) {
         const sound::SoundProbes probes{[&c] { return c.virtualConsole; }, [&c] { return c.device; }};

@@ -1,0 +1,55 @@
+// The server's limits, each with its command-line setting, and the two
+// small counters that enforce the ones not left to the kernel.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+namespace server {
+
+struct Limits {
+    std::size_t maxGames = 500;                  // --max-games: live games at once
+    std::size_t maxConnectionsPerAddress = 32;   // --max-connections-per-address
+    std::size_t maxMessageBytes = 4096;          // a WebSocket message from a page
+    std::size_t maxSpectatorsPerGame = 200;
+    double keysPerSecond = 30;                   // key input beyond this rate is dropped...
+    double keyBurst = 60;                        // ...after a burst of this many bytes
+    std::size_t keyQueueBytes = 4096;            // typed bytes not yet taken by the game
+    std::size_t sendQueueBytes = 256 * 1024;     // bytes waiting for one page; beyond: a fresh picture
+    double idleSeconds = 1800;                   // --idle-minutes: a game without keys ends, resumable
+    double detachedSeconds = 600;                // a game without its player's page ends, resumable
+    long cpuSeconds = 3600;                      // per game process
+    long memoryBytes = 256L * 1024 * 1024;       // per game process (address space)
+    long openFiles = 16;                         // per game process
+};
+
+// A token bucket over bytes of key input.
+class KeyRate {
+public:
+    KeyRate(double perSecond, double burst) : perSecond_(perSecond), burst_(burst), tokens_(burst) {}
+    // Whether `count` bytes arriving at `now` (seconds) may pass, all of them.
+    bool admit(double now, std::size_t count);
+
+private:
+    double perSecond_;
+    double burst_;
+    double tokens_;
+    double last_ = -1;
+};
+
+// Open connections per peer address.
+class ConnectionCounter {
+public:
+    explicit ConnectionCounter(std::size_t perAddress) : perAddress_(perAddress) {}
+    // False, and nothing counted, when the address has its share already.
+    bool admit(const std::string& address);
+    void release(const std::string& address);
+    std::size_t count(const std::string& address) const;
+
+private:
+    std::size_t perAddress_;
+    std::map<std::string, std::size_t> open_;
+};
+
+}  // namespace server

@@ -1,0 +1,197 @@
+// vimba-server: the game server. One thread, one event loop: the games'
+// terminals, the pages' connections and the signals all wait in it.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "game_hall.hpp"
+#include "hall_of_fame.hpp"
+#include "listener.hpp"
+#include "live_game.hpp"
+#include "password_hash.hpp"
+#include "player_names.hpp"
+#include "player_services.hpp"
+#include "sqlite_player_store.hpp"
+#include "recording_folder.hpp"
+#include "server_context.hpp"
+#include "server_options.hpp"
+#include "sqlite_game_store.hpp"
+#include "static_files.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace net = boost::asio;
+using server::ServerContext;
+
+constexpr auto kStopGrace = std::chrono::seconds(5);
+
+fs::path besideServer(const fs::path& relative) {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? relative : self.parent_path() / relative;
+}
+
+// Asks the game program for its help text: a vimba that knows --resume
+// says so there.
+bool knowsResume(const fs::path& vimba) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    const std::string program = vimba.string();
+    std::string help = "--help";
+    char* argv[] = {const_cast<char*>(program.c_str()), help.data(), nullptr};
+    char* envp[] = {nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; spawned == 0 && (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    if (spawned == 0) waitpid(pid, nullptr, 0);
+    return text.find("--resume") != std::string::npos;
+}
+
+void raiseOpenFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// Ends every game (each stays resumable), then the loop; a game that does
+// not end within the grace time is killed, its recording complete anyway.
+void stopServer(ServerContext& ctx, server::Listener& listener, net::steady_timer& timer,
+                std::function<void()>& check) {
+    if (ctx.stopping) return;
+    ctx.stopping = true;
+    listener.stop();
+    for (const auto& [id, game] : ctx.live) game->terminate();
+    const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
+    check = [&ctx, &timer, deadline, &check] {
+        if (ctx.live.empty()) return ctx.io.stop();
+        if (std::chrono::steady_clock::now() > deadline)
+            for (const auto& [id, game] : ctx.live) game->kill();
+        timer.expires_after(std::chrono::milliseconds(20));
+        timer.async_wait([&check](const boost::system::error_code& ec) {
+            if (!ec) check();
+        });
+    };
+    check();
+}
+
+int serve(const server::ServerOptions& options) {
+    const fs::path vimba = options.vimba.empty() ? besideServer("../game/vimba") : options.vimba;
+    const fs::path web = options.web.empty() ? besideServer("web") : options.web;
+    if (access(vimba.c_str(), X_OK) != 0) {
+        std::cerr << "vimba-server: " << vimba.string() << ": no game program there\n";
+        return 2;
+    }
+    const server::StaticFiles files(web);
+    fs::create_directories(options.data);
+    server::SqliteGameStore games(options.data / "vimba.db");
+    server::RecordingFolder recordings(options.data / "recordings");
+    if (!server::startSodium()) {
+        std::cerr << "vimba-server: libsodium does not start\n";
+        return 1;
+    }
+    server::SqlitePlayerStore playerStore(options.data / "vimba.db");
+    const std::vector<std::string> blocked = playerStore.blockedAddresses();
+    server::PlayerServices players{playerStore,
+                                   server::Accounts(playerStore, server::interactiveCost(), server::AccountLimits{}),
+                                   server::nameKey(options.admin),
+                                   {blocked.begin(), blocked.end()}};
+
+    server::ServerSettings settings{fs::absolute(vimba), web, options.origins, options.gameClock, options.limits,
+                                    server::unprivilegedUser(), knowsResume(vimba)};
+    // The games' user must be able to write its recordings, and nothing else.
+    if (settings.runAs &&
+        chown((options.data / "recordings").c_str(), settings.runAs->uid, settings.runAs->gid) != 0) {
+        std::cerr << "vimba-server: cannot hand the recordings folder to the games' user\n";
+        return 1;
+    }
+    raiseOpenFileLimit();
+    std::signal(SIGPIPE, SIG_IGN);
+
+    ServerContext ctx{settings, games, recordings, server::ConnectionCounter(options.limits.maxConnectionsPerAddress), {},
+                      false};
+    net::io_context& io = ctx.io;
+    ctx.players = &players;
+    server::recoverGames(ctx);
+    while (server::verifyFinishedGames(playerStore, games, recordings, 1000) > 0) {
+    }
+
+    const net::ip::tcp::endpoint endpoint(net::ip::make_address(options.address), options.port);
+    const auto listener = std::make_shared<server::Listener>(ctx, files, endpoint);
+    listener->run();
+
+    net::signal_set children(io, SIGCHLD);
+    std::function<void()> reap = [&] {
+        children.async_wait([&](const boost::system::error_code& ec, int) {
+            if (ec) return;
+            server::reapGames(ctx);
+            reap();
+        });
+    };
+    reap();
+    net::steady_timer stopTimer(io);
+    std::function<void()> stopCheck;
+    net::signal_set stops(io, SIGTERM, SIGINT, SIGHUP);
+    stops.async_wait([&](const boost::system::error_code& ec, int) {
+        if (!ec) stopServer(ctx, *listener, stopTimer, stopCheck);
+    });
+
+    const auto bound = listener->endpoint();
+    std::cerr << "vimba-server: listening on http://" << bound.address().to_string() << ':' << bound.port() << "/"
+              << (settings.resumeSupported ? "" : " (this vimba cannot resume games)") << std::endl;
+    io.run();
+    ctx.live.clear();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    try {
+        const server::ServerOptions options = server::parseServerOptions(args);
+        switch (options.action) {
+            case server::ServerOptions::Action::help:
+                std::cout << server::kServerHelp << '\n' << server::kServerUsage << '\n';
+                return 0;
+            case server::ServerOptions::Action::version:
+                std::cout << "vimba-server " << VIMBA_VERSION << '\n';
+                return 0;
+            case server::ServerOptions::Action::serve:
+                return serve(options);
+        }
+    } catch (const server::ServerOptionError& e) {
+        std::cerr << "vimba-server: " << e.what() << '\n' << server::kServerUsage << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "vimba-server: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

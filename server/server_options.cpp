@@ -1,0 +1,98 @@
+#include "server_options.hpp"
+
+#include <charconv>
+
+#include "console/recording.hpp"
+
+namespace server {
+
+const std::string_view kServerUsage =
+    "usage: vimba-server [--listen ADDRESS:PORT] [--data DIR] [--vimba PROGRAM] [--web DIR] [--origin ORIGIN]...\n"
+    "                    [--max-games N] [--max-connections-per-address N] [--idle-minutes N] [--game-clock T]\n"
+    "                    [--admin NAME]\n"
+    "                    | --help | --version";
+
+const std::string_view kServerHelp =
+    "vimba-server: play vimba in a browser and watch live games.\n"
+    "\n"
+    "  --listen ADDRESS:PORT   where to listen (default 127.0.0.1:8080; only loopback unless told)\n"
+    "  --data DIR              the database and the recordings (default ./vimba-data, made if missing)\n"
+    "  --vimba PROGRAM         the game program (default: the vimba built beside the server)\n"
+    "  --web DIR               the page's files (default: the page built beside the server)\n"
+    "  --origin ORIGIN         a page origin allowed to open games besides the server's own (repeatable)\n"
+    "  --max-games N           live games at once (default 500)\n"
+    "  --max-connections-per-address N   open connections from one address (default 32)\n"
+    "  --idle-minutes N        a game without a key for N minutes ends, resumable (default 30)\n"
+    "  --game-clock T          every new game starts as if the clock said T (HH:MM:SS[.cc]): a fixed seed\n"
+    "  --admin NAME            the account that may end games, hide players and block addresses\n"
+    "\n"
+    "SIGTERM or Ctrl-C end the server; its games stay resumable.\n";
+
+namespace {
+
+std::string_view valueOf(std::span<const std::string_view> args, std::size_t& i) {
+    if (i + 1 >= args.size() || args[i + 1].empty())
+        throw ServerOptionError(std::string(args[i]) + " needs a value");
+    return args[++i];
+}
+
+unsigned long number(std::string_view option, std::string_view text, unsigned long low, unsigned long high) {
+    unsigned long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || value < low || value > high)
+        throw ServerOptionError(std::string(option) + ": not a number from " + std::to_string(low) + " to " +
+                                std::to_string(high) + ": " + std::string(text));
+    return value;
+}
+
+void parseListen(ServerOptions& o, std::string_view text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) throw ServerOptionError("--listen needs ADDRESS:PORT");
+    std::string_view address = text.substr(0, colon);
+    if (address.size() >= 2 && address.front() == '[' && address.back() == ']')
+        address = address.substr(1, address.size() - 2);
+    o.address = std::string(address);
+    o.port = static_cast<unsigned short>(number("--listen", text.substr(colon + 1), 0, 65535));
+}
+
+}  // namespace
+
+ServerOptions parseServerOptions(std::span<const std::string_view> args) {
+    ServerOptions o;
+    for (std::string_view a : args) {
+        if (a == "--help") o.action = ServerOptions::Action::help;
+        if (a == "--version" && o.action != ServerOptions::Action::help) o.action = ServerOptions::Action::version;
+    }
+    if (o.action != ServerOptions::Action::serve) return o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if (a == "--listen") {
+            parseListen(o, valueOf(args, i));
+        } else if (a == "--data") {
+            o.data = valueOf(args, i);
+        } else if (a == "--vimba") {
+            o.vimba = valueOf(args, i);
+        } else if (a == "--web") {
+            o.web = valueOf(args, i);
+        } else if (a == "--origin") {
+            o.origins.emplace_back(valueOf(args, i));
+        } else if (a == "--game-clock") {
+            o.gameClock = valueOf(args, i);
+            if (!con::recording::parseClock(o.gameClock))
+                throw ServerOptionError("bad clock time: " + o.gameClock + " (HH:MM:SS or HH:MM:SS.cc)");
+        } else if (a == "--admin") {
+            o.admin = valueOf(args, i);
+        } else if (a == "--max-games") {
+            o.limits.maxGames = number(a, valueOf(args, i), 1, 100000);
+        } else if (a == "--max-connections-per-address") {
+            o.limits.maxConnectionsPerAddress = number(a, valueOf(args, i), 1, 1000000);
+        } else if (a == "--idle-minutes") {
+            o.limits.idleSeconds = 60.0 * static_cast<double>(number(a, valueOf(args, i), 1, 100000));
+        } else {
+            throw ServerOptionError("unknown argument: " + std::string(a));
+        }
+    }
+    return o;
+}
+
+}  // namespace server

@@ -1,0 +1,38 @@
+// The server's command line.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <span>
+#include <vector>
+
+#include "limits.hpp"
+
+namespace server {
+
+struct ServerOptions {
+    enum class Action { serve, help, version };
+    Action action = Action::serve;
+    std::string address = "127.0.0.1";
+    unsigned short port = 8080;
+    std::filesystem::path data = "vimba-data";
+    std::filesystem::path vimba;  // empty: the vimba built beside the server
+    std::filesystem::path web;    // empty: the page built beside the server
+    std::vector<std::string> origins;
+    std::string gameClock;  // every new game starts from this clock (for tests)
+    std::string admin;      // the administrator's account name; empty: none
+    Limits limits;
+};
+
+struct ServerOptionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+extern const std::string_view kServerUsage;
+extern const std::string_view kServerHelp;
+
+ServerOptions parseServerOptions(std::span<const std::string_view> args);
+
+}  // namespace server

@@ -1,0 +1,51 @@
+// SIGKILL of the server in the middle of a game: started again on the same
+// port and data, the player's page comes back to its game by itself, shows
+// the picture as it stood, and the game goes on.
+import { createServer } from 'node:net';
+import {
+  cells, difference, dumpScreens, fail, launchBrowser, press, scratch, settle, startServer, stopServer,
+} from './browser_harness.mjs';
+
+const port = await new Promise((resolve) => {
+  const probe = createServer().listen(0, '127.0.0.1', () => {
+    const { port: free } = probe.address();
+    probe.close(() => resolve(free));
+  });
+});
+const data = scratch('vimba-data');
+const listen = ['--listen', '127.0.0.1:' + port];
+let server = await startServer(data, listen);
+const browser = await launchBrowser();
+try {
+  const page = await browser.context.newPage();
+  await page.goto(server.url + '#/play');
+  await page.waitForFunction(() => window.vimbaPage.role === 'player');
+  const game = await page.evaluate(() => window.vimbaPage.game);
+  await settle(page);
+  for (const key of ['1', 'K', 'i', 'r', 'a', 'Enter', '3', '4', '6', '6']) await settle(page, await press(page, key));
+  const before = await cells(page);
+
+  server.child.kill('SIGKILL');
+  await server.ended;
+  await page.waitForFunction(() => document.getElementById('game-status').textContent.includes('reconnecting'));
+  server = await startServer(data, listen);
+  await page.waitForFunction((id) => window.vimbaPage.role === 'player' && window.vimbaPage.game === id, game,
+                             { timeout: 10000 });
+  await settle(page);
+  const after = await cells(page);
+  await settle(page, await press(page, '2'));
+  const onward = await cells(page);
+
+  const recording = await (await fetch(server.url + 'api/games/' + game + '/recording')).text();
+  const expected = dumpScreens(recording);
+  const keys = expected.length - 1;
+  if (keys !== 11) fail(`${keys} keys in the recording, 11 pressed: ${recording}`);
+  for (const [name, shown, k] of [['before the kill', before, 10], ['after the restart', after, 10], ['one key on', onward, 11]]) {
+    const d = difference(shown, expected[k]);
+    if (d) fail(`${name}: ${d}`);
+  }
+  console.log('ok: the page came back to its game after SIGKILL and a restart; 3 screens equal the dump');
+} finally {
+  await browser.close();
+  await stopServer(server);
+}

@@ -1,0 +1,277 @@
+// The real server on a loopback port with a fresh data folder, and WebSocket
+// clients: a player and a late spectator see the same picture; a dropped
+// player comes back with its token; bad input gets an error and changes
+// nothing; a page of another origin is turned away.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "server/terminal_model.hpp"
+#include "server_process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using net::ip::tcp;
+using nlohmann::json;
+
+using server_test::Server;
+
+struct Message {
+    bool binary = false;
+    std::string bytes;
+};
+
+// One page's connection. A read waits at most its timeout and stays
+// pending after it, so that nothing is lost between calls.
+class Client {
+public:
+    explicit Client(unsigned short port, const std::string& origin = "") : ws_(io_) {
+        tcp::resolver resolver(io_);
+        net::connect(ws_.next_layer(), resolver.resolve("127.0.0.1", std::to_string(port)));
+        ws_.set_option(websocket::stream_base::decorator([origin, port](websocket::request_type& r) {
+            r.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+            if (!origin.empty()) r.set(http::field::origin, origin);
+        }));
+        ws_.handshake("127.0.0.1:" + std::to_string(port), "/ws", ec_);
+    }
+    bool connected() const { return !ec_; }
+    void send(const json& message) { sendRaw(message.dump()); }
+    void sendRaw(const std::string& text, bool binary = false) {
+        ws_.binary(binary);
+        bool written = false;
+        ws_.async_write(net::buffer(text), [&written](const beast::error_code&, std::size_t) { written = true; });
+        io_.restart();
+        while (!written && io_.run_one() > 0) {
+        }
+        ws_.text(true);
+    }
+    std::optional<Message> next(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        if (!reading_) {
+            reading_ = true;
+            done_ = false;
+            ws_.async_read(buffer_, [this](const beast::error_code& ec, std::size_t) {
+                ec_ = ec;
+                done_ = true;
+            });
+        }
+        if (!done_) {
+            io_.restart();
+            io_.run_for(timeout);
+        }
+        if (!done_) return std::nullopt;
+        reading_ = false;
+        if (ec_) return std::nullopt;
+        Message m{ws_.got_binary(), beast::buffers_to_string(buffer_.data())};
+        buffer_.consume(buffer_.size());
+        return m;
+    }
+    // The next event, feeding the bytes before it into `model`.
+    json nextEvent(server::TerminalModel* model = nullptr) {
+        while (auto m = next()) {
+            if (!m->binary) return json::parse(m->bytes);
+            if (model) model->feed(m->bytes);
+        }
+        return {};
+    }
+    // Feeds everything that comes until `quiet` passes without a message.
+    void drain(server::TerminalModel& model, std::chrono::milliseconds quiet = std::chrono::milliseconds(300)) {
+        while (auto m = next(quiet))
+            if (m->binary) model.feed(m->bytes);
+    }
+    void close() { ws_.next_layer().close(); }
+
+private:
+    net::io_context io_;
+    websocket::stream<tcp::socket> ws_;
+    beast::flat_buffer buffer_;
+    beast::error_code ec_;
+    bool reading_ = false;
+    bool done_ = false;
+};
+
+http::response<http::string_body> get(unsigned short port, const std::string& target) {
+    net::io_context io;
+    tcp::socket socket(io);
+    tcp::resolver resolver(io);
+    net::connect(socket, resolver.resolve("127.0.0.1", std::to_string(port)));
+    http::request<http::empty_body> request{http::verb::get, target, 11};
+    request.set(http::field::host, "127.0.0.1");
+    http::write(socket, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(socket, buffer, response);
+    return response;
+}
+
+// A cell as the eye sees it: the default colours are the page's grey on
+// black, and a blank shows no foreground.
+std::string seen(server::TerminalModel::Cell c) {
+    const int fg = c.fg < 0 ? 7 : c.fg, bg = c.bg < 0 ? 0 : c.bg;
+    const bool blank = c.glyph == " ";
+    return c.glyph + " fg " + (blank ? "-" : std::to_string(fg)) + " bg " + std::to_string(bg) + (c.blink ? " blink" : "");
+}
+
+void expectSamePicture(const server::TerminalModel& a, const server::TerminalModel& b) {
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col)
+            ASSERT_EQ(seen(a.cell(row, col)), seen(b.cell(row, col))) << row << "," << col;
+}
+
+TEST(ServerOnLoopback, APlayerAndALateSpectatorSeeTheSamePicture) {
+    Server server;
+    Client player(server.port());
+    ASSERT_TRUE(player.connected());
+    player.send({{"type", "play"}});
+    server::TerminalModel playerScreen(25, 80);
+    const json joined = player.nextEvent(&playerScreen);
+    ASSERT_EQ(joined["type"], "joined");
+    ASSERT_EQ(joined["role"], "player");
+    const std::string game = joined["game"];
+    for (const char* key : {"1", "Q", "Z", "X", "\r"}) {
+        player.send({{"type", "keys"}, {"data", key}});
+        player.drain(playerScreen, std::chrono::milliseconds(150));
+    }
+    EXPECT_NE(playerScreen.rowText(1).find("Rotu"), std::string::npos) << playerScreen.rowText(1);
+
+    Client spectator(server.port());
+    spectator.send({{"type", "watch"}, {"game", game}});
+    server::TerminalModel watched(25, 80);
+    const json watching = spectator.nextEvent(&watched);
+    EXPECT_EQ(watching["role"], "spectator");
+    EXPECT_FALSE(watching.contains("token"));
+    spectator.drain(watched);
+    expectSamePicture(playerScreen, watched);
+
+    player.send({{"type", "keys"}, {"data", "2"}});
+    player.drain(playerScreen);
+    spectator.drain(watched);
+    expectSamePicture(playerScreen, watched);
+
+    const auto lobby = json::parse(get(server.port(), "/api/games").body());
+    ASSERT_EQ(lobby["live"].size(), 1u);
+    EXPECT_EQ(lobby["live"][0]["id"], game);
+    EXPECT_EQ(lobby["live"][0]["spectators"], 1);
+
+    // The player's page goes; the game waits; the token brings it back with
+    // the picture as it stands. A wrong token gets nothing.
+    player.close();
+    Client stranger(server.port());
+    stranger.send({{"type", "resume"}, {"game", game}, {"token", std::string(32, '0')}});
+    EXPECT_EQ(stranger.nextEvent()["type"], "error");
+    Client back(server.port());
+    back.send({{"type", "resume"}, {"game", game}, {"token", joined["token"]}});
+    server::TerminalModel again(25, 80);
+    EXPECT_EQ(back.nextEvent(&again)["role"], "player");
+    back.drain(again);
+    expectSamePicture(playerScreen, again);
+
+    // The player turns watching off: the spectator is told and let go.
+    back.send({{"type", "spectators"}, {"allowed", false}});
+    EXPECT_EQ(spectator.nextEvent()["type"], "error");
+    Client late(server.port());
+    late.send({{"type", "watch"}, {"game", game}});
+    EXPECT_EQ(late.nextEvent()["type"], "error");
+}
+
+TEST(ServerOnLoopback, BadInputGetsAnErrorAndChangesNothing) {
+    Server server;
+    Client client(server.port());
+    for (const json& bad : {json{{"type", "fly"}}, json{{"type", "watch"}, {"game", "../../etc/passwd"}},
+                            json{{"type", "watch"}, {"game", "0123456789abcdef"}},
+                            json{{"type", "resume"}, {"game", "0123456789abcdef"}, {"token", std::string(32, 'a')}}}) {
+        client.send(bad);
+        const json answer = client.nextEvent();
+        EXPECT_EQ(answer.value("type", ""), "error") << bad.dump() << " " << answer.dump();
+    }
+    client.send({{"type", "keys"}, {"data", "6"}});  // without a game: dropped, no answer
+    client.sendRaw("{not json");
+    EXPECT_EQ(client.nextEvent()["type"], "error");
+    client.sendRaw("\x01\x02", true);
+    EXPECT_EQ(client.nextEvent()["type"], "error");
+    client.sendRaw(std::string(100000, 'x'));
+    EXPECT_FALSE(client.next());  // too big: the connection is closed
+    EXPECT_EQ(json::parse(get(server.port(), "/api/games").body())["live"].size(), 0u);
+    for (const char* target : {"/api/games/../../etc/passwd", "/api/games/0123456789abcdef", "/etc/passwd",
+                               "/api/games/0123456789abcdef/recording", "/xterm/../../server.db"})
+        EXPECT_EQ(get(server.port(), target).result(), http::status::not_found) << target;
+    EXPECT_EQ(get(server.port(), "/").result(), http::status::ok);
+    EXPECT_TRUE(fs::is_directory(server.data() / "recordings"));
+    EXPECT_TRUE(fs::is_empty(server.data() / "recordings"));
+}
+
+TEST(ServerOnLoopback, AKilledServerLosesNoKeyAndItsGamesGoOnAfterARestart) {
+    const fs::path data = fs::temp_directory_path() / ("vimba-server-kill-" + std::to_string(getpid()));
+    std::string game, token;
+    server::TerminalModel before(25, 80);
+    const std::vector<std::string> keys = {"1", "L", "e", "o", "\r", "2", "1", "6", "6"};
+    {
+        Server first(data);
+        Client player(first.port());
+        player.send({{"type", "play"}});
+        const json joined = player.nextEvent(&before);
+        game = joined["game"];
+        token = joined["token"];
+        for (const std::string& key : keys) {
+            player.send({{"type", "keys"}, {"data", key}});
+            player.drain(before, std::chrono::milliseconds(150));
+        }
+        first.stop(SIGKILL);
+    }
+    Server second(data);
+    // The game's process ends with its terminal; give it a moment.
+    json resumable;
+    for (int i = 0; i < 50 && resumable.empty(); ++i) {
+        const auto lobby = json::parse(get(second.port(), "/api/games").body());
+        if (!lobby["resumable"].empty()) resumable = lobby["resumable"][0];
+        if (resumable.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(resumable.empty());
+    EXPECT_EQ(resumable["id"], game);
+    EXPECT_EQ(resumable["name"], "Leo");
+    EXPECT_EQ(resumable["keys"], keys.size());
+    const std::string recording = get(second.port(), "/api/games/" + game + "/recording").body();
+    EXPECT_NE(recording.find("L\ne\no\nEnter\n2\n1\n6\n6\n"), std::string::npos) << recording;
+
+    Client back(second.port());
+    back.send({{"type", "resume"}, {"game", game}, {"token", token}});
+    server::TerminalModel after(25, 80);
+    ASSERT_EQ(back.nextEvent(&after)["role"], "player");
+    back.drain(after, std::chrono::milliseconds(1000));
+    expectSamePicture(before, after);
+    // The game goes on, into the same recording.
+    back.send({{"type", "keys"}, {"data", "4"}});
+    back.drain(after);
+    const std::string longer = get(second.port(), "/api/games/" + game + "/recording").body();
+    EXPECT_TRUE(longer.ends_with("6\n6\n4\n")) << longer;
+    second.stop(SIGTERM);
+    fs::remove_all(data);
+}
+
+TEST(ServerOnLoopback, APageOfAnotherOriginIsTurnedAway) {
+    Server server;
+    EXPECT_FALSE(Client(server.port(), "http://elsewhere.example").connected());
+    EXPECT_TRUE(Client(server.port(), "http://127.0.0.1:" + std::to_string(server.port())).connected());
+}
+
+}  // namespace

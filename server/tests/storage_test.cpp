@@ -1,0 +1,137 @@
+// The SQLite game store (WAL, schema version, migrations, values bound, not
+// spliced) and the recording folder (only the server's own ids name files).
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "server/recording_folder.hpp"
+#include "server/sqlite_game_store.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using server::GameRecord;
+using server::GameState;
+using server::SqliteGameStore;
+
+struct Folder {
+    fs::path path = fs::temp_directory_path() / ("vimba-storage-" + std::to_string(::getpid()) + "-" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Folder() { fs::remove_all(path), fs::create_directories(path); }
+    ~Folder() { fs::remove_all(path); }
+};
+
+GameRecord game(const std::string& id, GameState state, std::int64_t started) {
+    GameRecord g;
+    g.id = id;
+    g.tokenHash = "hash-" + id;
+    g.state = state;
+    g.name = "Nimi'); DROP TABLE games; --";
+    g.started = started;
+    return g;
+}
+
+std::string pragma(const fs::path& file, const char* what) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, what, -1, &s, nullptr);
+    std::string out = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+}
+
+TEST(GameStore, RecordsRoundTripAndListNewestFirst) {
+    Folder folder;
+    const fs::path file = folder.path / "vimba.db";
+    {
+        SqliteGameStore store(file);
+        store.create(game("0000000000000001", GameState::finished, 100));
+        store.create(game("0000000000000002", GameState::finished, 300));
+        store.create(game("0000000000000003", GameState::live, 200));
+        GameRecord done = *store.find("0000000000000001");
+        done.outcome = "victory";
+        done.level = 3;
+        done.points = 1234;
+        done.keys = 40;
+        done.ended = 150;
+        store.update(done);
+    }
+    SqliteGameStore store(file);  // what was written outlives the store
+    const auto found = store.find("0000000000000001");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->outcome, "victory");
+    EXPECT_EQ(found->points, 1234);
+    EXPECT_EQ(found->name, "Nimi'); DROP TABLE games; --");
+    const auto finished = store.list(GameState::finished, 10);
+    ASSERT_EQ(finished.size(), 2u);
+    EXPECT_EQ(finished[0].id, "0000000000000002");
+    EXPECT_EQ(store.list(GameState::finished, 1).size(), 1u);
+    EXPECT_FALSE(store.find("' OR 1=1 --"));
+    EXPECT_EQ(pragma(file, "PRAGMA journal_mode"), "wal");
+}
+
+TEST(GameStore, LiveGamesOfALastRunBecomeResumable) {
+    Folder folder;
+    SqliteGameStore store(folder.path / "vimba.db");
+    store.create(game("00000000000000aa", GameState::live, 1));
+    store.create(game("00000000000000bb", GameState::finished, 2));
+    EXPECT_EQ(store.liveToResumable(), std::vector<std::string>{"00000000000000aa"});
+    EXPECT_EQ(store.find("00000000000000aa")->state, GameState::resumable);
+    EXPECT_EQ(store.find("00000000000000bb")->state, GameState::finished);
+    EXPECT_TRUE(store.liveToResumable().empty());
+}
+
+TEST(GameStore, AnOlderSchemaIsMigratedAndANewerOneRefused) {
+    Folder folder;
+    const fs::path file = folder.path / "vimba.db";
+    {
+        // A database of schema version 1: the games table without its index.
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db,
+                     "CREATE TABLE games (id TEXT PRIMARY KEY, token_hash TEXT NOT NULL, state TEXT NOT NULL,"
+                     " outcome TEXT NOT NULL DEFAULT '', name TEXT NOT NULL DEFAULT '', race TEXT NOT NULL DEFAULT '',"
+                     " profession TEXT NOT NULL DEFAULT '', level INTEGER NOT NULL DEFAULT 0,"
+                     " turn INTEGER NOT NULL DEFAULT 0, points INTEGER NOT NULL DEFAULT 0,"
+                     " keys INTEGER NOT NULL DEFAULT 0, started INTEGER NOT NULL, ended INTEGER NOT NULL DEFAULT 0);"
+                     "INSERT INTO games (id, token_hash, state, started) VALUES ('00000000000000cc', 'h', 'finished', 5);"
+                     "PRAGMA user_version=1;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    {
+        SqliteGameStore store(file);
+        EXPECT_EQ(store.schemaVersion(), SqliteGameStore::latestSchemaVersion());
+        EXPECT_EQ(store.find("00000000000000cc")->started, 5);
+    }
+    EXPECT_EQ(pragma(file, "SELECT name FROM sqlite_master WHERE type = 'index' AND name = 'games_by_state'"),
+              "games_by_state");
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    EXPECT_THROW(SqliteGameStore{file}, server::StorageError);
+}
+
+TEST(RecordingFolder, OnlyGameIdsNameFiles) {
+    Folder folder;
+    server::RecordingFolder recordings(folder.path / "recordings");
+    const fs::path file = recordings.fileFor("00000000000000dd");
+    EXPECT_EQ(file, folder.path / "recordings" / "00000000000000dd.rec");
+    std::ofstream(file) << "vimba-recording 1 vimba 1.0.0\n";
+    EXPECT_EQ(recordings.read("00000000000000dd"), "vimba-recording 1 vimba 1.0.0\n");
+    std::ofstream(folder.path / "secret.rec") << "secret";
+    for (const char* bad : {"../secret", "..%2Fsecret", "00000000000000DD", "", "0000000000000/../x"}) {
+        EXPECT_FALSE(recordings.read(bad)) << bad;
+        EXPECT_THROW(recordings.fileFor(bad), std::invalid_argument) << bad;
+    }
+    EXPECT_FALSE(recordings.read("00000000000000ee"));
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// A page that shows a game: its player's or a spectator's connection. The
+// game hands it what it must show; the viewer queues it (send_queue) and
+// never makes the game wait.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace server {
+
+class TerminalModel;
+
+class Viewer {
+public:
+    virtual ~Viewer() = default;
+    // The game's bytes; `model` already holds them, for a fresh picture
+    // when this viewer was too far behind.
+    virtual void stream(std::string_view bytes, const TerminalModel& model) = 0;
+    virtual void event(std::string json, bool droppable) = 0;
+    // The game no longer sends to this viewer (it ended, or the viewer was
+    // replaced or turned away).
+    virtual void leaveGame() = 0;
+};
+
+}  // namespace server
