@@ -29,7 +29,8 @@ struct ShownCell {
         return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
     }
 };
-static_assert(sizeof(ShownCell) == 4);
+// Code that takes a cell as four bytes finds its byte in the low eight bits.
+static_assert(sizeof(ShownCell) == 4 && std::endian::native == std::endian::little);
 
 // Bytes whose glyph shows nothing but the background.
 constexpr bool isBlankByte(std::uint8_t byte) { return byte == 0 || byte == ' ' || byte == 0xFF; }

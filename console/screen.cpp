@@ -81,12 +81,11 @@ void Screen::printTextZone(std::string_view text) {
 void Screen::printNumber(double value) { printText(numberText(value) + " "); }
 
 void Screen::clear() {
-    const Cell blank = paint(mode_, fg_, bg_, ' ');
-    const auto w = static_cast<std::ptrdiff_t>(width());
-    for (int row = 1; row <= kViewportRows; ++row) {
-        const auto start = cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 1));
-        std::fill(start, start + w, blank);
-    }
+    // One row filled, and copied whole to the others.
+    const auto w = static_cast<std::size_t>(width());
+    std::fill_n(cells_.begin(), w, paint(mode_, fg_, bg_, ' '));
+    for (int row = 2; row <= kViewportRows; ++row)
+        std::copy_n(cells_.begin(), w, cells_.begin() + static_cast<std::ptrdiff_t>(index(row, 1)));
     row_ = 1;
     col_ = 1;
 }
