@@ -9,7 +9,7 @@
 
 namespace server {
 
-std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx) {
+std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx, const std::string& clock) {
     if (ctx.stopping) return Refusal{"the server is stopping"};
     if (ctx.live.size() >= ctx.settings.limits.maxGames) return Refusal{"all games are taken; try again later"};
     GameRecord record;
@@ -19,7 +19,7 @@ std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx) {
     record.started = static_cast<std::int64_t>(std::time(nullptr));
     ctx.games.create(record);
     try {
-        return NewGame{LiveGame::start(ctx, record, false), token};
+        return NewGame{LiveGame::start(ctx, record, false, clock), token};
     } catch (const std::system_error& e) {
         record.state = GameState::finished;
         record.outcome = "none";
@@ -35,8 +35,15 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(ServerContext& ctx,
         if (!tokenMatches(token, live->record().tokenHash)) return notYours;
         return live;
     }
-    std::optional<GameRecord> record = ctx.games.find(id);
+    const std::optional<GameRecord> record = ctx.games.find(id);
     if (!record || !tokenMatches(token, record->tokenHash)) return notYours;
+    return continueGame(ctx, id);
+}
+
+std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(ServerContext& ctx, const std::string& id) {
+    if (const auto live = findLiveGame(ctx, id)) return live;
+    const std::optional<GameRecord> record = ctx.games.find(id);
+    if (!record) return Refusal{"no such game of yours"};
     if (record->state == GameState::finished) return Refusal{"the game has ended"};
     if (!ctx.settings.resumeSupported) return Refusal{"this server's vimba cannot continue a game"};
     if (ctx.stopping) return Refusal{"the server is stopping"};

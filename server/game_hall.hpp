@@ -20,10 +20,13 @@ struct NewGame {
     std::string token;
 };
 
-std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx);
+// `clock` (HH:MM:SS.cc) fixes the start; empty: the server's setting or the time.
+std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx, const std::string& clock = {});
 // The player's game: live, or resumable and started again with --resume.
 std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(ServerContext& ctx, const std::string& id,
                                                              const std::string& token);
+// The same for a player already known to own the game.
+std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(ServerContext& ctx, const std::string& id);
 std::shared_ptr<LiveGame> findLiveGame(ServerContext& ctx, const std::string& id);
 
 // At start: the games the last run left live are resumable, or finished if

@@ -18,6 +18,8 @@ constexpr const char* kPagePolicy =
     "default-src 'self'; connect-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
     "frame-ancestors 'none'";
 
+}  // namespace
+
 Response reply(const Request& request, http::status status, std::string contentType, std::string body) {
     Response response{status, request.version()};
     response.set(http::field::server, "vimba-server");
@@ -34,6 +36,8 @@ Response reply(const Request& request, http::status status, std::string contentT
 Response jsonReply(const Request& request, http::status status, const nlohmann::json& body) {
     return reply(request, status, "application/json", body.dump());
 }
+
+namespace {
 
 Response notFound(const Request& request, const char* what) {
     return jsonReply(request, http::status::not_found, {{"error", what}});

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <boost/beast/http.hpp>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ using Response = boost::beast::http::response<boost::beast::http::string_body>;
 inline constexpr const char* kWebSocketPath = "/ws";
 
 Response respond(ServerContext& ctx, const StaticFiles& files, const Request& request);
+
+// An answer with the server's headers (never cached, never sniffed).
+Response reply(const Request& request, boost::beast::http::status status, std::string contentType, std::string body);
+Response jsonReply(const Request& request, boost::beast::http::status status, const nlohmann::json& body);
 
 // A page may open the WebSocket only from the server's own origin (or one
 // named with --origin); a client that is no browser sends no Origin.

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "player_routes.hpp"
 #include "web_socket_session.hpp"
 
 namespace server {
@@ -61,6 +62,7 @@ void HttpSession::onRequest(Request request) {
         std::make_shared<WebSocketSession>(stream_.release_socket(), ctx_, std::move(slot_))->run(std::move(request));
         return;
     }
+    if (auto answer = respondForPlayers(ctx_, request, slot_->address())) return write(std::move(*answer));
     write(respond(ctx_, files_, request));
 }
 

@@ -3,8 +3,17 @@
 #include "connection_refusal.hpp"
 #include "connection_slot.hpp"
 #include "http_session.hpp"
+#include "player_services.hpp"
 
 namespace server {
+
+namespace {
+
+bool addressBlocked(const ServerContext& ctx, const std::string& address) {
+    return ctx.players && ctx.players->blocked.contains(address);
+}
+
+}  // namespace
 
 Listener::Listener(ServerContext& ctx, const StaticFiles& files, const boost::asio::ip::tcp::endpoint& endpoint)
     : ctx_(ctx), files_(files), acceptor_(ctx.io) {
@@ -29,7 +38,7 @@ void Listener::accept() {
             boost::system::error_code peerError;
             const auto peer = socket.remote_endpoint(peerError);
             const std::string address = peerError ? std::string() : peer.address().to_string();
-            if (!peerError && self->ctx_.connections.admit(address)) {
+            if (!peerError && !addressBlocked(self->ctx_, address) && self->ctx_.connections.admit(address)) {
                 socket.set_option(boost::asio::ip::tcp::no_delay(true), peerError);
                 auto slot = std::make_unique<ConnectionSlot>(self->ctx_.connections, address);
                 std::make_shared<HttpSession>(std::move(socket), self->ctx_, self->files_, std::move(slot))->run();

@@ -12,6 +12,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "hall_of_fame.hpp"
+#include "player_services.hpp"
 #include "protocol.hpp"
 
 namespace server {
@@ -61,11 +63,13 @@ bool applyFigures(RecordingStore& recordings, GameRecord& record) {
     return true;
 }
 
-std::shared_ptr<LiveGame> LiveGame::start(ServerContext& ctx, GameRecord record, bool resume) {
+std::shared_ptr<LiveGame> LiveGame::start(ServerContext& ctx, GameRecord record, bool resume,
+                                          const std::string& clock) {
     const std::filesystem::path file = ctx.recordings.fileFor(record.id);
     GameLaunch launch{ctx.settings.vimba, {resume ? "--resume" : "--record", file.filename().string()},
                       file.parent_path(), ctx.settings.limits, ctx.settings.runAs};
-    if (!resume && !ctx.settings.gameClock.empty()) launch.arguments.insert(launch.arguments.end(), {"--clock", ctx.settings.gameClock});
+    const std::string& startClock = clock.empty() ? ctx.settings.gameClock : clock;
+    if (!resume && !startClock.empty()) launch.arguments.insert(launch.arguments.end(), {"--clock", startClock});
     const GameProcess process = startGame(launch);
     record.state = GameState::live;
     auto game = std::make_shared<LiveGame>(ctx, std::move(record), process);
@@ -161,6 +165,10 @@ void LiveGame::typed(const Viewer* from, std::string_view bytes) {
 
 void LiveGame::allowSpectators(const Viewer* from, bool allowed) {
     if (player_.lock().get() != from) return;
+    setSpectatorsAllowed(allowed);
+}
+
+void LiveGame::setSpectatorsAllowed(bool allowed) {
     spectatorsAllowed_ = allowed;
     if (allowed) return;
     for (auto& s : spectators_)
@@ -227,8 +235,9 @@ void LiveGame::sendEvent(const std::string& json, bool droppable) {
 
 void LiveGame::scheduleIdleCheck() {
     // Often enough that a short limit is kept to within half of itself.
-    const auto halfLimit = std::chrono::duration<double>(ctx_.settings.limits.idleSeconds / 2);
-    idleTimer_.expires_after(std::min<Clock::duration>(kIdleCheck, std::chrono::duration_cast<Clock::duration>(halfLimit)));
+    const auto halfLimit =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(ctx_.settings.limits.idleSeconds / 2));
+    idleTimer_.expires_after(std::min<Clock::duration>(kIdleCheck, halfLimit));
     idleTimer_.async_wait([weak = weak_from_this()](const boost::system::error_code& ec) {
         const auto self = weak.lock();
         if (ec || !self || self->exited_) return;
@@ -275,6 +284,7 @@ void LiveGame::maybeFinish() {
     }
     record_ = done;
     ctx_.games.update(record_);
+    if (ctx_.players) verifyGame(ctx_.players->store, ctx_.games, ctx_.recordings, record_.id);
     std::clog << "vimba-server: game " << record_.id << " "
               << (record_.state == GameState::finished ? "finished: " + record_.outcome : std::string("stopped"))
               << " (" << exitDescription(exitStatus_) << ")\n";

@@ -25,9 +25,11 @@ namespace server {
 
 class LiveGame : public std::enable_shared_from_this<LiveGame> {
 public:
-    // Starts the process of `record` (new: recording; otherwise resumed) and
-    // enters the game in the context's live games. Throws std::system_error.
-    static std::shared_ptr<LiveGame> start(ServerContext& ctx, GameRecord record, bool resume);
+    // Starts the process of `record` (new: recording, from `clock` when one
+    // is given; otherwise resumed) and enters the game in the context's live
+    // games. Throws std::system_error.
+    static std::shared_ptr<LiveGame> start(ServerContext& ctx, GameRecord record, bool resume,
+                                           const std::string& clock = {});
 
     LiveGame(ServerContext& ctx, GameRecord record, GameProcess process);
     ~LiveGame();
@@ -49,6 +51,8 @@ public:
     void detach(const Viewer* viewer);
     void typed(const Viewer* from, std::string_view bytes);
     void allowSpectators(const Viewer* from, bool allowed);
+    // The same, from the player's account setting.
+    void setSpectatorsAllowed(bool allowed);
 
     // Ends the process (SIGTERM); the game stays resumable.
     void terminate();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "live_game.hpp"
+#include "player_games.hpp"
 
 namespace server {
 
@@ -25,13 +26,15 @@ nlohmann::json lobbyJson(ServerContext& ctx) {
         entry["spectators"] = game->spectatorCount();
         entry["watchable"] = game->spectatorsAllowed();
         entry["idleSeconds"] = std::floor(game->idleSeconds());
-        live.push_back(std::move(entry));
+        if (describeOwner(ctx, id, entry)) live.push_back(std::move(entry));
     }
     nlohmann::json resumable = nlohmann::json::array(), finished = nlohmann::json::array();
     for (const GameRecord& r : ctx.games.list(GameState::resumable, kListedGames))
-        if (!ctx.live.contains(r.id)) resumable.push_back(gameJson(r));
+        if (nlohmann::json entry = gameJson(r); !ctx.live.contains(r.id) && describeOwner(ctx, r.id, entry))
+            resumable.push_back(std::move(entry));
     for (const GameRecord& r : ctx.games.list(GameState::finished, kListedGames))
-        if (r.outcome != "none") finished.push_back(gameJson(r));
+        if (nlohmann::json entry = gameJson(r); r.outcome != "none" && describeOwner(ctx, r.id, entry))
+            finished.push_back(std::move(entry));
     return {{"live", live}, {"resumable", resumable}, {"finished", finished}};
 }
 

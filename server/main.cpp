@@ -17,8 +17,13 @@
 #include <vector>
 
 #include "game_hall.hpp"
+#include "hall_of_fame.hpp"
 #include "listener.hpp"
 #include "live_game.hpp"
+#include "password_hash.hpp"
+#include "player_names.hpp"
+#include "player_services.hpp"
+#include "sqlite_player_store.hpp"
 #include "recording_folder.hpp"
 #include "server_context.hpp"
 #include "server_options.hpp"
@@ -107,6 +112,16 @@ int serve(const server::ServerOptions& options) {
     fs::create_directories(options.data);
     server::SqliteGameStore games(options.data / "vimba.db");
     server::RecordingFolder recordings(options.data / "recordings");
+    if (!server::startSodium()) {
+        std::cerr << "vimba-server: libsodium does not start\n";
+        return 1;
+    }
+    server::SqlitePlayerStore playerStore(options.data / "vimba.db");
+    const std::vector<std::string> blocked = playerStore.blockedAddresses();
+    server::PlayerServices players{playerStore,
+                                   server::Accounts(playerStore, server::interactiveCost(), server::AccountLimits{}),
+                                   server::nameKey(options.admin),
+                                   {blocked.begin(), blocked.end()}};
 
     server::ServerSettings settings{fs::absolute(vimba), web, options.origins, options.gameClock, options.limits,
                                     server::unprivilegedUser(), knowsResume(vimba)};
@@ -122,7 +137,10 @@ int serve(const server::ServerOptions& options) {
     ServerContext ctx{settings, games, recordings, server::ConnectionCounter(options.limits.maxConnectionsPerAddress), {},
                       false};
     net::io_context& io = ctx.io;
+    ctx.players = &players;
     server::recoverGames(ctx);
+    while (server::verifyFinishedGames(playerStore, games, recordings, 1000) > 0) {
+    }
 
     const net::ip::tcp::endpoint endpoint(net::ip::make_address(options.address), options.port);
     const auto listener = std::make_shared<server::Listener>(ctx, files, endpoint);

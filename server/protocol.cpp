@@ -33,16 +33,21 @@ ClientMessage parseClientMessage(std::string_view text, std::size_t maxBytes) {
     if (message.is_discarded() || !message.is_object()) return Refused{"not a JSON object"};
     const std::string* type = stringField(message, "type");
     if (!type) return Refused{"no message type"};
-    if (*type == "play") return Play{};
+    if (*type == "play") {
+        const std::string* board = stringField(message, "board");
+        if (board && *board != "free" && *board != "daily") return Refused{"no such board"};
+        return Play{board ? *board : std::string()};
+    }
     if (*type == "keys") {
         const std::string* data = stringField(message, "data");
         if (!data) return Refused{"keys without data"};
         return Keys{*data};
     }
-    if (*type == "resume" || *type == "watch") {
+    if (*type == "resume" || *type == "watch" || *type == "continue") {
         const std::string* game = stringField(message, "game");
         if (!game || !isGameId(*game)) return Refused{"no such game"};
         if (*type == "watch") return Watch{*game};
+        if (*type == "continue") return Continue{*game};
         const std::string* token = stringField(message, "token");
         if (!token || !isToken(*token)) return Refused{"not the player of this game"};
         return Resume{*game, *token};

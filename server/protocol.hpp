@@ -3,8 +3,10 @@
 // messages, exactly as the game wrote them, and its events as JSON text.
 //
 // page to server:
-//   {"type":"play"}                              start a new game as its player
+//   {"type":"play"[,"board":"free"|"daily"]}     start a new game as its player; a board
+//                                                (a logged-in player's only) ranks it there
 //   {"type":"resume","game":ID,"token":TOKEN}    be the player of a game again
+//   {"type":"continue","game":ID}                the same for a logged-in player's own game
 //   {"type":"watch","game":ID}                   watch a live game
 //   {"type":"keys","data":TEXT}                  what the player typed, as a terminal sends it
 //   {"type":"spectators","allowed":BOOL}         the player lets others watch, or not
@@ -21,7 +23,12 @@
 
 namespace server::protocol {
 
-struct Play {};
+struct Play {
+    std::string board;  // empty: an unranked game
+};
+struct Continue {
+    std::string game;
+};
 struct Resume {
     std::string game;
     std::string token;
@@ -40,7 +47,7 @@ struct Refused {
     std::string message;
 };
 
-using ClientMessage = std::variant<Play, Resume, Watch, Keys, SetSpectators, Refused>;
+using ClientMessage = std::variant<Play, Resume, Watch, Keys, SetSpectators, Continue, Refused>;
 
 // A game id is 16 lowercase hex digits, a token 32; nothing else is looked up.
 bool isGameId(std::string_view text);

@@ -17,6 +17,7 @@
 namespace server {
 
 class LiveGame;
+struct PlayerServices;
 
 struct ServerSettings {
     std::filesystem::path vimba;         // the game program
@@ -37,6 +38,7 @@ struct ServerContext {
     ConnectionCounter connections;
     std::map<std::string, std::shared_ptr<LiveGame>> live;
     bool stopping = false;
+    PlayerServices* players = nullptr;  // accounts, boards, moderation
     boost::asio::io_context io{};
 };
 

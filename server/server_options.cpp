@@ -8,7 +8,8 @@ namespace server {
 
 const std::string_view kServerUsage =
     "usage: vimba-server [--listen ADDRESS:PORT] [--data DIR] [--vimba PROGRAM] [--web DIR] [--origin ORIGIN]...\n"
-    "                    [--max-games N] [--max-connections-per-address N] [--idle-minutes N | --idle-seconds N] [--game-clock T]\n"
+    "                    [--max-games N] [--max-connections-per-address N] [--idle-minutes N | --idle-seconds N]\n"
+    "                    [--game-clock T] [--admin NAME]\n"
     "                    | --help | --version";
 
 const std::string_view kServerHelp =
@@ -24,6 +25,7 @@ const std::string_view kServerHelp =
     "  --idle-minutes N        a game without a key for N minutes ends, resumable (default 30)\n"
     "  --idle-seconds N        the same in seconds (for tests)\n"
     "  --game-clock T          every new game starts as if the clock said T (HH:MM:SS[.cc]): a fixed seed\n"
+    "  --admin NAME            the account that may end games, hide players and block addresses\n"
     "\n"
     "SIGTERM or Ctrl-C end the server; its games stay resumable.\n";
 
@@ -79,6 +81,8 @@ ServerOptions parseServerOptions(std::span<const std::string_view> args) {
             o.gameClock = valueOf(args, i);
             if (!con::recording::parseClock(o.gameClock))
                 throw ServerOptionError("bad clock time: " + o.gameClock + " (HH:MM:SS or HH:MM:SS.cc)");
+        } else if (a == "--admin") {
+            o.admin = valueOf(args, i);
         } else if (a == "--max-games") {
             o.limits.maxGames = number(a, valueOf(args, i), 1, 100000);
         } else if (a == "--max-connections-per-address") {

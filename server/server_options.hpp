@@ -22,6 +22,7 @@ struct ServerOptions {
     std::filesystem::path web;    // empty: the page built beside the server
     std::vector<std::string> origins;
     std::string gameClock;  // every new game starts from this clock (for tests)
+    std::string admin;      // the administrator's account name; empty: none
     Limits limits;
 };
 

@@ -28,6 +28,39 @@ constexpr std::array kMigrations = {
     "  started INTEGER NOT NULL,"
     "  ended INTEGER NOT NULL DEFAULT 0)",
     "CREATE INDEX games_by_state ON games (state, started)",
+    // Players (sqlite_player_store): accounts, sessions, games' owners and
+    // boards, the replay verdicts, blocked addresses.
+    "CREATE TABLE accounts ("
+    "  id INTEGER PRIMARY KEY,"
+    "  name TEXT NOT NULL,"
+    "  name_key TEXT NOT NULL UNIQUE,"
+    "  password_hash TEXT NOT NULL,"
+    "  hidden INTEGER NOT NULL DEFAULT 0,"
+    "  created INTEGER NOT NULL);"
+    "CREATE TABLE sessions ("
+    "  token_hash TEXT PRIMARY KEY,"
+    "  account INTEGER NOT NULL REFERENCES accounts (id),"
+    "  expires INTEGER NOT NULL);"
+    "CREATE TABLE game_owners ("
+    "  game TEXT PRIMARY KEY REFERENCES games (id),"
+    "  account INTEGER NOT NULL REFERENCES accounts (id),"
+    "  board TEXT NOT NULL,"
+    "  day INTEGER NOT NULL DEFAULT 0);"
+    "CREATE INDEX game_owners_by_account ON game_owners (account, board, day);"
+    "CREATE TABLE verdicts ("
+    "  game TEXT PRIMARY KEY REFERENCES games (id),"
+    "  flagged INTEGER NOT NULL,"
+    "  reason TEXT NOT NULL,"
+    "  outcome TEXT NOT NULL,"
+    "  race TEXT NOT NULL,"
+    "  profession TEXT NOT NULL,"
+    "  level INTEGER NOT NULL,"
+    "  points INTEGER NOT NULL,"
+    "  turn INTEGER NOT NULL,"
+    "  keys INTEGER NOT NULL);"
+    "CREATE INDEX verdicts_by_rank ON verdicts (flagged, outcome, points);"
+    "CREATE TABLE blocked_addresses (address TEXT PRIMARY KEY)",
+    "ALTER TABLE accounts ADD COLUMN spectators INTEGER NOT NULL DEFAULT 1",
 };
 
 constexpr const char* kColumns =

@@ -18,6 +18,7 @@ struct PageFile {
 constexpr std::array kPageFiles = {
     PageFile{"/", "index.html", "text/html; charset=utf-8"},
     PageFile{"/page.js", "page.js", "text/javascript; charset=utf-8"},
+    PageFile{"/players.js", "players.js", "text/javascript; charset=utf-8"},
     PageFile{"/page.css", "page.css", "text/css; charset=utf-8"},
     PageFile{"/xterm/xterm.js", "xterm/xterm.js", "text/javascript; charset=utf-8"},
     PageFile{"/xterm/xterm.css", "xterm/xterm.css", "text/css; charset=utf-8"},

@@ -1,6 +1,10 @@
 #include "web_socket_session.hpp"
 
+#include <ctime>
+
 #include "game_hall.hpp"
+#include "player_games.hpp"
+#include "player_routes.hpp"
 #include "protocol.hpp"
 
 namespace server {
@@ -15,6 +19,7 @@ WebSocketSession::WebSocketSession(boost::asio::ip::tcp::socket socket, ServerCo
 WebSocketSession::~WebSocketSession() = default;
 
 void WebSocketSession::run(Request upgrade) {
+    account_ = requestAccount(ctx_, upgrade);
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.read_message_max(ctx_.settings.limits.maxMessageBytes);
     ws_.auto_fragment(false);
@@ -62,11 +67,21 @@ void WebSocketSession::onMessage(std::string_view text) {
         return;
     }
     if (!game_.expired()) return event(protocol::error("this page already shows a game"), false);
-    if (std::holds_alternative<protocol::Play>(message)) {
-        auto opened = openNewGame(ctx_);
+    if (const auto* play = std::get_if<protocol::Play>(&message)) {
+        // An account's games are ranked, on the free board unless it names one.
+        if (!account_ && !play->board.empty()) return event(protocol::error("log in to play a ranked game"), false);
+        auto opened = account_ ? openAccountGame(ctx_, *account_, play->board.empty() ? kFreeBoard : play->board,
+                                                 static_cast<std::int64_t>(std::time(nullptr)))
+                               : openNewGame(ctx_);
         if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
         const NewGame& created = std::get<NewGame>(opened);
         return join(created.game, true, created.token);
+    }
+    if (const auto* own = std::get_if<protocol::Continue>(&message)) {
+        if (!account_) return event(protocol::error("log in to continue your games"), false);
+        auto opened = openAccountOwnGame(ctx_, *account_, own->game);
+        if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
+        return join(std::get<std::shared_ptr<LiveGame>>(opened), true, {});
     }
     if (const auto* resume = std::get_if<protocol::Resume>(&message)) {
         auto opened = openOwnGame(ctx_, resume->game, resume->token);

@@ -10,6 +10,7 @@
 #include "connection_slot.hpp"
 #include "http_routes.hpp"
 #include "live_game.hpp"
+#include "player_store.hpp"
 #include "send_queue.hpp"
 #include "server_context.hpp"
 #include "viewer.hpp"
@@ -44,6 +45,7 @@ private:
     bool closed_ = false;
     std::weak_ptr<LiveGame> game_;
     bool player_ = false;
+    std::optional<Account> account_;  // from the session cookie of the upgrade
 };
 
 }  // namespace server

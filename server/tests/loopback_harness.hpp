@@ -1,8 +1,6 @@
-// The real server on a loopback port with a data folder of its own, and
-// WebSocket clients that read it as a page does.
+// WebSocket clients that read the real server (server_process.hpp) as a
+// page does, and the picture they draw.
 #pragma once
-
-#include <sys/types.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -17,32 +15,11 @@
 #include <vector>
 
 #include "server/terminal_model.hpp"
+#include "server_process.hpp"
 
 namespace loopback {
 
-class Server {
-public:
-    // A server on `data` (by default a fresh folder of the test's own,
-    // removed at the end), with `arguments` after its usual ones.
-    explicit Server(std::optional<std::filesystem::path> data = std::nullopt,
-                    const std::vector<std::string>& arguments = {});
-    ~Server();
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
-    void stop(int signal);
-    unsigned short port() const { return port_; }
-    pid_t pid() const { return pid_; }
-    const std::filesystem::path& data() const { return data_; }
-    // The game processes it has started and not yet reaped.
-    std::vector<pid_t> games() const;
-
-private:
-    std::filesystem::path data_;
-    bool owned_;
-    pid_t pid_ = -1;
-    int log_ = -1;
-    unsigned short port_ = 0;
-};
+using server_test::Server;
 
 struct Message {
     bool binary = false;

@@ -199,7 +199,7 @@
     page.game = event.game;
     page.role = event.role;
     if (event.role === 'player') {
-      localStorage.setItem(tokenKey(event.game), event.token);
+      if (event.token) localStorage.setItem(tokenKey(event.game), event.token);
       if (location.hash !== '#/game/' + event.game) history.replaceState(null, '', '#/game/' + event.game);
       typed = term.onData((data) => {
         if (socket && socket.readyState === WebSocket.OPEN) socket.send(JSON.stringify({ type: 'keys', data }));
@@ -228,9 +228,12 @@
     if (socket) socket.send(JSON.stringify({ type: 'spectators', allowed: e.target.checked }));
   });
 
+  // A game this browser played has its token; a logged-in player's own
+  // game continues from any browser; any other is watched.
   function openGame(id) {
     const token = localStorage.getItem(tokenKey(id));
     if (token) connect(() => ({ type: 'resume', game: id, token }));
+    else if (window.vimbaPlayers && window.vimbaPlayers.owns(id)) connect(() => ({ type: 'continue', game: id }));
     else connect(() => ({ type: 'watch', game: id }));
   }
 
@@ -301,6 +304,8 @@
     return td;
   }
   function date(seconds) { return new Date(seconds * 1000).toLocaleString(); }
+  // For players.js, which fills its tables the same way.
+  Object.assign(page, { cell, linkCell });
   function fill(id, games, row) {
     const body = $(id).querySelector('tbody');
     body.replaceChildren(...games.map((g) => {
@@ -334,20 +339,21 @@
     page.game = null;
     page.role = null;
     const [, view, id] = location.hash.split('/');
-    const inGame = view === 'play' || view === 'game' || view === 'watch' || view === 'replay';
-    $('lobby').hidden = inGame;
+    const inGame = view === 'play' || view === 'daily' || view === 'game' || view === 'watch' || view === 'replay';
+    $('lobby').hidden = inGame || ['login', 'hall', 'mine'].includes(view);
     $('game').hidden = !inGame;
     $('replay-bar').hidden = view !== 'replay';
     $('spectators-control').hidden = true;
     $('watch-link').hidden = true;
     if (!inGame) {
-      refreshLobby();
+      if (!$('lobby').hidden) refreshLobby();
       lobbyTimer = setInterval(refreshLobby, 3000);
       return;
     }
     term.reset();
     scale();
     if (view === 'play') connect(() => ({ type: 'play' }));
+    else if (view === 'daily') connect(() => ({ type: 'play', board: 'daily' }));
     else if (view === 'game') openGame(id);
     else if (view === 'watch') connect(() => ({ type: 'watch', game: id }));
     else openReplay(id);

@@ -1,0 +1,181 @@
+// Accounts through the players' routes, in memory: registration, login and
+// logout with their cookies; wrong passwords, names that collide by case,
+// the rate limits; no password in clear text anywhere in the data folder or
+// the logs; the administrator's rights.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "players_fixture.hpp"
+#include "server/sqlite_statement.hpp"
+
+namespace {
+
+using namespace players_test;
+using http::status;
+using http::verb;
+
+std::string credentials(const std::string& name, const std::string& password) {
+    return nlohmann::json{{"name", name}, {"password", password}}.dump();
+}
+
+std::string fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(Accounts, RegisterLoginLogoutWithTheirCookies) {
+    PlayersFixture f;
+    const auto made = f.send(verb::post, "/api/register", credentials("Alice", "correct horse"));
+    ASSERT_EQ(made.result(), status::created) << made.body();
+    const std::string set(made[http::field::set_cookie]);
+    EXPECT_NE(set.find("; HttpOnly"), std::string::npos) << set;
+    EXPECT_NE(set.find("; SameSite=Strict"), std::string::npos) << set;
+    EXPECT_NE(set.find("; Path=/"), std::string::npos) << set;
+    EXPECT_EQ(set.find("Secure"), std::string::npos) << "plain HTTP: " << set;
+    const std::string cookie = cookieOf(made);
+    EXPECT_EQ(f.send(verb::get, "/api/me", "", cookie).body(), R"({"administrator":false,"name":"Alice","spectators":true})");
+
+    EXPECT_EQ(f.send(verb::post, "/api/logout", "", cookie).result(), status::ok);
+    EXPECT_EQ(f.send(verb::get, "/api/me", "", cookie).result(), status::unauthorized) << "the session is over";
+
+    const auto again = f.send(verb::post, "/api/login", credentials("alice", "correct horse"));
+    ASSERT_EQ(again.result(), status::ok) << again.body();
+    EXPECT_NE(cookieOf(again), cookie) << "a new session, a new token";
+    EXPECT_EQ(f.send(verb::get, "/api/me", "", cookieOf(again)).result(), status::ok);
+    EXPECT_EQ(f.send(verb::get, "/api/me", "", "vimba_session=" + std::string(64, 'a')).result(), status::unauthorized);
+}
+
+TEST(Accounts, BehindTlsTheCookieIsSecure) {
+    PlayersFixture f;
+    server::Request r{verb::post, "/api/register", 11};
+    r.set(http::field::host, "example.org");
+    r.set("X-Forwarded-Proto", "https");
+    r.body() = credentials("Alice", "correct horse");
+    r.prepare_payload();
+    const auto answer = server::respondForPlayers(*f.ctx, r, "127.0.0.1");
+    ASSERT_TRUE(answer);
+    EXPECT_NE(std::string((*answer)[http::field::set_cookie]).find("; Secure"), std::string::npos);
+}
+
+TEST(Accounts, WrongPasswordsBadNamesAndCaseCollisionsAreRefused) {
+    PlayersFixture f;
+    ASSERT_EQ(f.send(verb::post, "/api/register", credentials("Alice", "correct horse")).result(), status::created);
+    struct Case {
+        const char* path;
+        std::string body;
+        status expected;
+    };
+    for (const Case& c : {Case{"/api/register", credentials("ALICE", "another one"), status::conflict},
+                          Case{"/api/register", credentials("alice", "another one"), status::conflict},
+                          Case{"/api/register", credentials("Al", "another one"), status::bad_request},
+                          Case{"/api/register", credentials("Bob'--", "another one"), status::bad_request},
+                          Case{"/api/register", credentials("Bob", "short"), status::bad_request},
+                          Case{"/api/register", "not json", status::bad_request},
+                          Case{"/api/login", credentials("Alice", "correct horsE"), status::unauthorized},
+                          Case{"/api/login", credentials("Nobody", "correct horse"), status::unauthorized},
+                          Case{"/api/login", R"({"name":"Alice","password":7})", status::unauthorized}}) {
+        const auto answer = f.send(verb::post, c.path, c.body);
+        EXPECT_EQ(answer.result(), c.expected) << c.path << " " << c.body << ": " << answer.body();
+        EXPECT_TRUE(answer[http::field::set_cookie].empty()) << c.body;
+    }
+    EXPECT_EQ(f.send(verb::get, "/api/register").result(), status::method_not_allowed);
+}
+
+TEST(Accounts, AttemptsAreLimitedPerNameAndPerAddress) {
+    server::AccountLimits limits;
+    limits.attemptsPerName = 3;
+    limits.attemptsPerAddress = 5;
+    PlayersFixture f(limits);
+    ASSERT_EQ(f.send(verb::post, "/api/register", credentials("Alice", "correct horse"), "", "10.0.0.1").result(),
+              status::created);
+    // Three wrong guesses from three addresses use up the name's share:
+    // the right password is refused too until the window has passed.
+    for (const char* address : {"10.0.0.2", "10.0.0.3", "10.0.0.4"})
+        EXPECT_EQ(f.send(verb::post, "/api/login", credentials("Alice", "guess guess"), "", address).result(),
+                  status::unauthorized);
+    const auto limited = f.send(verb::post, "/api/login", credentials("alice", "correct horse"), "", "10.0.0.5");
+    EXPECT_EQ(limited.result(), status::too_many_requests);
+    EXPECT_FALSE(limited[http::field::retry_after].empty());
+    // One address: four more attempts after its registration, then refused, whatever the name.
+    for (const char* name : {"Bob", "Carol", "Dave", "Erin"})
+        EXPECT_NE(f.send(verb::post, "/api/login", credentials(name, "guess guess"), "", "10.0.0.1").result(),
+                  status::too_many_requests) << name;
+    EXPECT_EQ(f.send(verb::post, "/api/register", credentials("Frank", "correct horse"), "", "10.0.0.1").result(),
+              status::too_many_requests);
+    EXPECT_EQ(f.send(verb::post, "/api/register", credentials("Frank", "correct horse"), "", "10.0.0.6").result(),
+              status::created);
+}
+
+TEST(Accounts, NoPasswordInClearTextInTheDataFolderOrTheLogs) {
+    PlayersFixture f;
+    const std::string password = "Salasana-7e1f-kirjain";
+    std::ostringstream logs;
+    auto* err = std::cerr.rdbuf(logs.rdbuf());
+    auto* log = std::clog.rdbuf(logs.rdbuf());
+    const auto made = f.send(verb::post, "/api/register", credentials("Alice", password));
+    f.send(verb::post, "/api/login", credentials("Alice", password));
+    f.send(verb::post, "/api/login", credentials("Alice", password + "x"));
+    std::cerr.rdbuf(err);
+    std::clog.rdbuf(log);
+    ASSERT_EQ(made.result(), status::created);
+    const std::string token = cookieOf(made).substr(std::string("vimba_session=").size());
+
+    const auto stored = f.store->accountByKey("alice");
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->passwordHash.starts_with("$argon2id$v=19$")) << stored->passwordHash;
+    EXPECT_TRUE(server::passwordMatches(password, stored->passwordHash));
+    for (const auto& entry : fs::recursive_directory_iterator(f.data)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string bytes = fileBytes(entry.path());
+        EXPECT_EQ(bytes.find(password), std::string::npos) << entry.path();
+        EXPECT_EQ(bytes.find(token), std::string::npos) << "the session token, in " << entry.path();
+    }
+    EXPECT_EQ(logs.str().find(password), std::string::npos);
+    EXPECT_EQ(made.body().find(password), std::string::npos);
+}
+
+TEST(Accounts, OnlyTheNamedAdministratorModerates) {
+    PlayersFixture f({}, "boss");
+    const std::string boss = cookieOf(f.send(verb::post, "/api/register", credentials("Boss", "correct horse")));
+    const std::string alice = cookieOf(f.send(verb::post, "/api/register", credentials("Alice", "correct horse")));
+    EXPECT_EQ(f.send(verb::get, "/api/me", "", boss).body(), R"({"administrator":true,"name":"Boss","spectators":true})");
+    const std::string hide = R"({"name":"alice","hidden":true})";
+    EXPECT_EQ(f.send(verb::post, "/api/admin/hide", hide, alice).result(), status::forbidden);
+    EXPECT_EQ(f.send(verb::post, "/api/admin/hide", hide).result(), status::forbidden);
+    EXPECT_FALSE(f.store->accountByKey("alice")->hidden);
+    EXPECT_EQ(f.send(verb::post, "/api/admin/hide", hide, boss).result(), status::ok);
+    EXPECT_TRUE(f.store->accountByKey("alice")->hidden);
+
+    EXPECT_EQ(f.send(verb::post, "/api/admin/block", R"({"address":"10.1.2.3","blocked":true})", boss).result(),
+              status::ok);
+    EXPECT_EQ(f.send(verb::post, "/api/admin/block", R"({"address":"10.1.2.3; rm","blocked":true})", boss).result(),
+              status::bad_request);
+    EXPECT_EQ(f.players->blocked, std::set<std::string>{"10.1.2.3"});
+    EXPECT_EQ(f.store->blockedAddresses(), std::vector<std::string>{"10.1.2.3"});
+    EXPECT_EQ(f.send(verb::post, "/api/admin/end", R"({"game":"0123456789abcdef"})", boss).result(),
+              status::not_found);
+
+    // Without a setting there is no administrator at all.
+    PlayersFixture none({}, "", "-none");
+    const std::string first = cookieOf(none.send(verb::post, "/api/register", credentials("Admin", "correct horse")));
+    EXPECT_EQ(none.send(verb::post, "/api/admin/hide", R"({"name":"admin","hidden":true})", first).result(),
+              status::forbidden);
+}
+
+TEST(Accounts, APostFromAnotherOriginIsRefused) {
+    PlayersFixture f;
+    server::Request r{verb::post, "/api/register", 11};
+    r.set(http::field::host, "127.0.0.1:8080");
+    r.set(http::field::origin, "http://evil.example");
+    r.body() = credentials("Alice", "correct horse");
+    r.prepare_payload();
+    EXPECT_EQ(server::respondForPlayers(*f.ctx, r, "127.0.0.1")->result(), status::forbidden);
+    EXPECT_FALSE(f.store->accountByKey("alice"));
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// vimba-client in tmux against a running server: it lists the live games,
+// watches one that a browser's connection plays and shows the same cells,
+// plays a game of its own, and gives the terminal back on Esc, on SIGHUP and
+// when the server goes away.
+#include <gtest/gtest.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <thread>
+
+#include "server/client/remote_screen.hpp"
+#include "server/terminal_model.hpp"
+#include "server_process.hpp"
+#include "tests/terminal/harness.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace net = boost::asio;
+namespace beast = boost::beast;
+using namespace std::chrono_literals;
+using namespace terminal_test;
+using nlohmann::json;
+
+using server_test::Server;
+
+std::string urlOf(const Server& server) { return "http://127.0.0.1:" + std::to_string(server.port()); }
+
+// A browser's connection playing a game: what it is sent goes into a
+// terminal model, as into the page's terminal.
+class BrowserPlayer {
+public:
+    explicit BrowserPlayer(const Server& server) : ws_(io_), model_(25, 80) {
+        net::connect(ws_.next_layer(), net::ip::tcp::resolver(io_).resolve("127.0.0.1", std::to_string(server.port())));
+        ws_.handshake("127.0.0.1:" + std::to_string(server.port()), "/ws");
+        send({{"type", "play"}});
+        read();
+        while (game_.empty() && io_.run_one_for(5s) > 0) {
+        }
+    }
+    void send(const json& message) { ws_.write(net::buffer(message.dump())); }
+    void type(const std::string& keys) {
+        for (const char c : keys) {
+            send({{"type", "keys"}, {"data", std::string(1, c)}});
+            settle(150ms);
+        }
+    }
+    void settle(std::chrono::milliseconds time) {
+        io_.restart();
+        io_.run_for(time);
+    }
+    const std::string& game() const { return game_; }
+    const server::TerminalModel& model() const { return model_; }
+
+private:
+    void read() {
+        ws_.async_read(buffer_, [this](const beast::error_code& ec, std::size_t) {
+            if (ec) return;
+            const auto data = buffer_.cdata();
+            const std::string_view bytes(static_cast<const char*>(data.data()), data.size());
+            if (ws_.got_binary()) {
+                model_.feed(bytes);
+            } else if (const json event = json::parse(bytes, nullptr, false); event.value("type", "") == "joined") {
+                game_ = event.value("game", "");
+            }
+            buffer_.consume(buffer_.size());
+            read();
+        });
+    }
+
+    net::io_context io_;
+    beast::websocket::stream<net::ip::tcp::socket> ws_;
+    beast::flat_buffer buffer_;
+    server::TerminalModel model_;
+    std::string game_;
+};
+
+con::Screen screenOf(const server::TerminalModel& model) {
+    con::Screen screen;
+    client::copyPicture(model, screen);
+    return screen;
+}
+
+// Rows 1 to 24, all a window of 24 rows shows; the terminal's default
+// colours are the PC's grey on black.
+bool showsModel(const TmuxPane& pane, const server::TerminalModel& model, std::string& why) {
+    const con::Screen screen = screenOf(model);
+    const PaneGrid grid = pane.capture();
+    for (int row = 1; row <= 24; ++row)
+        for (int col = 1; col <= 80; ++col) {
+            const auto r = static_cast<std::size_t>(row - 1), c = static_cast<std::size_t>(col - 1);
+            // capture-pane leaves out erased cells at the end of a line.
+            PaneCell got = r < grid.size() && c < grid[r].size() ? grid[r][c] : PaneCell{};
+            if (got.fg < 0) got.fg = 7;
+            if (got.bg < 0) got.bg = 0;
+            if (!looksSame(got, expectedCell(screen, row, col))) {
+                why = "at " + std::to_string(row) + "," + std::to_string(col) + ": '" + got.glyph + "' " +
+                      std::to_string(got.fg) + "/" + std::to_string(got.bg);
+                return false;
+            }
+        }
+    return true;
+}
+
+const std::string kClient = VIMBA_CLIENT_PROGRAM;
+
+TEST(TerminalClient, ListsAndWatchesABrowsersGameCellForCell) {
+    Scratch s;
+    Server server(s.dir / "data");
+    BrowserPlayer player(server);
+    ASSERT_FALSE(player.game().empty());
+    player.type("1Leo\r21");
+
+    TmuxPane pane(80, 24, recordingScript(s, kClient + " " + urlOf(server)));
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("a)  ") != std::string::npos; })) << pane.text();
+    EXPECT_NE(pane.text().find("watching 0"), std::string::npos) << pane.text();
+    pane.sendKeys({"a"});
+    std::string why;
+    EXPECT_TRUE(TmuxPane::waitFor([&] { return showsModel(pane, player.model(), why); })) << why << "\n" << pane.text();
+    // The stream goes on: the player's next moves show as they show in the page.
+    player.type("66");
+    EXPECT_TRUE(TmuxPane::waitFor([&] { return showsModel(pane, player.model(), why); })) << why << "\n" << pane.text();
+    // Too small a window: the notice; large enough again: the same picture.
+    pane.resize(70, 20);
+    EXPECT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("80") != std::string::npos &&
+                                              pane.text().find("Leo") == std::string::npos; })) << pane.text();
+    pane.resize(80, 24);
+    EXPECT_TRUE(TmuxPane::waitFor([&] { return showsModel(pane, player.model(), why); })) << why << "\n" << pane.text();
+    pane.sendKeys({"Escape"});
+    EXPECT_EQ(exitStatus(s), 0);
+    EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
+    EXPECT_TRUE(pane.cursor().shown);
+}
+
+TEST(TerminalClient, PlaysAndGivesTheTerminalBackOnEveryWayOut) {
+    enum class Way { esc, hangup, serverGone };
+    for (const Way way : {Way::esc, Way::hangup, Way::serverGone}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        Scratch s;
+        Server server(s.dir / "data");
+        TmuxPane pane(80, 24, recordingScript(s, kClient + " --play " + urlOf(server)));
+        ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("1=") != std::string::npos; })) << pane.text();
+        pane.sendKeys({"1"});
+        ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("NIMI:") != std::string::npos; })) << pane.text();
+        pane.sendKeys({"L", "e", "o", "Enter", "2"});
+        std::this_thread::sleep_for(200ms);
+        pane.sendKeys({"1"});
+        ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("Taistelija") != std::string::npos; }))
+            << pane.text();
+        switch (way) {
+            case Way::esc:
+                pane.sendKeys({"Escape"});
+                EXPECT_EQ(exitStatus(s), 0);
+                break;
+            case Way::hangup:
+                kill(programPid(s), SIGHUP);
+                EXPECT_EQ(exitStatus(s), 128 + SIGHUP);
+                break;
+            case Way::serverGone:
+                server.stop(SIGKILL);
+                EXPECT_EQ(exitStatus(s), 1);
+                EXPECT_NE(slurp(s.dir / "stderr").find("the server closed the connection"), std::string::npos)
+                    << slurp(s.dir / "stderr");
+                break;
+        }
+        EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
+        EXPECT_TRUE(pane.cursor().shown);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The hall of fame from recordings of known outcomes: each game ranked by
+// what the server's replay of its recording shows; a recording edited to
+// claim another end, cut short or run on is flagged and not ranked; hidden
+// players and anonymous games are left out; boards, races and professions
+// apart; a daily game's recording kept back until its day is over.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "players_fixture.hpp"
+#include "server/daily_game.hpp"
+#include "server/game_figures.hpp"
+#include "server/hall_of_fame.hpp"
+
+namespace {
+
+using namespace players_test;
+using server::GameRecord;
+using server::GameState;
+
+std::string golden(const std::string& name) {
+    std::ifstream in(std::string(GOLDEN_DIR) + "/" + name + ".rec");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The record the server writes when a game ends: its replay's figures.
+GameRecord finished(const std::string& id, const std::string& recording) {
+    std::istringstream in(recording);
+    const auto figures = server::figuresOfRecording(in);
+    EXPECT_TRUE(figures && figures->finished) << id;
+    GameRecord g;
+    g.id = id;
+    g.tokenHash = "x";
+    g.state = GameState::finished;
+    g.outcome = figures->outcome;
+    g.points = figures->points;
+    g.keys = figures->keys;
+    g.started = 1000;
+    g.ended = 2000;
+    return g;
+}
+
+struct Hall : PlayersFixture {
+    std::int64_t alice = store->createAccount("Alice", "alice", "h", 0)->id;
+    std::int64_t bob = store->createAccount("Bob", "bob", "h", 0)->id;
+
+    void add(const GameRecord& g, const std::string& recording, std::int64_t account,
+             const std::string& board = server::kFreeBoard, std::int64_t day = 0) {
+        games->create(g);
+        std::ofstream(recordings->fileFor(g.id), std::ios::binary) << recording;
+        if (account) store->setOwner(g.id, {account, board, day});
+    }
+    nlohmann::json hall(const std::string& query = "") {
+        return nlohmann::json::parse(send(http::verb::get, "/api/hall" + query).body());
+    }
+    static std::vector<std::string> ids(const nlohmann::json& board) {
+        std::vector<std::string> out;
+        for (const auto& e : board["entries"]) out.push_back(e["game"]);
+        return out;
+    }
+};
+
+TEST(HallOfFame, TheReplayChecksWhatAGameClaims) {
+    const std::string victory = golden("victory");
+    const GameRecord recorded = finished("v", victory);
+    EXPECT_FALSE(server::verifyRecording(recorded, victory).flagged) << server::verifyRecording(recorded, victory).reason;
+    EXPECT_EQ(server::verifyRecording(recorded, victory).outcome, "victory");
+
+    GameRecord claimsVictory = finished("q", golden("litsi"));
+    claimsVictory.outcome = "victory";
+    const std::string lastKey = victory.substr(victory.rfind('\n', victory.size() - 2) + 1);
+    struct Case {
+        const char* what;
+        GameRecord record;
+        std::string recording;
+    };
+    for (const Case& c : {Case{"another outcome claimed", claimsVictory, golden("litsi")},
+                          Case{"cut before its end", recorded, victory.substr(0, victory.size() - lastKey.size())},
+                          Case{"keys after its end", recorded, victory + "6\n6\n"},
+                          Case{"no recording at all", recorded, "victory\n"},
+                          Case{"keys edited", recorded, [&] {
+                               std::string edited = victory;
+                               edited.replace(edited.find("\nEnter\n") + 7, 2, "Esc\n");
+                               return edited;
+                           }()}}) {
+        const server::Verdict v = server::verifyRecording(c.record, c.recording);
+        EXPECT_TRUE(v.flagged) << c.what;
+        EXPECT_FALSE(v.reason.empty()) << c.what;
+    }
+}
+
+TEST(HallOfFame, RankedByTheReplayTheEditedOneFlagged) {
+    Hall h;
+    h.add(finished("000000000000000a", golden("victory")), golden("victory"), h.alice);
+    h.add(finished("000000000000000b", golden("level-up")), golden("level-up"), h.bob);
+    h.add(finished("000000000000000c", golden("litsi")), golden("litsi"), h.alice);
+    // A recording edited by hand after the game: it now runs on to another end.
+    GameRecord edited = finished("000000000000000d", golden("litsi"));
+    h.add(edited, golden("victory"), h.bob);
+    // Its record edited too, to claim a winning game with many points.
+    GameRecord boasted = finished("000000000000000e", golden("litsi"));
+    boasted.outcome = "victory";
+    boasted.points = 99999;
+    h.add(boasted, golden("litsi"), h.bob);
+    h.add(finished("000000000000000f", golden("victory")), golden("victory"), 0);  // anonymous
+
+    const nlohmann::json board = h.hall();
+    ASSERT_EQ(board["entries"].size(), 3u) << board.dump();
+    EXPECT_EQ(board["entries"][0]["game"], "000000000000000a");
+    EXPECT_EQ(board["entries"][0]["outcome"], "victory");
+    EXPECT_EQ(board["entries"][0]["player"], "Alice");
+    EXPECT_EQ(board["entries"][0]["seeded"], true);
+    EXPECT_EQ(board["entries"][0]["place"], 1);
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(board["entries"][i]["outcome"], "quit");
+        EXPECT_GE(board["entries"][i - 1]["points"].get<int>(), board["entries"][i]["points"].get<int>());
+    }
+    for (const char* id : {"000000000000000d", "000000000000000e"}) {
+        const auto v = h.store->verdict(id);
+        ASSERT_TRUE(v) << id;
+        EXPECT_TRUE(v->flagged) << id;
+    }
+    EXPECT_FALSE(h.store->verdict("000000000000000b")->flagged);
+
+    // Per race and profession, from the replay's figures.
+    const std::string race = board["entries"][0]["race"];
+    const nlohmann::json ofRace = h.hall("?race=" + race);
+    EXPECT_FALSE(ofRace["entries"].empty());
+    for (const auto& e : ofRace["entries"]) EXPECT_EQ(e["race"], race);
+    EXPECT_TRUE(h.hall("?race=Nobody")["entries"].empty());
+    const std::string profession = board["entries"][1]["profession"];
+    EXPECT_FALSE(h.hall("?profession=" + profession)["entries"].empty());
+
+    h.store->setHidden(h.alice, true);
+    EXPECT_EQ(Hall::ids(h.hall()), std::vector<std::string>{"000000000000000b"});
+}
+
+TEST(HallOfFame, TheDailyBoardAndItsRecordingsKeptBackForTheDay) {
+    Hall h;
+    const std::int64_t today = server::dayNumber(std::time(nullptr));
+    h.add(finished("00000000000000a1", golden("victory")), golden("victory"), h.alice, server::kDailyBoard, today);
+    h.add(finished("00000000000000a2", golden("litsi")), golden("litsi"), h.bob, server::kDailyBoard, today - 1);
+    h.add(finished("00000000000000a3", golden("level-up")), golden("level-up"), h.bob);
+
+    EXPECT_EQ(Hall::ids(h.hall("?board=daily")), (std::vector<std::string>{"00000000000000a1", "00000000000000a2"}));
+    EXPECT_EQ(Hall::ids(h.hall("?board=daily&day=" + server::dayText(today - 1))),
+              std::vector<std::string>{"00000000000000a2"});
+    EXPECT_EQ(h.hall("?board=daily")["entries"][0]["seeded"], false);
+    EXPECT_EQ(Hall::ids(h.hall("?board=free")), std::vector<std::string>{"00000000000000a3"});
+    EXPECT_EQ(h.send(http::verb::get, "/api/hall?board=nosuch").result(), http::status::bad_request);
+    EXPECT_EQ(h.send(http::verb::get, "/api/hall?board=daily&day=2026-13-01").result(), http::status::bad_request);
+
+    // Today's daily recording: hidden from others, not from its player.
+    EXPECT_EQ(h.send(http::verb::get, "/api/games/00000000000000a1/recording").result(), http::status::forbidden);
+    EXPECT_EQ(h.send(http::verb::get, "/api/games/00000000000000a1/frames").result(), http::status::forbidden);
+    EXPECT_EQ(h.send(http::verb::get, "/api/games/00000000000000a2/recording").body(), kPassedOn);
+    EXPECT_EQ(h.send(http::verb::get, "/api/games/00000000000000a3/recording").body(), kPassedOn);
+    const std::string own = "vimba_session=" + std::string(64, 'c');
+    h.store->createSession(server::sessionTokenHash(std::string(64, 'c')), h.alice, std::time(nullptr) + 60);
+    EXPECT_EQ(h.send(http::verb::get, "/api/games/00000000000000a1/recording", "", own).body(), kPassedOn);
+}
+
+}  // namespace

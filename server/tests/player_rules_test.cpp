@@ -1,0 +1,91 @@
+// The pure rules of the players' side: which names are taken as given and
+// which collide, how many attempts pass the limiter, and the daily clock.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "server/attempt_limiter.hpp"
+#include "server/daily_game.hpp"
+#include "server/player_names.hpp"
+
+namespace {
+
+using namespace server;
+
+TEST(PlayerNames, LengthLettersAndEnds) {
+    struct Case {
+        const char* name;
+        bool ok;
+    };
+    for (const Case c : {Case{"Leo", true}, Case{"a_b-9", true}, Case{"ABCDEFGHIJKLMNOPQRST", true},
+                         Case{"Lo", false}, Case{"ABCDEFGHIJKLMNOPQRSTU", false}, Case{"", false},
+                         Case{"Lé0", false}, Case{"a b", false}, Case{"-leo", false}, Case{"leo_", false},
+                         Case{"le'o", false}, Case{"le\no", false}})
+        EXPECT_EQ(!nameProblem(c.name), c.ok) << c.name;
+    EXPECT_TRUE(passwordProblem("short"));
+    EXPECT_FALSE(passwordProblem("long enough"));
+    EXPECT_TRUE(passwordProblem(std::string(kLongestPassword + 1, 'x')));
+}
+
+TEST(PlayerNames, NamesThatDifferByCaseShareAKey) {
+    EXPECT_EQ(nameKey("Alice"), nameKey("aLICE"));
+    EXPECT_EQ(nameKey("Alice_9"), "alice_9");
+    EXPECT_NE(nameKey("Alice"), nameKey("Alica"));
+}
+
+TEST(AttemptLimiter, EachKeyHasItsShareOfAWindow) {
+    AttemptLimiter limiter(3, 60);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(limiter.admit("a", 100 + i));
+    EXPECT_FALSE(limiter.admit("a", 103));
+    EXPECT_TRUE(limiter.admit("b", 103));
+    // A refused attempt is not counted: the window opens a minute after the first.
+    EXPECT_FALSE(limiter.admit("a", 159.9));
+    EXPECT_TRUE(limiter.admit("a", 160.5));
+    EXPECT_FALSE(limiter.admit("a", 160.6));
+}
+
+TEST(AttemptLimiter, ForgetsKeysWhoseWindowsHavePassed) {
+    AttemptLimiter limiter(1, 10);
+    for (int i = 0; i < 1000; ++i) limiter.admit("address-" + std::to_string(i), 5);
+    EXPECT_EQ(limiter.keys(), 1000u);
+    limiter.admit("late", 100);
+    EXPECT_EQ(limiter.keys(), 1u);
+}
+
+TEST(DailyGame, DaysAndTheirDates) {
+    EXPECT_EQ(dayText(0), "1970-01-01");
+    EXPECT_EQ(dayNumber(86399), 0);
+    EXPECT_EQ(dayNumber(86400), 1);
+    EXPECT_EQ(dayNumber(-1), -1);
+    EXPECT_EQ(dayText(dayNumber(1798156800)), "2026-12-25");
+}
+
+TEST(DailyGame, TheClockIsTheDocumentedFunctionOfTheDay) {
+    // Day 20447 is 2026-12-25; the formula of daily_game.hpp, step by step.
+    std::uint32_t h = static_cast<std::uint32_t>(20447ULL * 2654435761ULL);
+    h ^= h >> 15;
+    h *= 2246822519U;
+    h ^= h >> 13;
+    const std::uint32_t t = h % 8640000U;
+    const con::TimeOfDay c = dailyClock(20447);
+    EXPECT_EQ(((c.hour * 60 + c.minute) * 60 + c.second) * 100 + c.hundredth, static_cast<int>(t));
+    EXPECT_LT(c.hour, 24);
+}
+
+TEST(DailyGame, NextDaysStartOtherGames) {
+    // Only bits 8 to 23 of the generator come from the clock: compare those.
+    std::uint32_t last = 0;
+    std::set<std::uint32_t> seen;
+    const std::int64_t first = dayNumber(1798156800);
+    for (std::int64_t day = first; day < first + 366; ++day) {
+        con::Rng rng;
+        con::seedFromClock(rng, con::secondsSinceMidnight(dailyClock(day)));
+        const std::uint32_t seed = rng.x >> 8 & 0xFFFF;
+        EXPECT_NE(seed, last) << dayText(day);
+        last = seed;
+        seen.insert(seed);
+    }
+    EXPECT_GT(seen.size(), 350u);
+}
+
+}  // namespace

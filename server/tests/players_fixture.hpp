@@ -1,0 +1,78 @@
+// A server's context in memory for the players' routes: a fresh data
+// folder with the SQLite stores, requests made as a browser makes them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "server/http_routes.hpp"
+#include "server/player_routes.hpp"
+#include "server/player_services.hpp"
+#include "server/recording_folder.hpp"
+#include "server/server_context.hpp"
+#include "server/sqlite_game_store.hpp"
+#include "server/sqlite_player_store.hpp"
+
+namespace players_test {
+
+namespace fs = std::filesystem;
+namespace http = boost::beast::http;
+
+inline constexpr const char* kPassedOn = "passed on";
+
+struct PlayersFixture {
+    fs::path data;
+    std::unique_ptr<server::SqliteGameStore> games;
+    std::unique_ptr<server::RecordingFolder> recordings;
+    std::unique_ptr<server::SqlitePlayerStore> store;
+    std::unique_ptr<server::PlayerServices> players;
+    std::unique_ptr<server::ServerContext> ctx;
+
+    explicit PlayersFixture(server::AccountLimits limits = {}, const std::string& admin = "",
+                            const std::string& tag = "")
+        : data(fs::temp_directory_path() / ("vimba-players-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name() + tag)) {
+        fs::remove_all(data);
+        fs::create_directories(data);
+        EXPECT_TRUE(server::startSodium());
+        games = std::make_unique<server::SqliteGameStore>(data / "vimba.db");
+        recordings = std::make_unique<server::RecordingFolder>(data / "recordings");
+        store = std::make_unique<server::SqlitePlayerStore>(data / "vimba.db");
+        players = std::make_unique<server::PlayerServices>(server::PlayerServices{
+            *store, server::Accounts(*store, server::interactiveCost(), limits), admin, {}});
+        // Built in place: the context holds the event loop, which does not move.
+        ctx.reset(new server::ServerContext{{}, *games, *recordings, server::ConnectionCounter(32), {}, false,
+                                            players.get()});
+    }
+    ~PlayersFixture() {
+        ctx.reset();
+        players.reset();
+        store.reset();
+        games.reset();
+        fs::remove_all(data);
+    }
+
+    server::Response send(http::verb method, const std::string& target, const std::string& body = "",
+                          const std::string& cookie = "", const std::string& address = "127.0.0.1") {
+        server::Request r{method, target, 11};
+        r.set(http::field::host, "127.0.0.1:8080");
+        r.set(http::field::content_type, "application/json");
+        if (!cookie.empty()) r.set(http::field::cookie, cookie);
+        r.body() = body;
+        r.prepare_payload();
+        if (auto answer = server::respondForPlayers(*ctx, r, address)) return *answer;
+        // Passed on to the game server's own routes.
+        return server::reply(r, http::status::ok, "text/plain", kPassedOn);
+    }
+};
+
+// "vimba_session=TOKEN" from a Set-Cookie answer.
+inline std::string cookieOf(const server::Response& r) {
+    const std::string set(r[http::field::set_cookie]);
+    return set.substr(0, set.find(';'));
+}
+
+}  // namespace players_test
