@@ -29,6 +29,12 @@ using loopback::Server;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedMemoryIsReturned = false;
+#else
+constexpr bool kFreedMemoryIsReturned = true;
+#endif
+
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 // The next event of `type`, feeding the bytes and passing the other events
@@ -251,12 +257,12 @@ TEST(LimitsOnLoopback, ASpectatorThatStopsReadingNeitherSlowsThePlayerNorHoldsIt
     // for a loaded machine; a player held by the spectator would wait for
     // ever.
     EXPECT_LT(median(beside), 4 * median(alone) + 0.05) << median(alone);
-#if !defined(__SANITIZE_ADDRESS__)
     // What the spectator did not take was not kept for it. (AddressSanitizer
-    // holds freed memory back on purpose.)
-    EXPECT_LT(residentAfter - residentBefore, static_cast<long>(bytesBeside / 1024 / 4))
-        << residentBefore << " KiB, then " << residentAfter << " KiB";
-#endif
+    // holds freed memory back on purpose: there it cannot be seen.)
+    if (kFreedMemoryIsReturned) {
+        EXPECT_LT(residentAfter - residentBefore, static_cast<long>(bytesBeside / 1024 / 4))
+            << residentBefore << " KiB, then " << residentAfter << " KiB";
+    }
 
     // Reading again, the spectator gets a fresh picture, not the backlog.
     const std::size_t caughtUp = spectator.drain(watched, std::chrono::milliseconds(500));
