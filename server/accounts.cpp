@@ -33,6 +33,8 @@ Accounts::Accounts(PlayerStore& store, HashCost cost, const AccountLimits& limit
       dummyHash_(hashPassword(randomHex(16), cost)) {}
 
 SignedIn Accounts::openSession(const Account& account, std::int64_t now) {
+    // Sessions past their time are forgotten as new ones open.
+    store_.endExpiredSessions(now);
     SignedIn in{account, randomHex(32)};
     store_.createSession(sessionTokenHash(in.token), account.id, now + limits_.sessionSeconds);
     return in;

@@ -33,8 +33,29 @@ Response error(const Request& request, http::status status, const std::string& m
     return jsonReply(request, status, {{"error", message}});
 }
 
-// The value of `name` in the query string; only letters, digits and - are
-// taken, so a value needs no decoding.
+// A query value's %XX and + decoded; empty when it is malformed. The value
+// is only ever compared, as a bound parameter.
+std::string decoded(std::string_view text) {
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i] == '+' ? ' ' : text[i];
+            continue;
+        }
+        if (i + 2 >= text.size() || hex(text[i + 1]) < 0 || hex(text[i + 2]) < 0) return {};
+        out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+        i += 2;
+    }
+    return out;
+}
+
+// The value of `name` in the query string, decoded.
 std::string queryValue(std::string_view target, std::string_view name) {
     const std::size_t q = target.find('?');
     if (q == std::string_view::npos) return {};
@@ -44,10 +65,7 @@ std::string queryValue(std::string_view target, std::string_view name) {
         const std::string_view pair = rest.substr(0, amp);
         rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
         if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=') {
-            std::string value(pair.substr(name.size() + 1));
-            const bool plain = value.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-") ==
-                               std::string::npos;
-            return plain ? value : std::string();
+            return decoded(pair.substr(name.size() + 1));
         }
     }
     return {};

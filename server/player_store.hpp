@@ -68,6 +68,7 @@ public:
     virtual void createSession(const std::string& tokenHash, std::int64_t account, std::int64_t expires) = 0;
     virtual std::optional<Account> sessionAccount(const std::string& tokenHash, std::int64_t now) = 0;
     virtual void endSession(const std::string& tokenHash) = 0;
+    virtual void endExpiredSessions(std::int64_t now) = 0;
 
     virtual void setOwner(const std::string& game, const GameOwner& owner) = 0;
     virtual std::optional<GameOwner> owner(const std::string& game) = 0;

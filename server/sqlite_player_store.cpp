@@ -98,6 +98,10 @@ void SqlitePlayerStore::endSession(const std::string& tokenHash) {
     sql::Statement(db_, "DELETE FROM sessions WHERE token_hash = ?1").bind(1, tokenHash).run();
 }
 
+void SqlitePlayerStore::endExpiredSessions(std::int64_t now) {
+    sql::Statement(db_, "DELETE FROM sessions WHERE expires <= ?1").bind(1, now).run();
+}
+
 void SqlitePlayerStore::setOwner(const std::string& game, const GameOwner& owner) {
     sql::Statement(db_, "INSERT OR REPLACE INTO game_owners (game, account, board, day) VALUES (?1, ?2, ?3, ?4)")
         .bind(1, game)

@@ -27,6 +27,7 @@ public:
     void createSession(const std::string& tokenHash, std::int64_t account, std::int64_t expires) override;
     std::optional<Account> sessionAccount(const std::string& tokenHash, std::int64_t now) override;
     void endSession(const std::string& tokenHash) override;
+    void endExpiredSessions(std::int64_t now) override;
     void setOwner(const std::string& game, const GameOwner& owner) override;
     std::optional<GameOwner> owner(const std::string& game) override;
     std::optional<std::string> dailyGame(std::int64_t account, std::int64_t day) override;

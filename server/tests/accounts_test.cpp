@@ -4,6 +4,7 @@
 // the logs; the administrator's rights.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -48,6 +49,12 @@ TEST(Accounts, RegisterLoginLogoutWithTheirCookies) {
     EXPECT_NE(cookieOf(again), cookie) << "a new session, a new token";
     EXPECT_EQ(f.send(verb::get, "/api/me", "", cookieOf(again)).result(), status::ok);
     EXPECT_EQ(f.send(verb::get, "/api/me", "", "vimba_session=" + std::string(64, 'a')).result(), status::unauthorized);
+
+    // A session past its time lets nobody in, and is forgotten.
+    const std::string token = cookieOf(again).substr(std::string("vimba_session=").size());
+    EXPECT_FALSE(f.store->sessionAccount(server::sessionTokenHash(token), std::time(nullptr) + 31 * 24 * 3600));
+    f.store->endExpiredSessions(std::time(nullptr) + 31 * 24 * 3600);
+    EXPECT_FALSE(f.store->sessionAccount(server::sessionTokenHash(token), std::time(nullptr)));
 }
 
 TEST(Accounts, BehindTlsTheCookieIsSecure) {

@@ -135,8 +135,22 @@ TEST(HallOfFame, RankedByTheReplayTheEditedOneFlagged) {
     const std::string profession = board["entries"][1]["profession"];
     EXPECT_FALSE(h.hall("?profession=" + profession)["entries"].empty());
 
+    // A race with letters beyond ASCII, as the page's query sends it; a
+    // value that is no query text matches nothing.
+    GameRecord dwarf = finished("0000000000000010", golden("litsi"));
+    h.add(dwarf, golden("litsi"), h.bob);
+    server::Verdict checked = *h.store->verdict("000000000000000c");
+    checked.race = "K\u00e4\u00e4pi\u00f6";
+    h.store->saveVerdict(dwarf.id, checked);
+    EXPECT_EQ(Hall::ids(h.hall("?race=K%C3%A4%C3%A4pi%C3%B6")), std::vector<std::string>{dwarf.id});
+    EXPECT_EQ(h.hall("?race=K%C3%A4%C3%A4pi%C3%B6")["entries"][0]["race"], "K\u00e4\u00e4pi\u00f6");
+    EXPECT_EQ(h.hall("?race=K%C3%A").dump(), h.hall("").dump()) << "a broken value is no filter";
+    h.store->setHidden(h.bob, true);
+    EXPECT_EQ(Hall::ids(h.hall()), (std::vector<std::string>{"000000000000000a", "000000000000000c"}));
+    h.store->setHidden(h.bob, false);
+
     h.store->setHidden(h.alice, true);
-    EXPECT_EQ(Hall::ids(h.hall()), std::vector<std::string>{"000000000000000b"});
+    EXPECT_EQ(Hall::ids(h.hall()), (std::vector<std::string>{"000000000000000b", "0000000000000010"}));
 }
 
 TEST(HallOfFame, TheDailyBoardAndItsRecordingsKeptBackForTheDay) {
