@@ -54,7 +54,7 @@ const std::string_view kHelp =
     "\n"
     "Environment: VIMBA_LANG = fi or en, when --lang is not given.\n"
     "             VIMBA_SOUND = auto, off, on, bell (the terminal's bell for a wrong key)\n"
-    "             or wav:PATH.\n"
+    "             or wav:PATH; fd:N writes each tone as a line to descriptor N.\n"
     "             XDG_STATE_HOME: where the games are kept.\n"
     "Manual: man 6 vimba\n";
 

@@ -17,7 +17,8 @@ struct Limits {
     double keyBurst = 60;                        // ...after a burst of this many bytes
     std::size_t keyQueueBytes = 4096;            // typed bytes not yet taken by the game
     std::size_t sendQueueBytes = 256 * 1024;     // bytes waiting for one page; beyond: a fresh picture
-    double idleSeconds = 1800;                   // --idle-minutes: a game without keys ends, resumable
+    int socketSendBytes = 64 * 1024;             // a page's socket send buffer (the kernel doubles it)
+    double idleSeconds = 1800;                   // --idle-minutes (-seconds): a game without keys ends, resumable
     double detachedSeconds = 600;                // a game without its player's page ends, resumable
     long cpuSeconds = 3600;                      // per game process
     long memoryBytes = 256L * 1024 * 1024;       // per game process (address space)

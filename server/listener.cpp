@@ -1,5 +1,6 @@
 #include "listener.hpp"
 
+#include "connection_refusal.hpp"
 #include "connection_slot.hpp"
 #include "http_session.hpp"
 #include "player_services.hpp"
@@ -41,6 +42,8 @@ void Listener::accept() {
                 socket.set_option(boost::asio::ip::tcp::no_delay(true), peerError);
                 auto slot = std::make_unique<ConnectionSlot>(self->ctx_.connections, address);
                 std::make_shared<HttpSession>(std::move(socket), self->ctx_, self->files_, std::move(slot))->run();
+            } else if (!peerError) {
+                refuseConnection(std::move(socket), "no more connections are taken from this address");
             }
         }
         self->accept();

@@ -234,7 +234,10 @@ void LiveGame::sendEvent(const std::string& json, bool droppable) {
 }
 
 void LiveGame::scheduleIdleCheck() {
-    idleTimer_.expires_after(kIdleCheck);
+    // Often enough that a short limit is kept to within half of itself.
+    const auto halfLimit =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(ctx_.settings.limits.idleSeconds / 2));
+    idleTimer_.expires_after(std::min<Clock::duration>(kIdleCheck, halfLimit));
     idleTimer_.async_wait([weak = weak_from_this()](const boost::system::error_code& ec) {
         const auto self = weak.lock();
         if (ec || !self || self->exited_) return;

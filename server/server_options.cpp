@@ -8,8 +8,8 @@ namespace server {
 
 const std::string_view kServerUsage =
     "usage: vimba-server [--listen ADDRESS:PORT] [--data DIR] [--vimba PROGRAM] [--web DIR] [--origin ORIGIN]...\n"
-    "                    [--max-games N] [--max-connections-per-address N] [--idle-minutes N] [--game-clock T]\n"
-    "                    [--admin NAME]\n"
+    "                    [--max-games N] [--max-connections-per-address N] [--idle-minutes N | --idle-seconds N]\n"
+    "                    [--game-clock T] [--admin NAME]\n"
     "                    | --help | --version";
 
 const std::string_view kServerHelp =
@@ -23,6 +23,7 @@ const std::string_view kServerHelp =
     "  --max-games N           live games at once (default 500)\n"
     "  --max-connections-per-address N   open connections from one address (default 32)\n"
     "  --idle-minutes N        a game without a key for N minutes ends, resumable (default 30)\n"
+    "  --idle-seconds N        the same in seconds (for tests)\n"
     "  --game-clock T          every new game starts as if the clock said T (HH:MM:SS[.cc]): a fixed seed\n"
     "  --admin NAME            the account that may end games, hide players and block addresses\n"
     "\n"
@@ -88,6 +89,8 @@ ServerOptions parseServerOptions(std::span<const std::string_view> args) {
             o.limits.maxConnectionsPerAddress = number(a, valueOf(args, i), 1, 1000000);
         } else if (a == "--idle-minutes") {
             o.limits.idleSeconds = 60.0 * static_cast<double>(number(a, valueOf(args, i), 1, 100000));
+        } else if (a == "--idle-seconds") {
+            o.limits.idleSeconds = static_cast<double>(number(a, valueOf(args, i), 1, 6000000));
         } else {
             throw ServerOptionError("unknown argument: " + std::string(a));
         }

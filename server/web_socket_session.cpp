@@ -23,6 +23,12 @@ void WebSocketSession::run(Request upgrade) {
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.read_message_max(ctx_.settings.limits.maxMessageBytes);
     ws_.auto_fragment(false);
+    // A fixed send buffer: left to grow, the kernel would hold megabytes for
+    // a page that reads slowly, which it would have to read through before
+    // its fresh picture.
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().set_option(
+        boost::asio::socket_base::send_buffer_size(ctx_.settings.limits.socketSendBytes), ignored);
     ws_.async_accept(upgrade, [self = shared_from_this()](const beast::error_code& ec) {
         if (ec) return;
         self->read();

@@ -32,7 +32,8 @@ namespace websocket = beast::websocket;
 using net::ip::tcp;
 using nlohmann::json;
 
-constexpr std::string_view kUsage = "usage: vimba-client http://HOST:PORT [--watch GAME | --play] | --help";
+constexpr std::string_view kUsage =
+    "usage: vimba-client http://HOST:PORT [--name NAME] [--watch GAME | --play | --daily] | --help";
 constexpr std::size_t kListed = 20;
 
 struct Address {
@@ -67,6 +68,53 @@ std::string field(const json& game, const char* name) {
     const auto it = game.find(name);
     if (it == game.end()) return "";
     return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// The password typed at a prompt, shown as stars; Esc leaves.
+std::string askPassword(con::Console& console, const std::string& name) {
+    console.setColor(7, 0);
+    console.clearScreen();
+    console.printText("Password for " + name + ":");
+    std::string password;
+    for (;;) {
+        const std::string key = console.readKey();
+        if (key == con::keys::esc) console.endProgram();
+        if (key == con::keys::enter) return password;
+        if (key == con::keys::backspace && !password.empty()) {
+            password.pop_back();
+            console.locate(2, static_cast<int>(password.size()) + 1);
+            console.printText(" ");
+        } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= ' ' && password.size() < 256) {
+            password += key;
+            console.locate(2, static_cast<int>(password.size()));
+            console.printText("*");
+        }
+    }
+}
+
+// Logs in; the session cookie for the WebSocket.
+std::string logIn(const Address& at, const std::string& name, std::string password) {
+    net::io_context io;
+    tcp::socket socket(io);
+    net::connect(socket, tcp::resolver(io).resolve(at.host, at.port));
+    http::request<http::string_body> request{http::verb::post, "/api/login", 11};
+    request.set(http::field::host, at.host + ":" + at.port);
+    request.set(http::field::content_type, "application/json");
+    request.body() = json{{"name", name}, {"password", password}}.dump();
+    std::fill(password.begin(), password.end(), '\0');
+    request.prepare_payload();
+    http::write(socket, request);
+    std::fill(request.body().begin(), request.body().end(), '\0');
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(socket, buffer, response);
+    const std::string cookie(response[http::field::set_cookie]);
+    if (response.result() != http::status::ok || cookie.empty()) {
+        const json answer = json::parse(response.body(), nullptr, false);
+        throw con::ProgramFailed{"vimba-client: " + (answer.is_object() ? answer.value("error", std::string("refused"))
+                                                                          : std::string("refused"))};
+    }
+    return cookie.substr(0, cookie.find(';'));
 }
 
 // The list of live games; the game chosen, or "" for a new one.
@@ -106,10 +154,14 @@ std::string chooseGame(con::Console& console, const Address& at) {
 
 class Session {
 public:
-    Session(con::Terminal& terminal, const Address& at) : terminal_(terminal), ws_(io_), model_(25, 80) {
+    Session(con::Terminal& terminal, const Address& at, const std::string& cookie)
+        : terminal_(terminal), ws_(io_), model_(25, 80) {
         wait_ = dynamic_cast<con::InputWait*>(&terminal);
         if (!wait_) throw con::ProgramFailed{"vimba-client: this terminal cannot wait for the server"};
         net::connect(ws_.next_layer(), tcp::resolver(io_).resolve(at.host, at.port));
+        if (!cookie.empty())
+            ws_.set_option(websocket::stream_base::decorator(
+                [cookie](websocket::request_type& r) { r.set(http::field::cookie, cookie); }));
         ws_.handshake(at.host + ":" + at.port, "/ws");
     }
 
@@ -193,8 +245,8 @@ private:
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     std::optional<Address> at;
-    std::string watch;
-    bool play = false;
+    std::string watch, name;
+    bool play = false, daily = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
             std::cout << "vimba-client: watch or play the live games of a vimba server in this terminal.\n"
@@ -205,6 +257,10 @@ int main(int argc, char** argv) {
             watch = args[++i];
         } else if (args[i] == "--play") {
             play = true;
+        } else if (args[i] == "--daily") {
+            play = daily = true;
+        } else if (args[i] == "--name" && i + 1 < args.size()) {
+            name = args[++i];
         } else if (!at && (at = parseUrl(args[i]))) {
         } else {
             std::cerr << "vimba-client: unknown argument: " << args[i] << '\n' << kUsage << '\n';
@@ -217,13 +273,16 @@ int main(int argc, char** argv) {
     }
     return con::runOnTerminal("vimba-client", [&](con::Terminal& terminal) {
         try {
+            con::Console console(terminal);
+            // Logged in, the games played are the account's: ranked, and
+            // continued from anywhere.
+            const std::string cookie = name.empty() ? std::string() : logIn(*at, name, askPassword(console, name));
             std::string game = watch;
-            if (game.empty() && !play) {
-                con::Console console(terminal);
-                game = chooseGame(console, *at);
-            }
-            Session session(terminal, *at);
-            if (game.empty()) session.run({{"type", "play"}}, true);
+            if (game.empty() && !play) game = chooseGame(console, *at);
+            Session session(terminal, *at, cookie);
+            json first = {{"type", "play"}};
+            if (daily) first["board"] = "daily";
+            if (game.empty()) session.run(first, true);
             else session.run({{"type", "watch"}, {"game", game}}, false);
         } catch (const boost::system::system_error& e) {
             throw con::ProgramFailed{std::string("vimba-client: the server: ") + e.what()};

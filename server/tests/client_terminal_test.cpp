@@ -7,6 +7,7 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
 
@@ -79,6 +80,22 @@ private:
     server::TerminalModel model_;
     std::string game_;
 };
+
+// One HTTP request to the server; the answer's body.
+std::string ask(const Server& server, beast::http::verb method, const std::string& target, const std::string& body = "") {
+    net::io_context io;
+    net::ip::tcp::socket socket(io);
+    net::connect(socket, net::ip::tcp::resolver(io).resolve("127.0.0.1", std::to_string(server.port())));
+    beast::http::request<beast::http::string_body> request{method, target, 11};
+    request.set(beast::http::field::host, "127.0.0.1:" + std::to_string(server.port()));
+    request.body() = body;
+    request.prepare_payload();
+    beast::http::write(socket, request);
+    beast::flat_buffer buffer;
+    beast::http::response<beast::http::string_body> response;
+    beast::http::read(socket, buffer, response);
+    return response.body();
+}
 
 con::Screen screenOf(const server::TerminalModel& model) {
     con::Screen screen;
@@ -171,6 +188,46 @@ TEST(TerminalClient, PlaysAndGivesTheTerminalBackOnEveryWayOut) {
         EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
         EXPECT_TRUE(pane.cursor().shown);
     }
+}
+
+// With a name, the client logs in (the password typed as stars) and its
+// game is the account's, ranked; a wrong password ends it with the reason.
+TEST(TerminalClient, LogsInAndPlaysTheDailyGameOfTheAccount) {
+    Scratch s;
+    Server server(s.dir / "data");
+    ask(server, beast::http::verb::post, "/api/register", R"({"name":"Alice","password":"kalakukko-42"})");
+    {
+        Scratch wrong;
+        TmuxPane pane(80, 24, recordingScript(wrong, kClient + " --name Alice --daily " + urlOf(server)));
+        ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("Password for Alice:") != std::string::npos; }))
+            << pane.text();
+        pane.sendLiteral("guessing");
+        pane.sendKeys({"Enter"});
+        EXPECT_EQ(exitStatus(wrong), 1);
+        EXPECT_NE(slurp(wrong.dir / "stderr").find("wrong name or password"), std::string::npos);
+        EXPECT_EQ(slurp(wrong.dir / "before"), slurp(wrong.dir / "after"));
+    }
+    TmuxPane pane(80, 24, recordingScript(s, kClient + " --name Alice --daily " + urlOf(server)));
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("Password for Alice:") != std::string::npos; }))
+        << pane.text();
+    pane.sendLiteral("kalakukko-42");
+    EXPECT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("************") != std::string::npos; }))
+        << pane.text();
+    EXPECT_EQ(pane.text().find("kalakukko"), std::string::npos);
+    pane.sendKeys({"Enter"});
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("1=") != std::string::npos; })) << pane.text();
+    pane.sendKeys({"1"});
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("NIMI:") != std::string::npos; })) << pane.text();
+    pane.sendKeys({"L", "e", "o", "Enter", "2"});
+    std::this_thread::sleep_for(200ms);
+    pane.sendKeys({"1"});
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("Taistelija") != std::string::npos; })) << pane.text();
+    pane.sendKeys({"Escape"});
+    EXPECT_EQ(exitStatus(s), 0);
+    const json board = json::parse(ask(server, beast::http::verb::get, "/api/hall?board=daily"));
+    ASSERT_EQ(board["entries"].size(), 1u) << board.dump();
+    EXPECT_EQ(board["entries"][0]["player"], "Alice");
+    EXPECT_EQ(board["entries"][0]["outcome"], "quit");
 }
 
 }  // namespace

@@ -3,140 +3,23 @@
 // player comes back with its token; bad input gets an error and changes
 // nothing; a page of another origin is turned away.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <boost/asio/connect.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
-#include <nlohmann/json.hpp>
-
-#include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 
-#include "server/terminal_model.hpp"
-#include "server_process.hpp"
+#include "loopback_harness.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace net = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-using net::ip::tcp;
+namespace http = boost::beast::http;
+using loopback::Client;
+using loopback::expectSamePicture;
+using loopback::get;
+using loopback::Server;
 using nlohmann::json;
-
-using server_test::Server;
-
-struct Message {
-    bool binary = false;
-    std::string bytes;
-};
-
-// One page's connection. A read waits at most its timeout and stays
-// pending after it, so that nothing is lost between calls.
-class Client {
-public:
-    explicit Client(unsigned short port, const std::string& origin = "") : ws_(io_) {
-        tcp::resolver resolver(io_);
-        net::connect(ws_.next_layer(), resolver.resolve("127.0.0.1", std::to_string(port)));
-        ws_.set_option(websocket::stream_base::decorator([origin, port](websocket::request_type& r) {
-            r.set(http::field::host, "127.0.0.1:" + std::to_string(port));
-            if (!origin.empty()) r.set(http::field::origin, origin);
-        }));
-        ws_.handshake("127.0.0.1:" + std::to_string(port), "/ws", ec_);
-    }
-    bool connected() const { return !ec_; }
-    void send(const json& message) { sendRaw(message.dump()); }
-    void sendRaw(const std::string& text, bool binary = false) {
-        ws_.binary(binary);
-        bool written = false;
-        ws_.async_write(net::buffer(text), [&written](const beast::error_code&, std::size_t) { written = true; });
-        io_.restart();
-        while (!written && io_.run_one() > 0) {
-        }
-        ws_.text(true);
-    }
-    std::optional<Message> next(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-        if (!reading_) {
-            reading_ = true;
-            done_ = false;
-            ws_.async_read(buffer_, [this](const beast::error_code& ec, std::size_t) {
-                ec_ = ec;
-                done_ = true;
-            });
-        }
-        if (!done_) {
-            io_.restart();
-            io_.run_for(timeout);
-        }
-        if (!done_) return std::nullopt;
-        reading_ = false;
-        if (ec_) return std::nullopt;
-        Message m{ws_.got_binary(), beast::buffers_to_string(buffer_.data())};
-        buffer_.consume(buffer_.size());
-        return m;
-    }
-    // The next event, feeding the bytes before it into `model`.
-    json nextEvent(server::TerminalModel* model = nullptr) {
-        while (auto m = next()) {
-            if (!m->binary) return json::parse(m->bytes);
-            if (model) model->feed(m->bytes);
-        }
-        return {};
-    }
-    // Feeds everything that comes until `quiet` passes without a message.
-    void drain(server::TerminalModel& model, std::chrono::milliseconds quiet = std::chrono::milliseconds(300)) {
-        while (auto m = next(quiet))
-            if (m->binary) model.feed(m->bytes);
-    }
-    void close() { ws_.next_layer().close(); }
-
-private:
-    net::io_context io_;
-    websocket::stream<tcp::socket> ws_;
-    beast::flat_buffer buffer_;
-    beast::error_code ec_;
-    bool reading_ = false;
-    bool done_ = false;
-};
-
-http::response<http::string_body> get(unsigned short port, const std::string& target) {
-    net::io_context io;
-    tcp::socket socket(io);
-    tcp::resolver resolver(io);
-    net::connect(socket, resolver.resolve("127.0.0.1", std::to_string(port)));
-    http::request<http::empty_body> request{http::verb::get, target, 11};
-    request.set(http::field::host, "127.0.0.1");
-    http::write(socket, request);
-    beast::flat_buffer buffer;
-    http::response<http::string_body> response;
-    http::read(socket, buffer, response);
-    return response;
-}
-
-// A cell as the eye sees it: the default colours are the page's grey on
-// black, and a blank shows no foreground.
-std::string seen(server::TerminalModel::Cell c) {
-    const int fg = c.fg < 0 ? 7 : c.fg, bg = c.bg < 0 ? 0 : c.bg;
-    const bool blank = c.glyph == " ";
-    return c.glyph + " fg " + (blank ? "-" : std::to_string(fg)) + " bg " + std::to_string(bg) + (c.blink ? " blink" : "");
-}
-
-void expectSamePicture(const server::TerminalModel& a, const server::TerminalModel& b) {
-    for (int row = 1; row <= 25; ++row)
-        for (int col = 1; col <= 80; ++col)
-            ASSERT_EQ(seen(a.cell(row, col)), seen(b.cell(row, col))) << row << "," << col;
-}
 
 TEST(ServerOnLoopback, APlayerAndALateSpectatorSeeTheSamePicture) {
     Server server;

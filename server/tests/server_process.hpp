@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <string>
@@ -21,8 +22,9 @@ namespace fs = std::filesystem;
 class Server {
 public:
     // A server on `data` (by default a fresh folder of the test's own,
-    // removed at the end).
-    explicit Server(std::optional<fs::path> data = std::nullopt) : owned_(!data) {
+    // removed at the end), with `arguments` after its usual ones.
+    explicit Server(std::optional<fs::path> data = std::nullopt, const std::vector<std::string>& arguments = {})
+        : owned_(!data) {
         if (data) data_ = *data;
         fs::create_directories(data_);
         int out[2];
@@ -32,6 +34,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 2);
         std::vector<std::string> args = {VIMBA_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--data", data_.string(),
                                          "--vimba", VIMBA_PROGRAM};
+        args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -64,7 +67,15 @@ public:
         pid_ = -1;
     }
     unsigned short port() const { return port_; }
+    pid_t pid() const { return pid_; }
     const fs::path& data() const { return data_; }
+    // The game processes it has started and not yet reaped.
+    std::vector<pid_t> games() const {
+        std::vector<pid_t> children;
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
+        for (pid_t child; in >> child;) children.push_back(child);
+        return children;
+    }
 
 private:
     fs::path data_ = fs::temp_directory_path() / ("vimba-server-test-" + std::to_string(getpid()) + "-" +

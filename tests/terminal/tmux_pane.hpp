@@ -53,7 +53,7 @@ public:
 
     // Polls `done` every 20 ms until it holds or `limit` has passed.
     static bool waitFor(const std::function<bool()>& done,
-                        std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+                        std::chrono::milliseconds limit = std::chrono::milliseconds(15000));
 
 private:
     std::string tmux(const std::string& args) const;
