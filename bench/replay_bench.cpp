@@ -16,11 +16,6 @@
 
 namespace {
 
-struct Quiet : con::ReplayControls {
-    void beforeKey(std::size_t, const con::Screen&) override {}
-    void atEnd(std::size_t, const con::Screen&) override {}
-};
-
 std::string tenThousandKeys() {
     std::vector<std::string> keys = {"1", "L", "o", "n", "g", "\r", "2", "1"};
     const std::vector<std::string> block = {"t", "+", "-", "z", "?", "x"};
@@ -36,7 +31,7 @@ void BM_ReplayTenThousandKeys(benchmark::State& state) {
     for (auto _ : state) {
         std::istringstream in(recording);
         const con::recording::Recording read = con::recording::readRecording(in);
-        Quiet quiet;
+        con::NoReplayControls quiet;
         benchmark::DoNotOptimize(game::replayInMemory(read, quiet).keys);
     }
     state.counters["recording_bytes"] = static_cast<double>(recording.size());

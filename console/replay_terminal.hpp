@@ -30,6 +30,13 @@ public:
     virtual void atEnd(std::size_t keys, const Screen& shown) = 0;
 };
 
+// The controls of a replay nobody watches: the keys go in, nothing is shown.
+class NoReplayControls final : public ReplayControls {
+public:
+    void beforeKey(std::size_t, const Screen&) override {}
+    void atEnd(std::size_t, const Screen&) override {}
+};
+
 // How a replay on screen spends the game's time: as the game did (its tones
 // sound and are waited for), or not at all.
 enum class GameTime { kept, skipped };

@@ -18,11 +18,6 @@
 
 namespace {
 
-struct Quiet : con::ReplayControls {
-    void beforeKey(std::size_t, const con::Screen&) override {}
-    void atEnd(std::size_t, const con::Screen&) override {}
-};
-
 bool wellFormed(const std::string& key) { return key.size() == 1 || (key.size() == 2 && key[0] == '\0'); }
 
 }  // namespace
@@ -46,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in(text);
     const con::recording::Recording recording = con::recording::readRecording(in);
     fuzz::check(recording.keys.size() == keys, "the whole recording holds other keys than its reader gave");
-    Quiet quiet;
+    con::NoReplayControls quiet;
     fuzz::check(game::replayInMemory(recording, quiet).keys <= keys, "more keys delivered than recorded");
     return 0;
 }

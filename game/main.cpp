@@ -61,11 +61,6 @@ void playGame(con::Terminal& terminal, con::Language language, game::RunReport& 
     }
 }
 
-struct Quiet : con::ReplayControls {
-    void beforeKey(std::size_t, const con::Screen&) override {}
-    void atEnd(std::size_t, const con::Screen&) override {}
-};
-
 // A recording that the game goes on into: named by --record, or a new one
 // in the state folder; none with --no-record or when the folder cannot be
 // written, which `notKept` then says.
@@ -176,7 +171,7 @@ std::optional<std::string> newestUnfinished() {
     const std::vector<std::string> games = con::keptGames(con::gameFolder());
     for (auto it = games.rbegin(); it != games.rend(); ++it) {
         try {
-            Quiet quiet;
+            con::NoReplayControls quiet;
             const game::ReplayResult r =
                 game::replayInMemory(con::loadRecording(*it, con::recording::CutLine::drop), quiet);
             if (r.ending == game::Ending::running || r.ending == game::Ending::quit) return *it;
@@ -204,7 +199,7 @@ int resume(const game::Options& o) {
             path = *newest;
         }
         recording = con::loadRecording(path, con::recording::CutLine::drop);
-        Quiet quiet;
+        con::NoReplayControls quiet;
         result = game::replayInMemory(recording, quiet);
     } catch (const std::exception& e) {
         return startError(e.what());
@@ -249,7 +244,7 @@ int scores() {
     std::vector<game::ScoreEntry> entries;
     for (const std::string& file : con::keptGames(folder)) {
         try {
-            Quiet quiet;
+            con::NoReplayControls quiet;
             entries.push_back({file, game::replayInMemory(con::loadRecording(file, con::recording::CutLine::drop), quiet)});
         } catch (const std::exception& e) {
             std::cerr << "vimba: " << e.what() << " (left out)\n";

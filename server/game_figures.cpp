@@ -16,12 +16,6 @@ namespace server {
 
 namespace {
 
-class NoControls final : public con::ReplayControls {
-public:
-    void beforeKey(std::size_t, const con::Screen&) override {}
-    void atEnd(std::size_t, const con::Screen&) override {}
-};
-
 std::string utf8Text(std::string_view codePageText) {
     std::string out;
     for (const char c : codePageText) out += con::cp437Glyph(static_cast<std::uint8_t>(c));
@@ -43,7 +37,7 @@ int whole(float value) { return static_cast<int>(std::lround(value)); }
 std::optional<GameFigures> figuresOfRecording(std::istream& in) {
     try {
         const con::recording::Recording recording = con::recording::readRecording(in);
-        NoControls controls;
+        con::NoReplayControls controls;
         con::ReplayTerminal replay(recording, controls, nullptr);
         con::Console console(replay);
         con::Rng rng;

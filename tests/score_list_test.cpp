@@ -19,14 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 const fs::path kGolden = GOLDEN_DIR;
 
-struct Quiet : con::ReplayControls {
-    void beforeKey(std::size_t, const con::Screen&) override {}
-    void atEnd(std::size_t, const con::Screen&) override {}
-};
-
 game::ScoreEntry entryOf(const std::string& file, const std::string& text) {
     std::istringstream in(text);
-    Quiet quiet;
+    con::NoReplayControls quiet;
     return {file, game::replayInMemory(con::recording::readRecording(in), quiet)};
 }
 

@@ -53,32 +53,13 @@ std::uint64_t fnv1a(const std::string& bytes) {
     return h;
 }
 
-TEST(ViewerStream, TheBytesOfAWholeStreamStayTheSame) {
-    FramedTerminal term;
-    term.addFile("kirja.txt", text());
-    term.scriptText("kirja.txt\r");
-    for (int page = 0; page < 60; ++page) term.script(" ");
-    term.script(con::keys::esc);
-    con::Console console(term);
-    try {
-        viewer::runViewer(console);
-    } catch (const con::ProgramEnded&) {
-    }
-    ASSERT_TRUE(term.ended());
-    EXPECT_EQ(term.bytes.size(), 86095u);
-    EXPECT_EQ(fnv1a(term.bytes), 10294196248818982398ull) << "the frames differ from those the stream always gave";
-}
-
-}  // namespace
-
-namespace {
-
-// On a terminal that says when its queue is empty, as the real one does, the
+// A whole stream of pages through the viewer, every frame kept. On a
+// terminal that says when its queue is empty, as the real one does, the
 // letters between two looks at the keyboard go onto the screen in runs: the
-// frames must be the same.
-TEST(ViewerStream, TheBytesOfAWholeStreamInRunsAreTheSame) {
+// frames must be the same either way.
+void expectTheFramesTheStreamAlwaysGave(bool reportEmptyQueue) {
     FramedTerminal term;
-    term.reportEmptyQueue();
+    if (reportEmptyQueue) term.reportEmptyQueue();
     term.addFile("kirja.txt", text());
     term.scriptText("kirja.txt\r");
     for (int page = 0; page < 60; ++page) term.script(" ");
@@ -92,5 +73,9 @@ TEST(ViewerStream, TheBytesOfAWholeStreamInRunsAreTheSame) {
     EXPECT_EQ(term.bytes.size(), 86095u);
     EXPECT_EQ(fnv1a(term.bytes), 10294196248818982398ull) << "the frames differ from those the stream always gave";
 }
+
+TEST(ViewerStream, TheBytesOfAWholeStreamStayTheSame) { expectTheFramesTheStreamAlwaysGave(false); }
+
+TEST(ViewerStream, TheBytesOfAWholeStreamInRunsAreTheSame) { expectTheFramesTheStreamAlwaysGave(true); }
 
 }  // namespace

@@ -154,6 +154,24 @@ TEST(TerminalClient, ListsAndWatchesABrowsersGameCellForCell) {
     EXPECT_TRUE(pane.cursor().shown);
 }
 
+// From the title to the first turn: Leo, a human fighter. Each screen is
+// answered once it shows, not after a fixed pause that a loaded machine can
+// outlast. False when a screen never comes.
+bool makeCharacter(TmuxPane& pane) {
+    const auto shows = [&](const char* text) {
+        return TmuxPane::waitFor([&] { return pane.text().find(text) != std::string::npos; });
+    };
+    if (!shows("1=")) return false;
+    pane.sendKeys({"1"});
+    if (!shows("NIMI:")) return false;
+    pane.sendKeys({"L", "e", "o", "Enter"});
+    if (!shows("Rotu")) return false;
+    pane.sendKeys({"2"});
+    if (!shows("Ammattisi")) return false;
+    pane.sendKeys({"1"});
+    return shows("Taistelija");
+}
+
 TEST(TerminalClient, PlaysAndGivesTheTerminalBackOnEveryWayOut) {
     enum class Way { esc, hangup, serverGone };
     for (const Way way : {Way::esc, Way::hangup, Way::serverGone}) {
@@ -161,14 +179,7 @@ TEST(TerminalClient, PlaysAndGivesTheTerminalBackOnEveryWayOut) {
         Scratch s;
         Server server(s.dir / "data");
         TmuxPane pane(80, 24, recordingScript(s, kClient + " --play " + urlOf(server)));
-        ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("1=") != std::string::npos; })) << pane.text();
-        pane.sendKeys({"1"});
-        ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("NIMI:") != std::string::npos; })) << pane.text();
-        pane.sendKeys({"L", "e", "o", "Enter", "2"});
-        std::this_thread::sleep_for(200ms);
-        pane.sendKeys({"1"});
-        ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("Taistelija") != std::string::npos; }))
-            << pane.text();
+        ASSERT_TRUE(makeCharacter(pane)) << pane.text();
         switch (way) {
             case Way::esc:
                 pane.sendKeys({"Escape"});
@@ -215,13 +226,7 @@ TEST(TerminalClient, LogsInAndPlaysTheDailyGameOfTheAccount) {
         << pane.text();
     EXPECT_EQ(pane.text().find("kalakukko"), std::string::npos);
     pane.sendKeys({"Enter"});
-    ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("1=") != std::string::npos; })) << pane.text();
-    pane.sendKeys({"1"});
-    ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("NIMI:") != std::string::npos; })) << pane.text();
-    pane.sendKeys({"L", "e", "o", "Enter", "2"});
-    std::this_thread::sleep_for(200ms);
-    pane.sendKeys({"1"});
-    ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("Taistelija") != std::string::npos; })) << pane.text();
+    ASSERT_TRUE(makeCharacter(pane)) << pane.text();
     pane.sendKeys({"Escape"});
     EXPECT_EQ(exitStatus(s), 0);
     const json board = json::parse(ask(server, beast::http::verb::get, "/api/hall?board=daily"));

@@ -30,23 +30,10 @@ for p in "$vimba" "$selain" "$mainos"; do
     [[ "$("$p" -h | head -1)" == "$name: "* ]] || fail "$name -h: no help"
 done
 
-# From the title to the first room: Kulkija, a human fighter.
-create_character() {
-    wait_for_row 5 "1=Pelaa"
-    t send-keys -t "$session" 1
-    wait_for_row 1 "NIMI:"
-    t send-keys -t "$session" "Kulkija" Enter
-    wait_for_row 1 "Rotu"
-    t send-keys -t "$session" 2
-    wait_for_row 1 "Ammattisi"
-    t send-keys -t "$session" 1
-    wait_for_row 10 "Kulkija"
-}
-
 # --clock=T is --clock T: the same title and the same roll of the race menu.
 vimba_menu() {
     run_in "'$vimba' $1" "$2"
-    create_character
+    make_character
     screen
     t send-keys -t "$session" Escape
     wait_for_file "$work/status.$2" "Esc did not end vimba $1"
@@ -125,7 +112,7 @@ t new-session -d -s "$session" -x 80 -y 25 \
     "while [ ! -e '$work/go' ]; do sleep 0.05; done; VIMBA_SOUND=bell '$vimba' --clock 10:20:30; echo \$? >'$work/status.bell'; sleep 60"
 t pipe-pane -t "$session" -o "cat >>'$work/bell.out'"
 touch "$work/go"
-create_character
+make_character
 bells() { tr -cd '\a' <"$work/bell.out" | wc -c; }
 # Two wrong keys far apart ring twice; three at once ring once; the kick's
 # tone rings nothing. The title's silence of 24 ticks is over first: a beep

@@ -39,8 +39,10 @@ wait_for_row() {
     fail "row $n never began with '$text'"
 }
 
-# From vimba's title screen to the first turn: Kulkija, ihminen, taistelija.
+# From vimba's title screen, once it shows, to the first turn: Kulkija,
+# ihminen, taistelija.
 make_character() {
+    wait_for_row 5 "1=Pelaa"
     t send-keys -t "$session" 1
     wait_for_row 1 "NIMI:"
     t send-keys -t "$session" "Kulkija" Enter

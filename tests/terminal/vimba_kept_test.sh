@@ -32,7 +32,6 @@ start() {
 ended() { wait_for_file "$work/status" "vimba did not end"; }
 
 start first --clock 10:20:30.40
-wait_for_row 5 "1=Pelaa"
 make_character
 t send-keys -t "$session" 6 6 2
 wait_for_row 13 " 4"
@@ -57,7 +56,6 @@ ended
 [[ "$(tail -3 "${kept[0]}" | tr '\n' ' ')" == "2 5 Esc " ]] || fail "the keys did not go on in the same recording: $(tail -3 "${kept[0]}")"
 
 start nothing --no-record
-wait_for_row 5 "1=Pelaa"
 make_character
 t send-keys -t "$session" Escape
 ended
@@ -74,7 +72,6 @@ ended
 # A folder that cannot be made: the game plays all the same.
 t set-environment -g XDG_STATE_HOME /dev/null/state
 start unmade
-wait_for_row 5 "1=Pelaa"
 make_character
 t send-keys -t "$session" Escape
 ended
@@ -88,7 +85,6 @@ if mount -t tmpfs -o size=8k tmpfs "$work/small" 2>/dev/null; then
     mounted="$work/small"
     t set-environment -g XDG_STATE_HOME "$work/small"
     start full
-    wait_for_row 5 "1=Pelaa"
     make_character
     keys=()
     for _ in $(seq 100); do keys+=(t Z); done
@@ -104,7 +100,6 @@ if mount -t tmpfs -o size=8k tmpfs "$work/small" 2>/dev/null; then
     mount -t tmpfs -o ro tmpfs "$work/small"
     t set-environment -g XDG_STATE_HOME "$work/small"
     start readonly
-    wait_for_row 5 "1=Pelaa"
     make_character
     t send-keys -t "$session" Escape
     ended
