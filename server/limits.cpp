@@ -19,12 +19,14 @@ bool ConnectionCounter::admit(const std::string& address) {
         return false;
     }
     ++open;
+    ++total_;
     return true;
 }
 
 void ConnectionCounter::release(const std::string& address) {
     const auto it = open_.find(address);
     if (it == open_.end()) return;
+    --total_;
     if (--it->second == 0) open_.erase(it);
 }
 

@@ -47,10 +47,12 @@ public:
     bool admit(const std::string& address);
     void release(const std::string& address);
     std::size_t count(const std::string& address) const;
+    std::size_t total() const { return total_; }
 
 private:
     std::size_t perAddress_;
     std::map<std::string, std::size_t> open_;
+    std::size_t total_ = 0;
 };
 
 }  // namespace server

@@ -13,6 +13,7 @@
 #include "server/play/game_process.hpp"
 #include "server/limits.hpp"
 #include "server/storage/storage.hpp"
+#include "server/storage/storage_health.hpp"
 
 namespace server {
 
@@ -27,6 +28,7 @@ struct ServerSettings {
     Limits limits;
     std::optional<RunAs> runAs;
     bool resumeSupported = false;        // the vimba knows --resume
+    std::filesystem::path data;          // the data folder
 };
 
 // The event loop is the last member: destroyed first, it destroys the
@@ -39,6 +41,7 @@ struct ServerContext {
     std::map<std::string, std::shared_ptr<LiveGame>> live;
     bool stopping = false;
     PlayerServices* players = nullptr;  // accounts, boards, moderation
+    StorageHealth storage{};
     boost::asio::io_context io{};
 };
 

@@ -9,8 +9,8 @@ namespace server {
 const std::string_view kServerUsage =
     "usage: vimba-server [--listen ADDRESS:PORT] [--data DIR] [--vimba PROGRAM] [--web DIR] [--origin ORIGIN]...\n"
     "                    [--max-games N] [--max-connections-per-address N] [--idle-minutes N | --idle-seconds N]\n"
-    "                    [--game-clock T] [--admin NAME]\n"
-    "                    | --help | --version";
+    "                    [--game-clock T] [--admin NAME [--admin-password-file FILE]]\n"
+    "                    | --data DIR --rebuild | --help | --version";
 
 const std::string_view kServerHelp =
     "vimba-server: play vimba in a browser and watch live games.\n"
@@ -25,7 +25,12 @@ const std::string_view kServerHelp =
     "  --idle-minutes N        a game without a key for N minutes ends, resumable (default 30)\n"
     "  --idle-seconds N        the same in seconds (for tests)\n"
     "  --game-clock T          every new game starts as if the clock said T (HH:MM:SS[.cc]): a fixed seed\n"
-    "  --admin NAME            the account that may end games, hide players and block addresses\n"
+    "  --admin NAME            the account that may end games, hide players and block addresses;\n"
+    "                          it must exist, unless made from --admin-password-file\n"
+    "  --admin-password-file FILE   the administrator's password, on the file's first line: the account\n"
+    "                          is made with it when it does not exist yet\n"
+    "  --rebuild               puts a damaged database aside and adds a game for every recording\n"
+    "                          without one, then ends (the server must not be running)\n"
     "\n"
     "SIGTERM or Ctrl-C end the server; its games stay resumable.\n";
 
@@ -83,6 +88,10 @@ ServerOptions parseServerOptions(std::span<const std::string_view> args) {
                 throw ServerOptionError("bad clock time: " + o.gameClock + " (HH:MM:SS or HH:MM:SS.cc)");
         } else if (a == "--admin") {
             o.admin = valueOf(args, i);
+        } else if (a == "--admin-password-file") {
+            o.adminPasswordFile = valueOf(args, i);
+        } else if (a == "--rebuild") {
+            o.action = ServerOptions::Action::rebuild;
         } else if (a == "--max-games") {
             o.limits.maxGames = number(a, valueOf(args, i), 1, 100000);
         } else if (a == "--max-connections-per-address") {
@@ -95,6 +104,8 @@ ServerOptions parseServerOptions(std::span<const std::string_view> args) {
             throw ServerOptionError("unknown argument: " + std::string(a));
         }
     }
+    if (!o.adminPasswordFile.empty() && o.admin.empty())
+        throw ServerOptionError("--admin-password-file needs --admin");
     return o;
 }
 

@@ -43,6 +43,21 @@ Response notFound(const Request& request, const char* what) {
     return jsonReply(request, http::status::not_found, {{"error", what}});
 }
 
+// 503 while the disk takes no writes, so that a watchdog sees it.
+Response health(ServerContext& ctx, const Request& request) {
+    StorageHealth& storage = ctx.storage;
+    if (!storage.writable && diskTakesWrites(ctx.settings.data)) {
+        storage.writable = true;
+        storage.problem.clear();
+    }
+    nlohmann::json out = {{"storageWritable", storage.writable},
+                          {"games", ctx.live.size()},
+                          {"connections", ctx.connections.total()},
+                          {"orphanRecordings", storage.orphans}};
+    if (!storage.writable) out["storageProblem"] = storage.problem;
+    return jsonReply(request, storage.writable ? http::status::ok : http::status::service_unavailable, out);
+}
+
 }  // namespace
 
 Response respond(ServerContext& ctx, const StaticFiles& files, const Request& request) {
@@ -60,6 +75,7 @@ Response respond(ServerContext& ctx, const StaticFiles& files, const Request& re
         return r;
     }
     if (target == "/api/games") return jsonReply(request, http::status::ok, lobbyJson(ctx));
+    if (target == "/healthz") return health(ctx, request);
 
     constexpr std::string_view kGames = "/api/games/";
     if (!target.starts_with(kGames)) return notFound(request, "no such page");

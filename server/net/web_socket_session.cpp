@@ -5,6 +5,7 @@
 #include "server/play/game_hall.hpp"
 #include "server/players/player_games.hpp"
 #include "server/players/player_routes.hpp"
+#include "server/storage/sqlite_game_store.hpp"
 #include "server/wire/protocol.hpp"
 
 namespace server {
@@ -46,7 +47,12 @@ void WebSocketSession::read() {
         }
         if (self->ws_.got_text()) {
             const auto data = self->buffer_.cdata();
-            self->onMessage({static_cast<const char*>(data.data()), data.size()});
+            try {
+                self->onMessage({static_cast<const char*>(data.data()), data.size()});
+            } catch (const StorageError& e) {
+                storageFailed(self->ctx_.storage, e.what());
+                self->event(protocol::error(kCannotStore), false);
+            }
         } else {
             self->event(protocol::error("binary messages are not taken"), false);
         }
@@ -91,6 +97,8 @@ void WebSocketSession::onMessage(std::string_view text) {
     if (const auto* watch = std::get_if<protocol::Watch>(&message)) {
         const auto game = findLiveGame(ctx_, watch->game);
         if (!game) return event(protocol::error("no such live game"), false);
+        if (!watchable(ctx_, game->id(), static_cast<std::int64_t>(std::time(nullptr))))
+            return event(protocol::error("a daily game can be watched once its day is over"), false);
         if (!game->takesSpectators()) return event(protocol::error("this game cannot be watched now"), false);
         // The "joined" event goes before the picture the game sends at once.
         queue_.pushEvent(protocol::joined(game->id(), false, {}), false);

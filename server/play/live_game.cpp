@@ -14,6 +14,7 @@
 
 #include "server/players/hall_of_fame.hpp"
 #include "server/players/player_services.hpp"
+#include "server/storage/sqlite_game_store.hpp"
 #include "server/wire/protocol.hpp"
 
 namespace server {
@@ -283,8 +284,14 @@ void LiveGame::maybeFinish() {
         done.ended = static_cast<std::int64_t>(std::time(nullptr));
     }
     record_ = done;
-    ctx_.games.update(record_);
-    if (ctx_.players) verifyGame(ctx_.players->store, ctx_.games, ctx_.recordings, record_.id);
+    try {
+        ctx_.games.update(record_);
+        if (ctx_.players) verifyGame(ctx_.players->store, ctx_.games, ctx_.recordings, record_.id);
+    } catch (const StorageError& e) {
+        // Left live in the database: the next start makes it resumable
+        // from its recording, or checks its end.
+        storageFailed(ctx_.storage, e.what());
+    }
     std::clog << "vimba-server: game " << record_.id << " "
               << (record_.state == GameState::finished ? "finished: " + record_.outcome : std::string("stopped"))
               << " (" << exitDescription(exitStatus_) << ")\n";

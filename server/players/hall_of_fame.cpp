@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "console/recording.hpp"
+#include "game/creation.hpp"
 #include "server/play/game_figures.hpp"
 
 namespace server {
@@ -37,6 +38,7 @@ Verdict verifyRecording(const GameRecord& recorded, std::string_view recording) 
     v.points = figures->points;
     v.turn = figures->turn;
     v.keys = figures->keys;
+    v.testCharacter = figures->name == game::kTestCharacterName;
     if (!figures->finished) return flagged(v, "the replay runs out of keys before the game ends");
     if (figures->keys != keys)
         return flagged(v, "the game ends at key " + std::to_string(figures->keys) + " of " + std::to_string(keys));

@@ -1,5 +1,7 @@
 #include "server/players/player_games.hpp"
 
+#include <ctime>
+
 #include "console/recording.hpp"
 #include "server/players/daily_game.hpp"
 #include "server/players/player_services.hpp"
@@ -7,6 +9,11 @@
 namespace server {
 
 namespace {
+
+// A game of the free board counts as of a day long over.
+bool dayIsOver(const GameOwner& owner, std::int64_t now) {
+    return owner.board != kDailyBoard || owner.day < dayNumber(static_cast<std::time_t>(now));
+}
 
 // A player who keeps spectators away has that in every game of theirs.
 void applySpectatorSetting(ServerContext& ctx, const Account& account, LiveGame& game) {
@@ -26,13 +33,27 @@ std::variant<NewGame, Refusal> openAccountGame(ServerContext& ctx, const Account
         owner.day = dayNumber(static_cast<std::time_t>(now));
         if (players.dailyGame(account.id, owner.day))
             return Refusal{"you have played today's daily game; a new one comes at midnight (UTC)"};
-        clock = con::recording::clockText(dailyClock(owner.day));
+        clock = con::recording::clockText(dailyClock(ctx.players->dailyKey, owner.day));
     } else if (board != kFreeBoard) {
         return Refusal{"no such board"};
     }
     auto opened = openNewGame(ctx, clock);
     if (const auto* created = std::get_if<NewGame>(&opened)) {
-        players.setOwner(created->game->id(), owner);
+        // A game that cannot be the account's does not go on without it.
+        try {
+            bool owned = true;
+            if (owner.board == kDailyBoard)
+                owned = players.claimDailyGame(created->game->id(), owner);
+            else
+                players.setOwner(created->game->id(), owner);
+            if (!owned) {
+                created->game->kill();
+                return Refusal{"you have played today's daily game; a new one comes at midnight (UTC)"};
+            }
+        } catch (...) {
+            created->game->kill();
+            throw;
+        }
         applySpectatorSetting(ctx, account, *created->game);
     }
     return opened;
@@ -51,6 +72,7 @@ bool describeOwner(ServerContext& ctx, const std::string& game, nlohmann::json& 
     if (!ctx.players) return true;
     const std::optional<GameOwner> owner = ctx.players->store.owner(game);
     if (!owner) return true;
+    if (!dayIsOver(*owner, static_cast<std::int64_t>(std::time(nullptr)))) return false;
     const std::optional<Account> account = ctx.players->store.account(owner->account);
     if (!account || account->hidden) return false;
     entry["player"] = account->name;
@@ -61,9 +83,15 @@ bool describeOwner(ServerContext& ctx, const std::string& game, nlohmann::json& 
 bool recordingVisible(PlayerStore& players, const std::string& game, const std::optional<Account>& viewer,
                       std::int64_t now) {
     const std::optional<GameOwner> owner = players.owner(game);
-    if (!owner || owner->board != kDailyBoard) return true;
+    if (!owner) return true;
     if (viewer && viewer->id == owner->account) return true;
-    return owner->day < dayNumber(static_cast<std::time_t>(now));
+    return dayIsOver(*owner, now);
+}
+
+bool watchable(ServerContext& ctx, const std::string& game, std::int64_t now) {
+    if (!ctx.players) return true;
+    const std::optional<GameOwner> owner = ctx.players->store.owner(game);
+    return !owner || dayIsOver(*owner, now);
 }
 
 }  // namespace server

@@ -1,6 +1,6 @@
 // The games of accounts: a new game on the free board or the day's daily
 // game (one per account and day, from the day's clock), a player's own game
-// continued from any browser, and who may see a daily game's recording
+// continued from any browser, and who may see a daily game or its recording
 // (its player at once, everyone once its day is over).
 #pragma once
 
@@ -21,9 +21,12 @@ std::variant<NewGame, Refusal> openAccountGame(ServerContext& ctx, const Account
 std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(ServerContext& ctx, const Account& account,
                                                                     const std::string& id);
 // Adds the game's player (the account's name) and board to a lobby entry;
-// false when the administrator hid the player.
+// false when the administrator hid the player, or it is a daily game of a
+// day not over yet.
 bool describeOwner(ServerContext& ctx, const std::string& game, nlohmann::json& entry);
 bool recordingVisible(PlayerStore& players, const std::string& game, const std::optional<Account>& viewer,
                       std::int64_t now);
+// Others may watch the live game: no daily game before its day is over.
+bool watchable(ServerContext& ctx, const std::string& game, std::int64_t now);
 
 }  // namespace server

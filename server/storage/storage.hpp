@@ -55,6 +55,8 @@ public:
     virtual std::filesystem::path fileFor(const std::string& id) = 0;
     // The recording's text; nothing when there is none.
     virtual std::optional<std::string> read(const std::string& id) = 0;
+    // The games that have a recording.
+    virtual std::vector<std::string> ids() = 0;
 };
 
 }  // namespace server

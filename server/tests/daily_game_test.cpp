@@ -1,14 +1,17 @@
 // The daily game with the real vimba: two accounts start from the same
-// clock, the day's, and a second ranked run the same day is refused.
+// clock, the day's, and a second ranked run the same day, or on a day the
+// clock went back to, is refused; nobody else sees it live that day.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <set>
 
 #include "console/recording.hpp"
 #include "players_fixture.hpp"
 #include "server/players/daily_game.hpp"
+#include "server/play/lobby.hpp"
 #include "server/players/player_games.hpp"
 
 namespace {
@@ -44,8 +47,16 @@ TEST(DailyGame, TwoAccountsOneStartAndOneRankedRunADay) {
     auto tomorrow = server::openAccountGame(*f.ctx, alice, server::kDailyBoard, now + 86400);
     ASSERT_TRUE(std::holds_alternative<server::NewGame>(tomorrow));
     ids.push_back(std::get<server::NewGame>(tomorrow).game->id());
+    // The clock set back a day: that day seems new, but the account has
+    // played a later one.
+    auto yesterday = server::openAccountGame(*f.ctx, alice, server::kDailyBoard, now - 86400);
+    EXPECT_TRUE(std::holds_alternative<server::Refusal>(yesterday));
+    EXPECT_FALSE(f.store->claimDailyGame("00000000000000ff", {alice.id, server::kDailyBoard, today - 1}));
+    EXPECT_TRUE(f.store->claimDailyGame("00000000000000ff", {bob.id, server::kDailyBoard, today + 1}));
     // A free game is not held to the day.
-    ASSERT_TRUE(std::holds_alternative<server::NewGame>(server::openAccountGame(*f.ctx, alice, server::kFreeBoard, now)));
+    auto free = server::openAccountGame(*f.ctx, alice, server::kFreeBoard, now);
+    ASSERT_TRUE(std::holds_alternative<server::NewGame>(free));
+    const std::string freeId = std::get<server::NewGame>(free).game->id();
     EXPECT_TRUE(std::holds_alternative<server::Refusal>(server::openAccountGame(*f.ctx, alice, "weekly", now)));
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -53,13 +64,22 @@ TEST(DailyGame, TwoAccountsOneStartAndOneRankedRunADay) {
            std::any_of(ids.begin(), ids.end(),
                        [&](const std::string& id) { return clockLine(f.recordings->fileFor(id)).empty(); }))
         f.ctx->io.run_for(std::chrono::milliseconds(20));
-    const std::string day = "clock " + con::recording::clockText(server::dailyClock(today));
+    const std::string day = "clock " + con::recording::clockText(server::dailyClock(f.players->dailyKey, today));
     EXPECT_EQ(clockLine(f.recordings->fileFor(ids[0])), day);
     EXPECT_EQ(clockLine(f.recordings->fileFor(ids[1])), day);
     EXPECT_EQ(clockLine(f.recordings->fileFor(ids[2])),
-              "clock " + con::recording::clockText(server::dailyClock(today + 1)));
+              "clock " + con::recording::clockText(server::dailyClock(f.players->dailyKey, today + 1)));
     EXPECT_EQ(f.store->owner(ids[1])->account, bob.id);
     EXPECT_EQ(f.store->owner(ids[1])->day, today);
+
+    // Nobody else sees or watches a daily game before its day is over.
+    std::set<std::string> listed;
+    const nlohmann::json lobby = server::lobbyJson(*f.ctx);
+    for (const auto& entry : lobby["live"]) listed.insert(entry["id"].get<std::string>());
+    EXPECT_EQ(listed, std::set<std::string>{freeId});
+    EXPECT_FALSE(server::watchable(*f.ctx, ids[0], now));
+    EXPECT_TRUE(server::watchable(*f.ctx, ids[0], now + 86400));
+    EXPECT_TRUE(server::watchable(*f.ctx, freeId, now));
 
     for (const auto& [id, game] : f.ctx->live) game->kill();
     while (!f.ctx->live.empty() && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(5)) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "server/net/http_routes.hpp"
+#include "server/players/daily_game.hpp"
 #include "server/players/player_routes.hpp"
 #include "server/players/player_services.hpp"
 #include "server/storage/recording_folder.hpp"
@@ -42,7 +43,8 @@ struct PlayersFixture {
         recordings = std::make_unique<server::RecordingFolder>(data / "recordings");
         store = std::make_unique<server::SqlitePlayerStore>(data / "vimba.db");
         players = std::make_unique<server::PlayerServices>(server::PlayerServices{
-            *store, server::Accounts(*store, server::interactiveCost(), limits), admin, {}});
+            *store, server::Accounts(*store, server::interactiveCost(), limits), admin, {},
+            std::string(server::kDailyKeyBytes, 'k')});
         // Built in place: the context holds the event loop, which does not move.
         ctx.reset(new server::ServerContext{{}, *games, *recordings, server::ConnectionCounter(32), {}, false,
                                             players.get()});
