@@ -45,6 +45,12 @@ std::string exitDescription(int status) {
 
 }  // namespace
 
+void endedByChoice(GameRecord& record) {
+    record.state = GameState::finished;
+    record.outcome = kEndedByChoice;
+    record.ended = static_cast<std::int64_t>(std::time(nullptr));
+}
+
 bool applyFigures(RecordingStore& recordings, GameRecord& record) {
     const std::optional<std::string> text = recordings.read(record.id);
     if (!text) return false;
@@ -58,8 +64,11 @@ bool applyFigures(RecordingStore& recordings, GameRecord& record) {
     record.turn = figures->turn;
     record.points = figures->points;
     record.keys = figures->keys;
-    record.outcome = figures->outcome;
-    if (figures->finished) record.state = GameState::finished;
+    // Esc only pauses a run, as it does at home: the game goes on with
+    // --resume, its last Esc dropped. Only death and victory end it.
+    const bool runEnded = figures->finished && figures->outcome != "quit";
+    record.outcome = runEnded ? figures->outcome : std::string();
+    if (runEnded) record.state = GameState::finished;
     return true;
 }
 
@@ -258,6 +267,11 @@ void LiveGame::terminate() {
     if (!exited_) ::kill(process_.pid, SIGTERM);
 }
 
+void LiveGame::endRun() {
+    endRequested_ = true;
+    terminate();
+}
+
 void LiveGame::kill() {
     if (!exited_) ::kill(process_.pid, SIGKILL);
 }
@@ -282,6 +296,7 @@ void LiveGame::maybeFinish() {
         done.outcome = "none";
         done.ended = static_cast<std::int64_t>(std::time(nullptr));
     }
+    if (endRequested_ && done.state != GameState::finished) endedByChoice(done);
     record_ = done;
     ctx_.games.update(record_);
     if (ctx_.players) verifyGame(ctx_.players->store, ctx_.games, ctx_.recordings, record_.id);
