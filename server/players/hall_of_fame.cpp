@@ -57,7 +57,7 @@ std::size_t verifyFinishedGames(PlayerStore& players, GameStore& games, Recordin
 
 void verifyGame(PlayerStore& players, GameStore& games, RecordingStore& recordings, const std::string& id) {
     const std::optional<GameRecord> record = games.find(id);
-    if (!record || record->state != GameState::finished || !players.owner(id)) return;
+    if (!record || record->status != GameStatus::finished || !players.owner(id)) return;
     const std::optional<std::string> text = recordings.read(id);
     players.saveVerdict(id, text ? verifyRecording(*record, *text) : flagged({}, "no recording"));
 }
