@@ -58,7 +58,7 @@ std::size_t verifyFinishedGames(PlayerStore& players, GameStore& games, Recordin
 void verifyGame(PlayerStore& players, GameStore& games, RecordingStore& recordings, const std::string& id) {
     const std::optional<GameRecord> record = games.find(id);
     // A run its player ended is over but never ranked: it has no verdict.
-    if (!record || record->state != GameState::finished || record->outcome == kEndedByChoice || !players.owner(id))
+    if (!record || record->status != GameStatus::finished || record->outcome == kEndedByChoice || !players.owner(id))
         return;
     const std::optional<std::string> text = recordings.read(id);
     players.saveVerdict(id, text ? verifyRecording(*record, *text) : flagged({}, "no recording"));

@@ -28,7 +28,7 @@ std::variant<NewGame, Refusal> openAccountGame(ServerContext& ctx, const Account
             auto continued = openAccountOwnGame(ctx, account, *today);
             if (const auto* game = std::get_if<std::shared_ptr<LiveGame>>(&continued)) return NewGame{*game, {}};
             const std::optional<GameRecord> record = ctx.games.find(*today);
-            if (record && record->state == GameState::finished)
+            if (record && record->status == GameStatus::finished)
                 return Refusal{"you have played today's daily game; a new one comes at midnight (UTC)"};
             return std::get<Refusal>(continued);
         }

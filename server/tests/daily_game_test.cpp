@@ -70,7 +70,7 @@ TEST(DailyGame, TwoAccountsOneStartAndOneRankedRunADay) {
         server::reapGames(*f.ctx);
         f.ctx->io.run_for(std::chrono::milliseconds(20));
     }
-    EXPECT_EQ(f.games->find(ids[0])->state, server::GameState::finished);
+    EXPECT_EQ(f.games->find(ids[0])->status, server::GameStatus::finished);
     EXPECT_EQ(f.games->find(ids[0])->outcome, server::kEndedByChoice);
     auto spent = server::openAccountGame(*f.ctx, alice, server::kDailyBoard, now);
     ASSERT_TRUE(std::holds_alternative<server::Refusal>(spent));
