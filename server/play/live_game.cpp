@@ -45,22 +45,11 @@ std::string exitDescription(int status) {
 
 }  // namespace
 
-bool applyFigures(RecordingStore& recordings, GameRecord& record) {
+std::optional<game::ReplayResult> applyFigures(RecordingStore& recordings, GameRecord& record) {
     const std::optional<std::string> text = recordings.read(record.id);
-    if (!text) return false;
-    std::istringstream in(*text);
-    const std::optional<GameFigures> figures = figuresOfRecording(in);
-    if (!figures) return false;
-    record.name = figures->name;
-    record.race = figures->race;
-    record.profession = figures->profession;
-    record.level = figures->level;
-    record.turn = figures->turn;
-    record.points = figures->points;
-    record.keys = figures->keys;
-    record.outcome = figures->outcome;
-    if (figures->finished) record.state = GameState::finished;
-    return true;
+    std::optional<game::ReplayResult> replay = text ? replayRecording(*text) : std::nullopt;
+    if (replay) applyReplay(record, *replay);
+    return replay;
 }
 
 std::shared_ptr<LiveGame> LiveGame::start(ServerContext& ctx, GameRecord record, bool resume,
@@ -110,7 +99,7 @@ const GameRecord& LiveGame::lobbyRecord() {
         GameRecord figures = record_;
         if (applyFigures(ctx_.recordings, figures)) {
             figures.state = GameState::live;
-            figures.outcome.clear();
+            figures.figures.outcome.clear();
             record_ = figures;
         }
         figuresAt_ = Clock::now();
@@ -274,21 +263,25 @@ void LiveGame::maybeFinish() {
     finished_ = true;
     GameRecord done = record_;
     done.state = GameState::resumable;
-    if (applyFigures(ctx_.recordings, done)) {
+    // One replay gives the record and the hall of fame's verdict.
+    const std::optional<std::string> text = ctx_.recordings.read(done.id);
+    const std::optional<game::ReplayResult> replay = text ? replayRecording(*text) : std::nullopt;
+    if (replay) {
+        applyReplay(done, *replay);
         if (done.state == GameState::finished) done.ended = static_cast<std::int64_t>(std::time(nullptr));
     } else {
         // No recording at all: the game never started; nothing to resume.
         done.state = GameState::finished;
-        done.outcome = "none";
+        done.figures.outcome = "none";
         done.ended = static_cast<std::int64_t>(std::time(nullptr));
     }
     record_ = done;
     ctx_.games.update(record_);
-    if (ctx_.players) verifyGame(ctx_.players->store, ctx_.games, ctx_.recordings, record_.id);
+    if (ctx_.players) judgeGame(ctx_.players->store, record_, text, replay);
     std::clog << "vimba-server: game " << record_.id << " "
-              << (record_.state == GameState::finished ? "finished: " + record_.outcome : std::string("stopped"))
+              << (record_.state == GameState::finished ? "finished: " + record_.figures.outcome : std::string("stopped"))
               << " (" << exitDescription(exitStatus_) << ")\n";
-    sendEvent(protocol::ended(record_.id, record_.state == GameState::finished, record_.outcome), false);
+    sendEvent(protocol::ended(record_.id, record_.state == GameState::finished, record_.figures.outcome), false);
     if (const auto p = player_.lock()) p->leaveGame();
     for (const auto& s : spectators_)
         if (const auto v = s.lock()) v->leaveGame();
