@@ -69,7 +69,7 @@ void RankTenThousand(benchmark::State& state) {
             std::snprintf(id, sizeof id, "%016x", i);
             server::GameRecord g;
             g.id = id;
-            g.state = server::GameState::finished;
+            g.status = server::GameStatus::finished;
             g.figures.outcome = i % 50 == 0 ? "victory" : "death";
             g.started = i;
             g.ended = i + 100;

@@ -23,7 +23,7 @@
 #include "game/run_report.hpp"
 #include "game/score_list.hpp"
 #include "system/kept_games.hpp"
-#include "system/linux_terminal.hpp"
+#include "system/run_on_terminal.hpp"
 #include "system/recording_file.hpp"
 #include "system/screen_dump.hpp"
 #include "system/standard_output.hpp"

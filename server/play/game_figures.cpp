@@ -48,7 +48,7 @@ GameFigures figuresOf(const game::ReplayResult& replay) {
 
 void applyReplay(GameRecord& record, const game::ReplayResult& replay) {
     record.figures = figuresOf(replay);
-    if (replay.ending != game::Ending::running) record.state = GameState::finished;
+    if (replay.ending != game::Ending::running) record.status = GameStatus::finished;
 }
 
 }  // namespace server

@@ -39,7 +39,7 @@ Verdict verifyRecording(const GameRecord& recorded, std::string_view recording) 
 
 void judgeGame(PlayerStore& players, const GameRecord& record, const std::optional<std::string>& recording,
                const std::optional<game::ReplayResult>& replay) {
-    if (record.state != GameState::finished || !players.owner(record.id)) return;
+    if (record.status != GameStatus::finished || !players.owner(record.id)) return;
     players.saveVerdict(record.id, recording ? verdictOf(record, *recording, replay) : flagged({}, "no recording"));
 }
 
@@ -52,7 +52,7 @@ std::size_t verifyFinishedGames(PlayerStore& players, GameStore& games, Recordin
 
 void verifyGame(PlayerStore& players, GameStore& games, RecordingStore& recordings, const std::string& id) {
     const std::optional<GameRecord> record = games.find(id);
-    if (!record || record->state != GameState::finished || !players.owner(id)) return;
+    if (!record || record->status != GameStatus::finished || !players.owner(id)) return;
     const std::optional<std::string> text = recordings.read(id);
     judgeGame(players, *record, text, text ? replayRecording(*text) : std::nullopt);
 }

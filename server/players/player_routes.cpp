@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "server/players/daily_game.hpp"
-#include "server/play/game_hall.hpp"
+#include "server/play/game_directory.hpp"
 #include "server/players/hall_of_fame.hpp"
 #include "server/play/lobby.hpp"
 #include "server/players/player_games.hpp"
@@ -122,7 +122,7 @@ Response myGames(ServerContext& ctx, const Request& request, const Account& acco
         const std::optional<GameOwner> owner = ctx.players->store.owner(id);
         entry["board"] = owner ? owner->board : kFreeBoard;
         if (owner && owner->board == kDailyBoard) entry["day"] = dayText(owner->day);
-        (record->state == GameState::resumable && !live ? resumable : others).push_back(std::move(entry));
+        (record->status == GameStatus::resumable && !live ? resumable : others).push_back(std::move(entry));
     }
     for (json& e : others) resumable.push_back(std::move(e));
     return jsonReply(request, http::status::ok, {{"games", resumable}});

@@ -13,10 +13,10 @@
 
 namespace server {
 
-enum class GameState { live, resumable, finished };
+enum class GameStatus { live, resumable, finished };
 
-std::string_view stateName(GameState state);
-std::optional<GameState> stateFromName(std::string_view name);
+std::string_view statusName(GameStatus status);
+std::optional<GameStatus> statusFromName(std::string_view name);
 
 // What the server's own replay of a game's recording says of it; nothing a
 // page sends sets these.
@@ -35,7 +35,7 @@ struct GameFigures {
 struct GameRecord {
     std::string id;
     std::string tokenHash;  // the player's token, hashed; the token itself is never stored
-    GameState state = GameState::live;
+    GameStatus status = GameStatus::live;
     GameFigures figures;
     std::int64_t started = 0;  // seconds since the epoch
     std::int64_t ended = 0;    // 0 while not finished
@@ -49,7 +49,7 @@ public:
     virtual void update(const GameRecord& game) = 0;
     virtual std::optional<GameRecord> find(const std::string& id) = 0;
     // Newest first, at most `limit`.
-    virtual std::vector<GameRecord> list(GameState state, std::size_t limit) = 0;
+    virtual std::vector<GameRecord> list(GameStatus status, std::size_t limit) = 0;
     // Games the last run left live (it ended, or was killed) can be resumed;
     // returns their ids.
     virtual std::vector<std::string> liveToResumable() = 0;

@@ -18,7 +18,7 @@ namespace {
 
 using namespace players_test;
 using server::GameRecord;
-using server::GameState;
+using server::GameStatus;
 
 std::string golden(const std::string& name) {
     std::ifstream in(std::string(GOLDEN_DIR) + "/" + name + ".rec");
@@ -34,7 +34,7 @@ GameRecord finished(const std::string& id, const std::string& recording) {
     GameRecord g;
     g.id = id;
     g.tokenHash = "x";
-    g.state = GameState::finished;
+    g.status = GameStatus::finished;
     g.figures.outcome = server::figuresOf(*replay).outcome;
     g.figures.points = server::figuresOf(*replay).points;
     g.figures.keys = replay->keys;
