@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <ctime>
 #include <iostream>
-#include <sstream>
 
 #include "server/players/hall_of_fame.hpp"
 #include "server/players/player_services.hpp"
@@ -47,29 +46,15 @@ std::string exitDescription(int status) {
 
 void endedByChoice(GameRecord& record) {
     record.status = GameStatus::finished;
-    record.outcome = kEndedByChoice;
+    record.figures.outcome = kEndedByChoice;
     record.ended = static_cast<std::int64_t>(std::time(nullptr));
 }
 
-bool applyFigures(RecordingStore& recordings, GameRecord& record) {
+std::optional<game::ReplayResult> applyFigures(RecordingStore& recordings, GameRecord& record) {
     const std::optional<std::string> text = recordings.read(record.id);
-    if (!text) return false;
-    std::istringstream in(*text);
-    const std::optional<GameFigures> figures = figuresOfRecording(in);
-    if (!figures) return false;
-    record.name = figures->name;
-    record.race = figures->race;
-    record.profession = figures->profession;
-    record.level = figures->level;
-    record.turn = figures->turn;
-    record.points = figures->points;
-    record.keys = figures->keys;
-    // Esc only pauses a run, as it does at home: the game goes on with
-    // --resume, its last Esc dropped. Only death and victory end it.
-    const bool runEnded = figures->finished && figures->outcome != "quit";
-    record.outcome = runEnded ? figures->outcome : std::string();
-    if (runEnded) record.status = GameStatus::finished;
-    return true;
+    std::optional<game::ReplayResult> replay = text ? replayRecording(*text) : std::nullopt;
+    if (replay) applyReplay(record, *replay);
+    return replay;
 }
 
 std::shared_ptr<LiveGame> LiveGame::start(ServerContext& ctx, GameRecord record, bool resume,
@@ -119,7 +104,7 @@ const GameRecord& LiveGame::lobbyRecord() {
         GameRecord figures = record_;
         if (applyFigures(ctx_.recordings, figures)) {
             figures.status = GameStatus::live;
-            figures.outcome.clear();
+            figures.figures.outcome.clear();
             record_ = figures;
         }
         figuresAt_ = Clock::now();
@@ -288,22 +273,26 @@ void LiveGame::maybeFinish() {
     finished_ = true;
     GameRecord done = record_;
     done.status = GameStatus::resumable;
-    if (applyFigures(ctx_.recordings, done)) {
+    // One replay gives the record and the hall of fame's verdict.
+    const std::optional<std::string> text = ctx_.recordings.read(done.id);
+    const std::optional<game::ReplayResult> replay = text ? replayRecording(*text) : std::nullopt;
+    if (replay) {
+        applyReplay(done, *replay);
         if (done.status == GameStatus::finished) done.ended = static_cast<std::int64_t>(std::time(nullptr));
     } else {
         // No recording at all: the game never started; nothing to resume.
         done.status = GameStatus::finished;
-        done.outcome = "none";
+        done.figures.outcome = "none";
         done.ended = static_cast<std::int64_t>(std::time(nullptr));
     }
     if (endRequested_ && done.status != GameStatus::finished) endedByChoice(done);
     record_ = done;
     ctx_.games.update(record_);
-    if (ctx_.players) verifyGame(ctx_.players->store, ctx_.games, ctx_.recordings, record_.id);
+    if (ctx_.players) judgeGame(ctx_.players->store, record_, text, replay);
     std::clog << "vimba-server: game " << record_.id << " "
-              << (record_.status == GameStatus::finished ? "finished: " + record_.outcome : std::string("stopped"))
+              << (record_.status == GameStatus::finished ? "finished: " + record_.figures.outcome : std::string("stopped"))
               << " (" << exitDescription(exitStatus_) << ")\n";
-    sendEvent(protocol::ended(record_.id, record_.status == GameStatus::finished, record_.outcome), false);
+    sendEvent(protocol::ended(record_.id, record_.status == GameStatus::finished, record_.figures.outcome), false);
     if (const auto p = player_.lock()) p->leaveGame();
     for (const auto& s : spectators_)
         if (const auto v = s.lock()) v->leaveGame();

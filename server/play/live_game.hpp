@@ -102,8 +102,8 @@ private:
 // The run's player chose to end it: finished now, outcome kEndedByChoice.
 void endedByChoice(GameRecord& record);
 
-// The figures of a recording into a record; false when it cannot be read.
-// Only death and victory finish a game: after Esc it is resumable.
-bool applyFigures(RecordingStore& recordings, GameRecord& record);
+// The record's recording replayed and its figures applied to the record;
+// nothing, and the record unchanged, when it cannot be read.
+std::optional<game::ReplayResult> applyFigures(RecordingStore& recordings, GameRecord& record);
 
 }  // namespace server

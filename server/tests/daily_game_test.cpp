@@ -71,7 +71,7 @@ TEST(DailyGame, TwoAccountsOneStartAndOneRankedRunADay) {
         f.ctx->io.run_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(f.games->find(ids[0])->status, server::GameStatus::finished);
-    EXPECT_EQ(f.games->find(ids[0])->outcome, server::kEndedByChoice);
+    EXPECT_EQ(f.games->find(ids[0])->figures.outcome, server::kEndedByChoice);
     auto spent = server::openAccountGame(*f.ctx, alice, server::kDailyBoard, now);
     ASSERT_TRUE(std::holds_alternative<server::Refusal>(spent));
     EXPECT_NE(std::get<server::Refusal>(spent).message.find("daily"), std::string::npos);
