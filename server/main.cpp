@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "server/play/game_hall.hpp"
+#include "server/play/game_directory.hpp"
 #include "server/play/orphan_recordings.hpp"
 #include "server/players/administrator.hpp"
 #include "server/players/daily_game.hpp"

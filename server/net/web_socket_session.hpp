@@ -12,12 +12,13 @@
 #include "server/play/live_game.hpp"
 #include "server/storage/player_store.hpp"
 #include "server/play/send_queue.hpp"
+#include "server/wire/protocol.hpp"
 #include "server/server_context.hpp"
-#include "server/play/viewer.hpp"
+#include "server/play/page_connection.hpp"
 
 namespace server {
 
-class WebSocketSession final : public Viewer, public std::enable_shared_from_this<WebSocketSession> {
+class WebSocketSession final : public PageConnection, public std::enable_shared_from_this<WebSocketSession> {
 public:
     WebSocketSession(boost::asio::ip::tcp::socket socket, ServerContext& ctx, std::unique_ptr<ConnectionSlot> slot);
     ~WebSocketSession() override;
@@ -32,6 +33,7 @@ private:
     void read();
     void onMessage(std::string_view text);
     void flush();
+    void endRun(const protocol::EndRun& end);
     void join(const std::shared_ptr<LiveGame>& game, bool player, const std::string& token);
     void leaveCurrentGame();
 

@@ -21,14 +21,14 @@ std::size_t addOrphanGames(GameStore& games, RecordingStore& recordings) {
         record.id = id;
         // A token nobody has: the game is no one's to continue.
         record.tokenHash = tokenHash(newToken());
-        record.state = GameState::resumable;
+        record.status = GameStatus::resumable;
         struct stat st {};
         record.started = ::stat(recordings.fileFor(id).c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_mtime) : 0;
         if (!applyFigures(recordings, record)) {
-            record.state = GameState::finished;
-            record.outcome = "none";
+            record.status = GameStatus::finished;
+            record.figures.outcome = "none";
         }
-        if (record.state == GameState::finished) record.ended = record.started;
+        if (record.status == GameStatus::finished) record.ended = record.started;
         games.create(record);
         ++added;
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "server/storage/storage.hpp"
+
 namespace server {
 
 struct Account {
@@ -32,11 +34,9 @@ struct GameOwner {
 // What the server's own replay of a finished game's recording showed.
 struct Verdict {
     bool flagged = false;
-    std::string reason;  // why it is flagged
+    std::string reason;   // why it is flagged
     bool testCharacter = false;  // played under the game's name for trying it out: ranked nowhere
-    std::string outcome, race, profession;
-    int level = 0, points = 0, turn = 0;
-    std::size_t keys = 0;
+    GameFigures figures;  // the replay's; the name is the account's, not kept here
 };
 
 struct HallQuery {
@@ -50,7 +50,7 @@ struct HallQuery {
 struct HallEntry {
     std::string game;
     std::string player;
-    Verdict figures;
+    Verdict verdict;
     std::int64_t ended = 0;
     std::int64_t day = 0;
 };
@@ -73,8 +73,9 @@ public:
 
     virtual void setOwner(const std::string& game, const GameOwner& owner) = 0;
     virtual std::optional<GameOwner> owner(const std::string& game) = 0;
-    // The account's game on the daily board of `day` or a later day, if it
-    // has one: after the clock went back, the day that seems new is not.
+    // The account's game on the daily board of `day`, or else of the latest
+    // later day, if it has one: after the clock went back, the day that
+    // seems new is not.
     virtual std::optional<std::string> dailyGame(std::int64_t account, std::int64_t day) = 0;
     // Owns `game` on the daily board of `owner.day`, unless the account has a
     // daily game of that day or a later one already; false then.

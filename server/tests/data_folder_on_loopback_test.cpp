@@ -137,7 +137,7 @@ TEST(DataFolderOnLoopback, RecordingsWithoutAGameAreListedAndAddedByARebuild) {
     Folder data;
     { Server once(data.path); }
     const std::string id = "0123456789abcdef";
-    fs::copy_file(std::string(GOLDEN_DIR) + "/level-up.rec", data.path / "recordings" / (id + ".rec"));
+    fs::copy_file(std::string(GOLDEN_DIR) + "/victory.rec", data.path / "recordings" / (id + ".rec"));
     {
         Server server(data.path);
         const auto health = loopback::get(server.port(), "/healthz");
@@ -156,7 +156,7 @@ TEST(DataFolderOnLoopback, RecordingsWithoutAGameAreListedAndAddedByARebuild) {
     const json lobby = lobbyOf(after);
     ASSERT_EQ(lobby["finished"].size(), 1u) << lobby.dump();
     EXPECT_EQ(lobby["finished"][0]["id"], id);
-    EXPECT_EQ(lobby["finished"][0]["name"], "Leo");
+    EXPECT_EQ(lobby["finished"][0]["outcome"], "victory");
     EXPECT_EQ(loopback::get(after.port(), "/api/games/" + id + "/recording").result(), http::status::ok);
 }
 

@@ -1,4 +1,4 @@
-#include "server/play/game_hall.hpp"
+#include "server/play/game_directory.hpp"
 
 #include <sys/wait.h>
 
@@ -22,8 +22,8 @@ std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx, const std::string
     try {
         return NewGame{LiveGame::start(ctx, record, false, clock), token};
     } catch (const std::system_error& e) {
-        record.state = GameState::finished;
-        record.outcome = "none";
+        record.status = GameStatus::finished;
+        record.figures.outcome = "none";
         ctx.games.update(record);
         return Refusal{std::string("the game could not be started: ") + e.what()};
     }
@@ -45,7 +45,7 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(ServerContext& ctx
     if (const auto live = findLiveGame(ctx, id)) return live;
     const std::optional<GameRecord> record = ctx.games.find(id);
     if (!record) return Refusal{"no such game of yours"};
-    if (record->state == GameState::finished) return Refusal{"the game has ended"};
+    if (record->status == GameStatus::finished) return Refusal{"the game has ended"};
     if (!ctx.settings.resumeSupported) return Refusal{"this server's vimba cannot continue a game"};
     if (ctx.stopping) return Refusal{"the server is stopping"};
     if (ctx.live.size() >= ctx.settings.limits.maxGames) return Refusal{"all games are taken; try again later"};
@@ -69,11 +69,31 @@ std::shared_ptr<LiveGame> findLiveGame(ServerContext& ctx, const std::string& id
     return it == ctx.live.end() ? nullptr : it->second;
 }
 
+std::optional<Refusal> endOwnRun(ServerContext& ctx, const std::string& id) {
+    if (const auto live = findLiveGame(ctx, id)) {
+        live->endRun();
+        return std::nullopt;
+    }
+    std::optional<GameRecord> record = ctx.games.find(id);
+    if (!record) return Refusal{"no such game of yours"};
+    if (record->status == GameStatus::finished) return Refusal{"the game has ended"};
+    endedByChoice(*record);
+    ctx.games.update(*record);
+    return std::nullopt;
+}
+
+std::optional<Refusal> endRunByToken(ServerContext& ctx, const std::string& id, const std::string& token) {
+    const auto live = findLiveGame(ctx, id);
+    const std::optional<GameRecord> record = live ? live->record() : ctx.games.find(id);
+    if (!record || !tokenMatches(token, record->tokenHash)) return Refusal{"no such game of yours"};
+    return endOwnRun(ctx, id);
+}
+
 void recoverGames(ServerContext& ctx) {
     for (const std::string& id : ctx.games.liveToResumable()) {
         std::optional<GameRecord> record = ctx.games.find(id);
         if (!record) continue;
-        if (applyFigures(ctx.recordings, *record) && record->state == GameState::finished)
+        if (applyFigures(ctx.recordings, *record) && record->status == GameStatus::finished)
             record->ended = static_cast<std::int64_t>(std::time(nullptr));
         ctx.games.update(*record);
     }
