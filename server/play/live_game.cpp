@@ -12,8 +12,6 @@
 #include <iostream>
 #include <sstream>
 
-#include "server/players/hall_of_fame.hpp"
-#include "server/players/player_services.hpp"
 #include "server/wire/protocol.hpp"
 
 namespace server {
@@ -63,7 +61,7 @@ bool applyFigures(RecordingStore& recordings, GameRecord& record) {
     return true;
 }
 
-std::shared_ptr<LiveGame> LiveGame::start(ServerContext& ctx, GameRecord record, bool resume,
+std::shared_ptr<LiveGame> LiveGame::start(PlayContext& ctx, GameRecord record, bool resume,
                                           const std::string& clock) {
     const std::filesystem::path file = ctx.recordings.fileFor(record.id);
     GameLaunch launch{ctx.settings.vimba, {resume ? "--resume" : "--record", file.filename().string()},
@@ -80,7 +78,7 @@ std::shared_ptr<LiveGame> LiveGame::start(ServerContext& ctx, GameRecord record,
     return game;
 }
 
-LiveGame::LiveGame(ServerContext& ctx, GameRecord record, GameProcess process)
+LiveGame::LiveGame(PlayContext& ctx, GameRecord record, GameProcess process)
     : ctx_(ctx),
       record_(std::move(record)),
       process_(process),
@@ -284,7 +282,6 @@ void LiveGame::maybeFinish() {
     }
     record_ = done;
     ctx_.games.update(record_);
-    if (ctx_.players) verifyGame(ctx_.players->store, ctx_.games, ctx_.recordings, record_.id);
     std::clog << "vimba-server: game " << record_.id << " "
               << (record_.status == GameStatus::finished ? "finished: " + record_.outcome : std::string("stopped"))
               << " (" << exitDescription(exitStatus_) << ")\n";
@@ -292,7 +289,10 @@ void LiveGame::maybeFinish() {
     if (const auto p = player_.lock()) p->leaveGame();
     for (const auto& s : spectators_)
         if (const auto v = s.lock()) v->leaveGame();
+    // Out of the live games before its end is raised: whoever hears of it
+    // finds it stored, not live.
     ctx_.live.erase(record_.id);
+    if (ctx_.gameEnded) ctx_.gameEnded(record_);
 }
 
 }  // namespace server
