@@ -147,8 +147,8 @@ int serve(const server::ServerOptions& options) {
     server::PlayContext& ctx = running.play;
     net::io_context& io = running.io;
     // A finished game of an account is checked for the hall of fame as it ends.
-    ctx.gameEnded = [&](const server::GameRecord& record) {
-        server::verifyGame(playerStore, games, recordings, record.id);
+    ctx.gameEnded = [&](const server::GameEnd& end) {
+        server::judgeGame(playerStore, end.record, end.recording, end.replay);
     };
     server::recoverGames(ctx);
     while (server::verifyFinishedGames(playerStore, games, recordings, 1000) > 0) {

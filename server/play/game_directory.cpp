@@ -22,7 +22,7 @@ std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& 
         return NewGame{LiveGame::start(ctx, record, false, clock), token};
     } catch (const std::system_error& e) {
         record.status = GameStatus::finished;
-        record.outcome = "none";
+        record.figures.outcome = "none";
         ctx.games.update(record);
         return Refusal{std::string("the game could not be started: ") + e.what()};
     }

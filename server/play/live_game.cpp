@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <ctime>
 #include <iostream>
-#include <sstream>
 
 #include "server/wire/protocol.hpp"
 
@@ -43,22 +42,11 @@ std::string exitDescription(int status) {
 
 }  // namespace
 
-bool applyFigures(RecordingStore& recordings, GameRecord& record) {
+std::optional<game::ReplayResult> applyFigures(RecordingStore& recordings, GameRecord& record) {
     const std::optional<std::string> text = recordings.read(record.id);
-    if (!text) return false;
-    std::istringstream in(*text);
-    const std::optional<GameFigures> figures = figuresOfRecording(in);
-    if (!figures) return false;
-    record.name = figures->name;
-    record.race = figures->race;
-    record.profession = figures->profession;
-    record.level = figures->level;
-    record.turn = figures->turn;
-    record.points = figures->points;
-    record.keys = figures->keys;
-    record.outcome = figures->outcome;
-    if (figures->finished) record.status = GameStatus::finished;
-    return true;
+    std::optional<game::ReplayResult> replay = text ? replayRecording(*text) : std::nullopt;
+    if (replay) applyReplay(record, *replay);
+    return replay;
 }
 
 std::shared_ptr<LiveGame> LiveGame::start(PlayContext& ctx, GameRecord record, bool resume,
@@ -108,7 +96,7 @@ const GameRecord& LiveGame::lobbyRecord() {
         GameRecord figures = record_;
         if (applyFigures(ctx_.recordings, figures)) {
             figures.status = GameStatus::live;
-            figures.outcome.clear();
+            figures.figures.outcome.clear();
             record_ = figures;
         }
         figuresAt_ = Clock::now();
@@ -272,27 +260,31 @@ void LiveGame::maybeFinish() {
     finished_ = true;
     GameRecord done = record_;
     done.status = GameStatus::resumable;
-    if (applyFigures(ctx_.recordings, done)) {
+    // One replay gives the record and the hall of fame's verdict.
+    const std::optional<std::string> text = ctx_.recordings.read(done.id);
+    const std::optional<game::ReplayResult> replay = text ? replayRecording(*text) : std::nullopt;
+    if (replay) {
+        applyReplay(done, *replay);
         if (done.status == GameStatus::finished) done.ended = static_cast<std::int64_t>(std::time(nullptr));
     } else {
         // No recording at all: the game never started; nothing to resume.
         done.status = GameStatus::finished;
-        done.outcome = "none";
+        done.figures.outcome = "none";
         done.ended = static_cast<std::int64_t>(std::time(nullptr));
     }
     record_ = done;
     ctx_.games.update(record_);
     std::clog << "vimba-server: game " << record_.id << " "
-              << (record_.status == GameStatus::finished ? "finished: " + record_.outcome : std::string("stopped"))
+              << (record_.status == GameStatus::finished ? "finished: " + record_.figures.outcome : std::string("stopped"))
               << " (" << exitDescription(exitStatus_) << ")\n";
-    sendEvent(protocol::ended(record_.id, record_.status == GameStatus::finished, record_.outcome), false);
+    sendEvent(protocol::ended(record_.id, record_.status == GameStatus::finished, record_.figures.outcome), false);
     if (const auto p = player_.lock()) p->leaveGame();
     for (const auto& s : spectators_)
         if (const auto v = s.lock()) v->leaveGame();
     // Out of the live games before its end is raised: whoever hears of it
     // finds it stored, not live.
     ctx_.live.erase(record_.id);
-    if (ctx_.gameEnded) ctx_.gameEnded(record_);
+    if (ctx_.gameEnded) ctx_.gameEnded({record_, text, replay});
 }
 
 }  // namespace server

@@ -97,7 +97,8 @@ private:
     std::size_t keysTyped_ = 0;
 };
 
-// The figures of a recording into a record; false when it cannot be read.
-bool applyFigures(RecordingStore& recordings, GameRecord& record);
+// The record's recording replayed and its figures applied to the record;
+// nothing, and the record unchanged, when it cannot be read.
+std::optional<game::ReplayResult> applyFigures(RecordingStore& recordings, GameRecord& record);
 
 }  // namespace server

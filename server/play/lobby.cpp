@@ -7,12 +7,12 @@
 namespace server {
 
 nlohmann::json gameJson(const GameRecord& r) {
-    nlohmann::json out = {{"id", r.id},       {"state", statusName(r.status)}, {"name", r.name},
-                          {"race", r.race},   {"profession", r.profession},  {"level", r.level},
-                          {"turn", r.turn},   {"points", r.points},          {"keys", r.keys},
+    nlohmann::json out = {{"id", r.id},       {"state", statusName(r.status)}, {"name", r.figures.name},
+                          {"race", r.figures.race},   {"profession", r.figures.profession},  {"level", r.figures.level},
+                          {"turn", r.figures.turn},   {"points", r.figures.points},          {"keys", r.figures.keys},
                           {"started", r.started}};
     if (r.status == GameStatus::finished) {
-        out["outcome"] = r.outcome;
+        out["outcome"] = r.figures.outcome;
         out["ended"] = r.ended;
     }
     return out;
@@ -32,7 +32,7 @@ nlohmann::json lobbyJson(PlayContext& ctx, const DescribeOwner& describeOwner) {
         if (nlohmann::json entry = gameJson(r); !ctx.live.contains(r.id) && describeOwner(r.id, entry))
             resumable.push_back(std::move(entry));
     for (const GameRecord& r : ctx.games.list(GameStatus::finished, kListedGames))
-        if (nlohmann::json entry = gameJson(r); r.outcome != "none" && describeOwner(r.id, entry))
+        if (nlohmann::json entry = gameJson(r); r.figures.outcome != "none" && describeOwner(r.id, entry))
             finished.push_back(std::move(entry));
     return {{"live", live}, {"resumable", resumable}, {"finished", finished}};
 }

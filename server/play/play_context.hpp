@@ -9,8 +9,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "game/replay.hpp"
 #include "server/server_settings.hpp"
 #include "server/storage/storage.hpp"
 
@@ -18,8 +20,14 @@ namespace server {
 
 class LiveGame;
 
-// Called once a game's process has ended and its record is stored.
-using GameEnded = std::function<void(const GameRecord& record)>;
+// A game whose process has ended, its record stored: the recording as it
+// was read once, and the one replay of it that gave the record its figures.
+struct GameEnd {
+    const GameRecord& record;
+    const std::optional<std::string>& recording;
+    const std::optional<game::ReplayResult>& replay;
+};
+using GameEnded = std::function<void(const GameEnd& end)>;
 
 struct PlayContext {
     ServerSettings settings;

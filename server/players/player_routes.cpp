@@ -148,10 +148,10 @@ Response hall(PlayContext& play, PlayerServices& players, const Request& request
     int place = 0;
     for (const HallEntry& e : players.store.ranking(query)) {
         entries.push_back({{"place", ++place},      {"game", e.game},
-                           {"player", e.player},    {"outcome", e.figures.outcome},
-                           {"race", e.figures.race}, {"profession", e.figures.profession},
-                           {"level", e.figures.level}, {"points", e.figures.points},
-                           {"turns", e.figures.turn}, {"ended", e.ended},
+                           {"player", e.player},    {"outcome", e.verdict.figures.outcome},
+                           {"race", e.verdict.figures.race}, {"profession", e.verdict.figures.profession},
+                           {"level", e.verdict.figures.level}, {"points", e.verdict.figures.points},
+                           {"turns", e.verdict.figures.turn}, {"ended", e.ended},
                            {"seeded", query.board == kFreeBoard}});
         if (query.board == kDailyBoard) entries.back()["day"] = dayText(e.day);
     }

@@ -28,7 +28,7 @@ GameRecord game(const std::string& id, GameStatus status, std::int64_t started) 
     g.id = id;
     g.tokenHash = "hash-" + id;
     g.status = status;
-    g.name = "Nimi'); DROP TABLE games; --";
+    g.figures.name = "Nimi'); DROP TABLE games; --";
     g.started = started;
     return g;
 }
@@ -53,19 +53,19 @@ TEST(GameStore, RecordsRoundTripAndListNewestFirst) {
         store.create(game("0000000000000002", GameStatus::finished, 300));
         store.create(game("0000000000000003", GameStatus::live, 200));
         GameRecord done = *store.find("0000000000000001");
-        done.outcome = "victory";
-        done.level = 3;
-        done.points = 1234;
-        done.keys = 40;
+        done.figures.outcome = "victory";
+        done.figures.level = 3;
+        done.figures.points = 1234;
+        done.figures.keys = 40;
         done.ended = 150;
         store.update(done);
     }
     SqliteGameStore store(file);  // what was written outlives the store
     const auto found = store.find("0000000000000001");
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->outcome, "victory");
-    EXPECT_EQ(found->points, 1234);
-    EXPECT_EQ(found->name, "Nimi'); DROP TABLE games; --");
+    EXPECT_EQ(found->figures.outcome, "victory");
+    EXPECT_EQ(found->figures.points, 1234);
+    EXPECT_EQ(found->figures.name, "Nimi'); DROP TABLE games; --");
     const auto finished = store.list(GameStatus::finished, 10);
     ASSERT_EQ(finished.size(), 2u);
     EXPECT_EQ(finished[0].id, "0000000000000002");
