@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -36,6 +37,11 @@ std::vector<std::string> liveGameIds(const PlayContext& ctx);
 bool endLiveGame(PlayContext& ctx, const std::string& id);
 // Turns a live game's spectators away, or lets them in again.
 void allowSpectators(PlayContext& ctx, const std::string& id, bool allowed);
+// The player of `id` (already known to own it) ends the run for good: a live
+// game's process is ended, a resumable one is finished at once.
+std::optional<Refusal> endOwnRun(PlayContext& ctx, const std::string& id);
+// The same for a game known by its token.
+std::optional<Refusal> endRunByToken(PlayContext& ctx, const std::string& id, const std::string& token);
 
 // At start: the games the last run left live are resumable, or finished if
 // their recordings say so.

@@ -22,8 +22,14 @@ std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerStore& p
     if (board == kDailyBoard) {
         owner.board = kDailyBoard;
         owner.day = dayNumber(static_cast<std::time_t>(now));
-        if (players.dailyGame(account.id, owner.day))
-            return Refusal{"you have played today's daily game; a new one comes at midnight (UTC)"};
+        if (const std::optional<std::string> today = players.dailyGame(account.id, owner.day)) {
+            auto continued = openAccountOwnGame(play, players, account, *today);
+            if (const auto* game = std::get_if<std::shared_ptr<LiveGame>>(&continued)) return NewGame{*game, {}};
+            const std::optional<GameRecord> record = play.games.find(*today);
+            if (record && record->status == GameStatus::finished)
+                return Refusal{"you have played today's daily game; a new one comes at midnight (UTC)"};
+            return std::get<Refusal>(continued);
+        }
         clock = con::recording::clockText(dailyClock(owner.day));
     } else if (board != kFreeBoard) {
         return Refusal{"no such board"};
@@ -43,6 +49,13 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(PlayContext&
     auto opened = continueGame(play, id);
     if (const auto* game = std::get_if<std::shared_ptr<LiveGame>>(&opened)) applySpectatorSetting(players, account, **game);
     return opened;
+}
+
+std::optional<Refusal> endAccountRun(PlayContext& play, PlayerStore& players, const Account& account,
+                                     const std::string& id) {
+    const std::optional<GameOwner> owner = players.owner(id);
+    if (!owner || owner->account != account.id) return Refusal{"no such game of yours"};
+    return endOwnRun(play, id);
 }
 
 bool describeOwner(PlayerStore& players, const std::string& game, nlohmann::json& entry) {
