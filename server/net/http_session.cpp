@@ -21,7 +21,7 @@ constexpr std::uint64_t kBodyLimit = 4 * 1024;
 
 }  // namespace
 
-HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, ServerContext& ctx, const StaticFiles& files,
+HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, NetContext& ctx, const StaticFiles& files,
                          std::unique_ptr<ConnectionSlot> slot)
     : stream_(std::move(socket)), ctx_(ctx), files_(files), slot_(std::move(slot)) {}
 
@@ -51,7 +51,7 @@ void HttpSession::onRequest(Request request) {
             r.prepare_payload();
             return write(std::move(r));
         }
-        if (!originAllowed(request, ctx_.settings.origins)) {
+        if (!originAllowed(request, ctx_.play.settings.origins)) {
             Response r{http::status::forbidden, request.version()};
             r.set(http::field::content_type, "application/json");
             r.body() = R"({"error":"this page's origin may not open games here"})";
@@ -64,11 +64,11 @@ void HttpSession::onRequest(Request request) {
         return;
     }
     try {
-        if (auto answer = respondForPlayers(ctx_, request, slot_->address())) return write(std::move(*answer));
+        if (auto answer = respondForPlayers(ctx_.play, ctx_.players, request, slot_->address())) return write(std::move(*answer));
         write(respond(ctx_, files_, request));
     } catch (const StorageError& e) {
         // A full or failing disk refuses this request and nothing else.
-        storageFailed(ctx_.storage, e.what());
+        storageFailed(ctx_.play.storage, e.what());
         write(jsonReply(request, http::status::service_unavailable, {{"error", kCannotStore}}));
     }
 }

@@ -11,8 +11,6 @@
 #include <ctime>
 #include <iostream>
 
-#include "server/players/hall_of_fame.hpp"
-#include "server/players/player_services.hpp"
 #include "server/storage/sqlite_game_store.hpp"
 #include "server/wire/protocol.hpp"
 
@@ -58,7 +56,7 @@ std::optional<game::ReplayResult> applyFigures(RecordingStore& recordings, GameR
     return replay;
 }
 
-std::shared_ptr<LiveGame> LiveGame::start(ServerContext& ctx, GameRecord record, bool resume,
+std::shared_ptr<LiveGame> LiveGame::start(PlayContext& ctx, GameRecord record, bool resume,
                                           const std::string& clock) {
     const std::filesystem::path file = ctx.recordings.fileFor(record.id);
     GameLaunch launch{ctx.settings.vimba, {resume ? "--resume" : "--record", file.filename().string()},
@@ -75,7 +73,7 @@ std::shared_ptr<LiveGame> LiveGame::start(ServerContext& ctx, GameRecord record,
     return game;
 }
 
-LiveGame::LiveGame(ServerContext& ctx, GameRecord record, GameProcess process)
+LiveGame::LiveGame(PlayContext& ctx, GameRecord record, GameProcess process)
     : ctx_(ctx),
       record_(std::move(record)),
       process_(process),
@@ -288,12 +286,13 @@ void LiveGame::maybeFinish() {
     }
     if (endRequested_ && done.status != GameStatus::finished) endedByChoice(done);
     record_ = done;
+    bool stored = true;
     try {
         ctx_.games.update(record_);
-        if (ctx_.players) judgeGame(ctx_.players->store, record_, text, replay);
     } catch (const StorageError& e) {
         // Left live in the database: the next start makes it resumable
         // from its recording, or checks its end.
+        stored = false;
         storageFailed(ctx_.storage, e.what());
     }
     std::clog << "vimba-server: game " << record_.id << " "
@@ -303,7 +302,15 @@ void LiveGame::maybeFinish() {
     if (const auto p = player_.lock()) p->leaveGame();
     for (const auto& s : spectators_)
         if (const auto v = s.lock()) v->leaveGame();
+    // Out of the live games before its end is raised: whoever hears of it
+    // finds it stored, not live.
     ctx_.live.erase(record_.id);
+    if (!stored || !ctx_.gameEnded) return;
+    try {
+        ctx_.gameEnded({record_, text, replay});
+    } catch (const StorageError& e) {
+        storageFailed(ctx_.storage, e.what());
+    }
 }
 
 }  // namespace server

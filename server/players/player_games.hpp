@@ -13,23 +13,26 @@
 #include <variant>
 
 #include "server/play/game_directory.hpp"
+#include "server/play/play_context.hpp"
+#include "server/players/player_services.hpp"
 #include "server/storage/player_store.hpp"
-#include "server/server_context.hpp"
 
 namespace server {
 
-std::variant<NewGame, Refusal> openAccountGame(ServerContext& ctx, const Account& account, const std::string& board,
-                                               std::int64_t now);
-std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(ServerContext& ctx, const Account& account,
-                                                                    const std::string& id);
-std::optional<Refusal> endAccountRun(ServerContext& ctx, const Account& account, const std::string& id);
+// `services`: the store, and the daily game's key for its clock.
+std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerServices& services, const Account& account,
+                                               const std::string& board, std::int64_t now);
+std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(PlayContext& play, PlayerStore& players,
+                                                                    const Account& account, const std::string& id);
+std::optional<Refusal> endAccountRun(PlayContext& play, PlayerStore& players, const Account& account,
+                                     const std::string& id);
 // Adds the game's player (the account's name) and board to a lobby entry;
 // false when the administrator hid the player, or it is a daily game of a
 // day not over yet.
-bool describeOwner(ServerContext& ctx, const std::string& game, nlohmann::json& entry);
+bool describeOwner(PlayerStore& players, const std::string& game, nlohmann::json& entry);
 bool recordingVisible(PlayerStore& players, const std::string& game, const std::optional<Account>& viewer,
                       std::int64_t now);
 // Others may watch the live game: no daily game before its day is over.
-bool watchable(ServerContext& ctx, const std::string& game, std::int64_t now);
+bool watchable(PlayerStore& players, const std::string& game, std::int64_t now);
 
 }  // namespace server

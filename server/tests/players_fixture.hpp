@@ -13,7 +13,7 @@
 #include "server/players/player_routes.hpp"
 #include "server/players/player_services.hpp"
 #include "server/storage/recording_folder.hpp"
-#include "server/server_context.hpp"
+#include "server/play/play_context.hpp"
 #include "server/storage/sqlite_game_store.hpp"
 #include "server/storage/sqlite_player_store.hpp"
 
@@ -30,7 +30,8 @@ struct PlayersFixture {
     std::unique_ptr<server::RecordingFolder> recordings;
     std::unique_ptr<server::SqlitePlayerStore> store;
     std::unique_ptr<server::PlayerServices> players;
-    std::unique_ptr<server::ServerContext> ctx;
+    boost::asio::io_context io;
+    std::unique_ptr<server::PlayContext> play;
 
     explicit PlayersFixture(server::AccountLimits limits = {}, const std::string& admin = "",
                             const std::string& tag = "")
@@ -45,12 +46,10 @@ struct PlayersFixture {
         players = std::make_unique<server::PlayerServices>(server::PlayerServices{
             *store, server::Accounts(*store, server::interactiveCost(), limits), admin, {},
             std::string(server::kDailyKeyBytes, 'k')});
-        // Built in place: the context holds the event loop, which does not move.
-        ctx.reset(new server::ServerContext{{}, *games, *recordings, server::ConnectionCounter(32), {}, false,
-                                            players.get()});
+        play.reset(new server::PlayContext{{}, *games, *recordings, io, {}, false, {}});
     }
     ~PlayersFixture() {
-        ctx.reset();
+        play.reset();
         players.reset();
         store.reset();
         games.reset();
@@ -65,7 +64,7 @@ struct PlayersFixture {
         if (!cookie.empty()) r.set(http::field::cookie, cookie);
         r.body() = body;
         r.prepare_payload();
-        if (auto answer = server::respondForPlayers(*ctx, r, address)) return *answer;
+        if (auto answer = server::respondForPlayers(*play, *players, r, address)) return *answer;
         // Passed on to the game server's own routes.
         return server::reply(r, http::status::ok, "text/plain", kPassedOn);
     }
