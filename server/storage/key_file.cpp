@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "server/secrets.hpp"
 #include "server/storage/sqlite_game_store.hpp"
 
 namespace server {
@@ -22,10 +21,15 @@ namespace {
 void make(const std::filesystem::path& file, std::size_t bytes) {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-        if (errno == EEXIST) return;  // made meanwhile: read it
+        if (errno == EEXIST) return;  // made at an earlier start
         fail(file, std::strerror(errno));
     }
-    const std::string text = randomHex(bytes) + "\n";
+    std::string key(bytes, '\0');
+    randombytes_buf(key.data(), key.size());
+    std::string text(bytes * 2 + 1, '\0');
+    sodium_bin2hex(text.data(), text.size(), reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    sodium_memzero(key.data(), key.size());
+    text.back() = '\n';
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (!written) {

@@ -9,8 +9,8 @@
 
 namespace server {
 
-// The key's bytes; the file is made when missing. Throws StorageError when
-// it cannot be made or holds no key of that size.
+// The key's bytes; the file is made when missing (libsodium started).
+// Throws StorageError when it cannot be made or holds no key of that size.
 std::string keyFromFile(const std::filesystem::path& file, std::size_t bytes);
 
 }  // namespace server
