@@ -8,6 +8,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -72,12 +73,15 @@ bool knowsResume(const fs::path& vimba) {
     return text.find("--resume") != std::string::npos;
 }
 
-void raiseOpenFileLimit() {
+// Raises the open-file limit as far as it goes; returns the limit in force.
+std::size_t raiseOpenFileLimit() {
     rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) getrlimit(RLIMIT_NOFILE, &limit);
     }
+    return static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur, 1U << 30));
 }
 
 // Ends every game (each stays resumable), then the loop; a game that does
@@ -131,11 +135,16 @@ int serve(const server::ServerOptions& options) {
         std::cerr << "vimba-server: cannot hand the recordings folder to the games' user\n";
         return 1;
     }
-    raiseOpenFileLimit();
+    // Connections are refused before the descriptors run out, leaving the
+    // games, the database and the logs theirs.
+    const std::size_t roomFor = server::connectionsWithin(raiseOpenFileLimit(), options.limits.maxGames);
+    const std::size_t maxConnections =
+        options.limits.maxConnections == 0 ? roomFor : std::min(roomFor, options.limits.maxConnections);
     std::signal(SIGPIPE, SIG_IGN);
 
-    ServerContext ctx{settings, games, recordings, server::ConnectionCounter(options.limits.maxConnectionsPerAddress), {},
-                      false};
+    ServerContext ctx{settings, games, recordings,
+                      server::ConnectionCounter(options.limits.maxConnectionsPerAddress, maxConnections), {}, false};
+    ctx.requests = server::RequestRate(options.limits.requestsPerSecond, options.limits.requestBurst);
     net::io_context& io = ctx.io;
     ctx.players = &players;
     server::recoverGames(ctx);
@@ -163,8 +172,10 @@ int serve(const server::ServerOptions& options) {
     });
 
     const auto bound = listener->endpoint();
-    std::cerr << "vimba-server: listening on http://" << bound.address().to_string() << ':' << bound.port() << "/"
-              << (settings.resumeSupported ? "" : " (this vimba cannot resume games)") << std::endl;
+    const std::string host = bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
+    std::cerr << "vimba-server: listening on http://" << host << ':' << bound.port() << "/"
+              << (settings.resumeSupported ? "" : " (this vimba cannot resume games)") << "; at most "
+              << maxConnections << " connections" << std::endl;
     io.run();
     ctx.live.clear();
     return 0;

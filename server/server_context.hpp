@@ -39,6 +39,7 @@ struct ServerContext {
     std::map<std::string, std::shared_ptr<LiveGame>> live;
     bool stopping = false;
     PlayerServices* players = nullptr;  // accounts, boards, moderation
+    RequestRate requests{Limits{}.requestsPerSecond, Limits{}.requestBurst};  // HTTP requests per address
     boost::asio::io_context io{};
 };
 

@@ -21,12 +21,16 @@ struct NewGame {
 };
 
 // `clock` (HH:MM:SS.cc) fixes the start; empty: the server's setting or the time.
-std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx, const std::string& clock = {});
+// A game whose process would start is refused when the server, `starter`'s
+// address or its account has all the live games it may have.
+std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx, const std::string& clock = {},
+                                           const Starter& starter = {});
 // The player's game: live, or resumable and started again with --resume.
 std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(ServerContext& ctx, const std::string& id,
-                                                             const std::string& token);
+                                                             const std::string& token, const Starter& starter = {});
 // The same for a player already known to own the game.
-std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(ServerContext& ctx, const std::string& id);
+std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(ServerContext& ctx, const std::string& id,
+                                                              const Starter& starter = {});
 std::shared_ptr<LiveGame> findLiveGame(ServerContext& ctx, const std::string& id);
 
 // At start: the games the last run left live are resumable, or finished if

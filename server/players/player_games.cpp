@@ -17,7 +17,7 @@ void applySpectatorSetting(ServerContext& ctx, const Account& account, LiveGame&
 }  // namespace
 
 std::variant<NewGame, Refusal> openAccountGame(ServerContext& ctx, const Account& account, const std::string& board,
-                                               std::int64_t now) {
+                                               std::int64_t now, const std::string& address) {
     PlayerStore& players = ctx.players->store;
     GameOwner owner{account.id, kFreeBoard, 0};
     std::string clock;
@@ -30,7 +30,7 @@ std::variant<NewGame, Refusal> openAccountGame(ServerContext& ctx, const Account
     } else if (board != kFreeBoard) {
         return Refusal{"no such board"};
     }
-    auto opened = openNewGame(ctx, clock);
+    auto opened = openNewGame(ctx, clock, Starter{address, account.id});
     if (const auto* created = std::get_if<NewGame>(&opened)) {
         players.setOwner(created->game->id(), owner);
         applySpectatorSetting(ctx, account, *created->game);
@@ -39,10 +39,10 @@ std::variant<NewGame, Refusal> openAccountGame(ServerContext& ctx, const Account
 }
 
 std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(ServerContext& ctx, const Account& account,
-                                                                    const std::string& id) {
+                                                                    const std::string& id, const std::string& address) {
     const std::optional<GameOwner> owner = ctx.players->store.owner(id);
     if (!owner || owner->account != account.id) return Refusal{"no such game of yours"};
-    auto opened = continueGame(ctx, id);
+    auto opened = continueGame(ctx, id, Starter{address, account.id});
     if (const auto* game = std::get_if<std::shared_ptr<LiveGame>>(&opened)) applySpectatorSetting(ctx, account, **game);
     return opened;
 }

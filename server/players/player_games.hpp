@@ -16,10 +16,12 @@
 
 namespace server {
 
+// `address`: where the request came from, for the cap on live games per address.
 std::variant<NewGame, Refusal> openAccountGame(ServerContext& ctx, const Account& account, const std::string& board,
-                                               std::int64_t now);
+                                               std::int64_t now, const std::string& address = {});
 std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(ServerContext& ctx, const Account& account,
-                                                                    const std::string& id);
+                                                                    const std::string& id,
+                                                                    const std::string& address = {});
 // Adds the game's player (the account's name) and board to a lobby entry;
 // false when the administrator hid the player.
 bool describeOwner(ServerContext& ctx, const std::string& game, nlohmann::json& entry);
