@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "server/play/game_hall.hpp"
+#include "server/play/game_directory.hpp"
 #include "server/players/hall_of_fame.hpp"
 #include "server/net/listener.hpp"
 #include "server/play/live_game.hpp"
@@ -26,7 +26,8 @@
 #include "server/players/player_services.hpp"
 #include "server/storage/sqlite_player_store.hpp"
 #include "server/storage/recording_folder.hpp"
-#include "server/server_context.hpp"
+#include "server/net/net_context.hpp"
+#include "server/play/play_context.hpp"
 #include "server/server_options.hpp"
 #include "server/storage/sqlite_game_store.hpp"
 #include "server/net/static_files.hpp"
@@ -37,7 +38,14 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace net = boost::asio;
-using server::ServerContext;
+
+// The event loop is the last member: destroyed first, it destroys the
+// handlers it still holds while everything they refer to is alive.
+struct RunningServer {
+    server::PlayContext play;
+    server::NetContext net;
+    net::io_context io{};
+};
 
 constexpr auto kStopGrace = std::chrono::seconds(5);
 
@@ -86,7 +94,7 @@ std::size_t raiseOpenFileLimit() {
 
 // Ends every game (each stays resumable), then the loop; a game that does
 // not end within the grace time is killed, its recording complete anyway.
-void stopServer(ServerContext& ctx, server::Listener& listener, net::steady_timer& timer,
+void stopServer(server::PlayContext& ctx, server::Listener& listener, net::steady_timer& timer,
                 std::function<void()>& check) {
     if (ctx.stopping) return;
     ctx.stopping = true;
@@ -142,17 +150,22 @@ int serve(const server::ServerOptions& options) {
         options.limits.maxConnections == 0 ? roomFor : std::min(roomFor, options.limits.maxConnections);
     std::signal(SIGPIPE, SIG_IGN);
 
-    ServerContext ctx{settings, games, recordings,
-                      server::ConnectionCounter(options.limits.maxConnectionsPerAddress, maxConnections), {}, false};
-    ctx.requests = server::RequestRate(options.limits.requestsPerSecond, options.limits.requestBurst);
-    net::io_context& io = ctx.io;
-    ctx.players = &players;
+    RunningServer running{
+        {settings, games, recordings, running.io, {}, false, {}},
+        {running.play, players, server::ConnectionCounter(options.limits.maxConnectionsPerAddress, maxConnections),
+         server::RequestRate(options.limits.requestsPerSecond, options.limits.requestBurst)}};
+    server::PlayContext& ctx = running.play;
+    net::io_context& io = running.io;
+    // A finished game of an account is checked for the hall of fame as it ends.
+    ctx.gameEnded = [&](const server::GameEnd& end) {
+        server::judgeGame(playerStore, end.record, end.recording, end.replay);
+    };
     server::recoverGames(ctx);
     while (server::verifyFinishedGames(playerStore, games, recordings, 1000) > 0) {
     }
 
     const net::ip::tcp::endpoint endpoint(net::ip::make_address(options.address), options.port);
-    const auto listener = std::make_shared<server::Listener>(ctx, files, endpoint);
+    const auto listener = std::make_shared<server::Listener>(running.net, files, endpoint);
     listener->run();
 
     net::signal_set children(io, SIGCHLD);
@@ -172,7 +185,8 @@ int serve(const server::ServerOptions& options) {
     });
 
     const auto bound = listener->endpoint();
-    const std::string host = bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
+    const std::string host =
+        bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
     std::cerr << "vimba-server: listening on http://" << host << ':' << bound.port() << "/"
               << (settings.resumeSupported ? "" : " (this vimba cannot resume games)") << "; at most "
               << maxConnections << " connections" << std::endl;

@@ -6,7 +6,6 @@
 #include "server/net/connection_refusal.hpp"
 #include "server/net/connection_slot.hpp"
 #include "server/net/http_session.hpp"
-#include "server/players/player_services.hpp"
 
 namespace server {
 
@@ -18,8 +17,8 @@ namespace net = boost::asio;
 // a freed descriptor is used again before a client gives up.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 
-bool addressBlocked(const ServerContext& ctx, const std::string& address) {
-    return ctx.players && ctx.players->blocked.contains(address);
+bool addressBlocked(const NetContext& ctx, const std::string& address) {
+    return ctx.players.blocked.contains(address);
 }
 
 // The errors that say the process or the system is out of something; the
@@ -32,8 +31,8 @@ bool outOfResources(const boost::system::error_code& ec) {
 
 }  // namespace
 
-Listener::Listener(ServerContext& ctx, const StaticFiles& files, const net::ip::tcp::endpoint& endpoint)
-    : ctx_(ctx), files_(files), acceptor_(ctx.io), pause_(ctx.io) {
+Listener::Listener(NetContext& ctx, const StaticFiles& files, const net::ip::tcp::endpoint& endpoint)
+    : ctx_(ctx), files_(files), acceptor_(ctx.play.io), pause_(ctx.play.io) {
     acceptor_.open(endpoint.protocol());
     acceptor_.set_option(net::socket_base::reuse_address(true));
     acceptor_.bind(endpoint);
