@@ -23,7 +23,7 @@ void applySpectatorSetting(PlayerStore& players, const Account& account, LiveGam
 }  // namespace
 
 std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerServices& services, const Account& account,
-                                               const std::string& board, std::int64_t now) {
+                                               const std::string& board, std::int64_t now, const std::string& address) {
     PlayerStore& players = services.store;
     GameOwner owner{account.id, kFreeBoard, 0};
     std::string clock;
@@ -42,7 +42,7 @@ std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerServices
     } else if (board != kFreeBoard) {
         return Refusal{"no such board"};
     }
-    auto opened = openNewGame(play, clock);
+    auto opened = openNewGame(play, clock, Starter{address, account.id});
     if (const auto* created = std::get_if<NewGame>(&opened)) {
         // A game that cannot be the account's does not go on without it.
         try {
@@ -65,10 +65,11 @@ std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerServices
 }
 
 std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(PlayContext& play, PlayerStore& players,
-                                                                    const Account& account, const std::string& id) {
+                                                                    const Account& account, const std::string& id,
+                                                                    const std::string& address) {
     const std::optional<GameOwner> owner = players.owner(id);
     if (!owner || owner->account != account.id) return Refusal{"no such game of yours"};
-    auto opened = continueGame(play, id);
+    auto opened = continueGame(play, id, Starter{address, account.id});
     if (const auto* game = std::get_if<std::shared_ptr<LiveGame>>(&opened)) applySpectatorSetting(players, account, **game);
     return opened;
 }
