@@ -9,12 +9,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "server/game_figures.hpp"
-#include "server/hall_of_fame.hpp"
-#include "server/password_hash.hpp"
-#include "server/sqlite_game_store.hpp"
-#include "server/sqlite_player_store.hpp"
-#include "server/sqlite_statement.hpp"
+#include "server/play/game_figures.hpp"
+#include "server/players/hall_of_fame.hpp"
+#include "server/players/password_hash.hpp"
+#include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/sqlite_player_store.hpp"
+#include "server/storage/sqlite_statement.hpp"
 
 namespace {
 

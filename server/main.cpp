@@ -16,19 +16,19 @@
 #include <string>
 #include <vector>
 
-#include "game_hall.hpp"
-#include "hall_of_fame.hpp"
-#include "listener.hpp"
-#include "live_game.hpp"
-#include "password_hash.hpp"
-#include "player_names.hpp"
-#include "player_services.hpp"
-#include "sqlite_player_store.hpp"
-#include "recording_folder.hpp"
-#include "server_context.hpp"
-#include "server_options.hpp"
-#include "sqlite_game_store.hpp"
-#include "static_files.hpp"
+#include "server/play/game_hall.hpp"
+#include "server/players/hall_of_fame.hpp"
+#include "server/net/listener.hpp"
+#include "server/play/live_game.hpp"
+#include "server/players/password_hash.hpp"
+#include "server/players/player_names.hpp"
+#include "server/players/player_services.hpp"
+#include "server/storage/sqlite_player_store.hpp"
+#include "server/storage/recording_folder.hpp"
+#include "server/server_context.hpp"
+#include "server/server_options.hpp"
+#include "server/storage/sqlite_game_store.hpp"
+#include "server/net/static_files.hpp"
 
 extern char** environ;
 

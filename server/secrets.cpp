@@ -1,4 +1,4 @@
-#include "secrets.hpp"
+#include "server/secrets.hpp"
 
 #include <boost/uuid/detail/sha1.hpp>
 

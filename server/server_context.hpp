@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "game_process.hpp"
-#include "limits.hpp"
-#include "storage.hpp"
+#include "server/play/game_process.hpp"
+#include "server/limits.hpp"
+#include "server/storage/storage.hpp"
 
 namespace server {
 

@@ -1,4 +1,4 @@
-#include "server_options.hpp"
+#include "server/server_options.hpp"
 
 #include <charconv>
 

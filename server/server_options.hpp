@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "limits.hpp"
+#include "server/limits.hpp"
 
 namespace server {
 

@@ -19,7 +19,7 @@
 #include "console/console.hpp"
 #include "console/keys.hpp"
 #include "remote_screen.hpp"
-#include "server/terminal_model.hpp"
+#include "server/wire/terminal_model.hpp"
 #include "system/input_wait.hpp"
 #include "system/linux_terminal.hpp"
 

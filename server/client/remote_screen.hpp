@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/screen.hpp"
-#include "server/terminal_model.hpp"
+#include "server/wire/terminal_model.hpp"
 
 namespace client {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "players_fixture.hpp"
-#include "server/sqlite_statement.hpp"
+#include "server/storage/sqlite_statement.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "server/client/remote_screen.hpp"
-#include "server/terminal_model.hpp"
+#include "server/wire/terminal_model.hpp"
 #include "server_process.hpp"
 #include "tests/terminal/harness.hpp"
 

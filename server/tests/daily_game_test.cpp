@@ -8,8 +8,8 @@
 
 #include "console/recording.hpp"
 #include "players_fixture.hpp"
-#include "server/daily_game.hpp"
-#include "server/player_games.hpp"
+#include "server/players/daily_game.hpp"
+#include "server/players/player_games.hpp"
 
 namespace {
 

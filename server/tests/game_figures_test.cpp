@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "server/game_figures.hpp"
+#include "server/play/game_figures.hpp"
 
 namespace {
 

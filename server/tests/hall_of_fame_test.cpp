@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "players_fixture.hpp"
-#include "server/daily_game.hpp"
-#include "server/game_figures.hpp"
-#include "server/hall_of_fame.hpp"
+#include "server/players/daily_game.hpp"
+#include "server/play/game_figures.hpp"
+#include "server/players/hall_of_fame.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "server/terminal_model.hpp"
+#include "server/wire/terminal_model.hpp"
 #include "server_process.hpp"
 
 namespace loopback {

@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "server/attempt_limiter.hpp"
-#include "server/daily_game.hpp"
-#include "server/player_names.hpp"
+#include "server/players/attempt_limiter.hpp"
+#include "server/players/daily_game.hpp"
+#include "server/players/player_names.hpp"
 
 namespace {
 

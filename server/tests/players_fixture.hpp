@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "server/http_routes.hpp"
-#include "server/player_routes.hpp"
-#include "server/player_services.hpp"
-#include "server/recording_folder.hpp"
+#include "server/net/http_routes.hpp"
+#include "server/players/player_routes.hpp"
+#include "server/players/player_services.hpp"
+#include "server/storage/recording_folder.hpp"
 #include "server/server_context.hpp"
-#include "server/sqlite_game_store.hpp"
-#include "server/sqlite_player_store.hpp"
+#include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/sqlite_player_store.hpp"
 
 namespace players_test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "server/protocol.hpp"
+#include "server/wire/protocol.hpp"
 
 namespace {
 

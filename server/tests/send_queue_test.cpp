@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "server/send_queue.hpp"
+#include "server/play/send_queue.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "server/recording_folder.hpp"
-#include "server/sqlite_game_store.hpp"
+#include "server/storage/recording_folder.hpp"
+#include "server/storage/sqlite_game_store.hpp"
 
 namespace {
 

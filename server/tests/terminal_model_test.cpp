@@ -7,7 +7,7 @@
 
 #include "console/frame_writer.hpp"
 #include "console/screen.hpp"
-#include "server/terminal_model.hpp"
+#include "server/wire/terminal_model.hpp"
 
 namespace {
 

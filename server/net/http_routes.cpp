@@ -1,0 +1,100 @@
+#include "server/net/http_routes.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "server/play/lobby.hpp"
+#include "server/wire/protocol.hpp"
+#include "server/play/replay_frames.hpp"
+
+#include <sstream>
+
+namespace server {
+
+namespace http = boost::beast::http;
+
+namespace {
+
+constexpr const char* kPagePolicy =
+    "default-src 'self'; connect-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
+    "frame-ancestors 'none'";
+
+}  // namespace
+
+Response reply(const Request& request, http::status status, std::string contentType, std::string body) {
+    Response response{status, request.version()};
+    response.set(http::field::server, "vimba-server");
+    response.set(http::field::content_type, contentType);
+    response.set("X-Content-Type-Options", "nosniff");
+    response.set(http::field::cache_control, "no-store");
+    response.keep_alive(request.keep_alive());
+    response.body() = std::move(body);
+    response.prepare_payload();
+    if (request.method() == http::verb::head) response.body().clear();
+    return response;
+}
+
+Response jsonReply(const Request& request, http::status status, const nlohmann::json& body) {
+    return reply(request, status, "application/json", body.dump());
+}
+
+namespace {
+
+Response notFound(const Request& request, const char* what) {
+    return jsonReply(request, http::status::not_found, {{"error", what}});
+}
+
+}  // namespace
+
+Response respond(ServerContext& ctx, const StaticFiles& files, const Request& request) {
+    if (request.method() != http::verb::get && request.method() != http::verb::head) {
+        Response r = jsonReply(request, http::status::method_not_allowed, {{"error", "only GET and HEAD"}});
+        r.set(http::field::allow, "GET, HEAD");
+        return r;
+    }
+    std::string target(request.target());
+    if (const auto query = target.find('?'); query != std::string::npos) target.resize(query);
+
+    if (const StaticFile* file = files.find(target)) {
+        Response r = reply(request, http::status::ok, file->contentType, file->body);
+        if (target == "/") r.set("Content-Security-Policy", kPagePolicy);
+        return r;
+    }
+    if (target == "/api/games") return jsonReply(request, http::status::ok, lobbyJson(ctx));
+
+    constexpr std::string_view kGames = "/api/games/";
+    if (!target.starts_with(kGames)) return notFound(request, "no such page");
+    std::string_view rest = std::string_view(target).substr(kGames.size());
+    const std::size_t slash = rest.find('/');
+    const std::string id(rest.substr(0, slash));
+    const std::string_view part = slash == std::string_view::npos ? "" : rest.substr(slash);
+    if (!protocol::isGameId(id) || (!part.empty() && part != "/recording" && part != "/frames"))
+        return notFound(request, "no such game");
+    const std::optional<GameRecord> record = ctx.games.find(id);
+    if (!record) return notFound(request, "no such game");
+    if (part.empty()) return jsonReply(request, http::status::ok, gameJson(*record));
+    const std::optional<std::string> recording = ctx.recordings.read(id);
+    if (!recording) return notFound(request, "no recording");
+    if (part == "/frames") {
+        std::istringstream in(*recording);
+        const std::optional<ReplayFrames> frames = replayFrames(in);
+        if (!frames) return notFound(request, "no readable recording");
+        return jsonReply(request, http::status::ok,
+                         {{"keyframeEvery", kKeyframeEvery}, {"steps", frames->steps}});
+    }
+    Response r = reply(request, http::status::ok, "text/plain; charset=utf-8", *recording);
+    r.set(http::field::content_disposition, "attachment; filename=\"vimba-" + id + ".rec\"");
+    return r;
+}
+
+bool originAllowed(const Request& request, const std::vector<std::string>& extraOrigins) {
+    const auto origin = request.find(http::field::origin);
+    if (origin == request.end()) return true;
+    const std::string value(origin->value());
+    const std::string host(request[http::field::host]);
+    if (!host.empty() && (value == "http://" + host || value == "https://" + host)) return true;
+    for (const std::string& allowed : extraOrigins)
+        if (value == allowed) return true;
+    return false;
+}
+
+}  // namespace server

@@ -1,0 +1,82 @@
+#include "server/net/http_session.hpp"
+
+#include <boost/beast/websocket.hpp>
+
+#include <chrono>
+
+#include "server/players/player_routes.hpp"
+#include "server/net/web_socket_session.hpp"
+
+namespace server {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+namespace {
+
+constexpr auto kRequestTime = std::chrono::seconds(30);
+constexpr std::uint32_t kHeaderLimit = 8 * 1024;
+constexpr std::uint64_t kBodyLimit = 4 * 1024;
+
+}  // namespace
+
+HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, ServerContext& ctx, const StaticFiles& files,
+                         std::unique_ptr<ConnectionSlot> slot)
+    : stream_(std::move(socket)), ctx_(ctx), files_(files), slot_(std::move(slot)) {}
+
+void HttpSession::run() { read(); }
+
+void HttpSession::read() {
+    parser_.emplace();
+    parser_->header_limit(kHeaderLimit);
+    parser_->body_limit(kBodyLimit);
+    stream_.expires_after(kRequestTime);
+    http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](const beast::error_code& ec, std::size_t) {
+        if (ec) {
+            beast::error_code ignored;
+            self->stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+            return;
+        }
+        self->onRequest(self->parser_->release());
+    });
+}
+
+void HttpSession::onRequest(Request request) {
+    if (beast::websocket::is_upgrade(request)) {
+        std::string target(request.target());
+        if (target != kWebSocketPath) {
+            Response r{http::status::not_found, request.version()};
+            r.keep_alive(false);
+            r.prepare_payload();
+            return write(std::move(r));
+        }
+        if (!originAllowed(request, ctx_.settings.origins)) {
+            Response r{http::status::forbidden, request.version()};
+            r.set(http::field::content_type, "application/json");
+            r.body() = R"({"error":"this page's origin may not open games here"})";
+            r.keep_alive(false);
+            r.prepare_payload();
+            return write(std::move(r));
+        }
+        stream_.expires_never();
+        std::make_shared<WebSocketSession>(stream_.release_socket(), ctx_, std::move(slot_))->run(std::move(request));
+        return;
+    }
+    if (auto answer = respondForPlayers(ctx_, request, slot_->address())) return write(std::move(*answer));
+    write(respond(ctx_, files_, request));
+}
+
+void HttpSession::write(Response response) {
+    response_ = std::move(response);
+    http::async_write(stream_, *response_, [self = shared_from_this()](const beast::error_code& ec, std::size_t) {
+        if (ec || !self->response_->keep_alive()) {
+            beast::error_code ignored;
+            self->stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+            return;
+        }
+        self->response_.reset();
+        self->read();
+    });
+}
+
+}  // namespace server

@@ -1,0 +1,38 @@
+// One HTTP connection: requests answered in turn, until it becomes a
+// WebSocket or closes. Requests are bounded in size and time.
+#pragma once
+
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <memory>
+#include <optional>
+
+#include "server/net/connection_slot.hpp"
+#include "server/net/http_routes.hpp"
+#include "server/server_context.hpp"
+#include "server/net/static_files.hpp"
+
+namespace server {
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    HttpSession(boost::asio::ip::tcp::socket socket, ServerContext& ctx, const StaticFiles& files,
+                std::unique_ptr<ConnectionSlot> slot);
+    void run();
+
+private:
+    void read();
+    void onRequest(Request request);
+    void write(Response response);
+
+    boost::beast::tcp_stream stream_;
+    ServerContext& ctx_;
+    const StaticFiles& files_;
+    std::unique_ptr<ConnectionSlot> slot_;
+    boost::beast::flat_buffer buffer_;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+    std::optional<Response> response_;
+};
+
+}  // namespace server

@@ -1,0 +1,30 @@
+// Accepts connections on the server's address, turning away an address that
+// has its share of open connections already.
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include <memory>
+
+#include "server/server_context.hpp"
+#include "server/net/static_files.hpp"
+
+namespace server {
+
+class Listener : public std::enable_shared_from_this<Listener> {
+public:
+    // Throws boost::system::system_error when the address cannot be bound.
+    Listener(ServerContext& ctx, const StaticFiles& files, const boost::asio::ip::tcp::endpoint& endpoint);
+    void run();
+    void stop();
+    boost::asio::ip::tcp::endpoint endpoint() const { return acceptor_.local_endpoint(); }
+
+private:
+    void accept();
+
+    ServerContext& ctx_;
+    const StaticFiles& files_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+};
+
+}  // namespace server

@@ -1,0 +1,45 @@
+#include "server/net/static_files.hpp"
+
+#include <array>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace server {
+
+namespace {
+
+struct PageFile {
+    const char* target;
+    const char* file;
+    const char* contentType;
+};
+
+constexpr std::array kPageFiles = {
+    PageFile{"/", "index.html", "text/html; charset=utf-8"},
+    PageFile{"/page.js", "page.js", "text/javascript; charset=utf-8"},
+    PageFile{"/players.js", "players.js", "text/javascript; charset=utf-8"},
+    PageFile{"/page.css", "page.css", "text/css; charset=utf-8"},
+    PageFile{"/xterm/xterm.js", "xterm/xterm.js", "text/javascript; charset=utf-8"},
+    PageFile{"/xterm/xterm.css", "xterm/xterm.css", "text/css; charset=utf-8"},
+    PageFile{"/xterm/addon-fit.js", "xterm/addon-fit.js", "text/javascript; charset=utf-8"},
+};
+
+}  // namespace
+
+StaticFiles::StaticFiles(const std::filesystem::path& folder) {
+    for (const PageFile& f : kPageFiles) {
+        std::ifstream in(folder / f.file, std::ios::binary);
+        if (!in) throw std::runtime_error((folder / f.file).string() + ": missing (the page is not built)");
+        std::ostringstream body;
+        body << in.rdbuf();
+        files_[f.target] = {f.contentType, std::move(body).str()};
+    }
+}
+
+const StaticFile* StaticFiles::find(const std::string& target) const {
+    const auto it = files_.find(target);
+    return it == files_.end() ? nullptr : &it->second;
+}
+
+}  // namespace server

@@ -1,0 +1,153 @@
+#include "server/net/web_socket_session.hpp"
+
+#include <ctime>
+
+#include "server/play/game_hall.hpp"
+#include "server/players/player_games.hpp"
+#include "server/players/player_routes.hpp"
+#include "server/wire/protocol.hpp"
+
+namespace server {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+
+WebSocketSession::WebSocketSession(boost::asio::ip::tcp::socket socket, ServerContext& ctx,
+                                   std::unique_ptr<ConnectionSlot> slot)
+    : ws_(std::move(socket)), ctx_(ctx), slot_(std::move(slot)), queue_(ctx.settings.limits.sendQueueBytes) {}
+
+WebSocketSession::~WebSocketSession() = default;
+
+void WebSocketSession::run(Request upgrade) {
+    account_ = requestAccount(ctx_, upgrade);
+    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws_.read_message_max(ctx_.settings.limits.maxMessageBytes);
+    ws_.auto_fragment(false);
+    // A fixed send buffer: left to grow, the kernel would hold megabytes for
+    // a page that reads slowly, which it would have to read through before
+    // its fresh picture.
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().set_option(
+        boost::asio::socket_base::send_buffer_size(ctx_.settings.limits.socketSendBytes), ignored);
+    ws_.async_accept(upgrade, [self = shared_from_this()](const beast::error_code& ec) {
+        if (ec) return;
+        self->read();
+    });
+}
+
+void WebSocketSession::read() {
+    ws_.async_read(buffer_, [self = shared_from_this()](const beast::error_code& ec, std::size_t) {
+        if (ec) {
+            // A message over the limit closes the connection with "too big";
+            // any other error is the page gone.
+            self->closed_ = true;
+            self->leaveCurrentGame();
+            return;
+        }
+        if (self->ws_.got_text()) {
+            const auto data = self->buffer_.cdata();
+            self->onMessage({static_cast<const char*>(data.data()), data.size()});
+        } else {
+            self->event(protocol::error("binary messages are not taken"), false);
+        }
+        self->buffer_.consume(self->buffer_.size());
+        self->read();
+    });
+}
+
+void WebSocketSession::onMessage(std::string_view text) {
+    const protocol::ClientMessage message = protocol::parseClientMessage(text, ctx_.settings.limits.maxMessageBytes);
+    if (const auto* keys = std::get_if<protocol::Keys>(&message)) {
+        if (const auto game = game_.lock(); game && player_) game->typed(this, keys->data);
+        return;
+    }
+    if (const auto* refused = std::get_if<protocol::Refused>(&message)) return event(protocol::error(refused->message), false);
+    if (const auto* spectators = std::get_if<protocol::SetSpectators>(&message)) {
+        if (const auto game = game_.lock(); game && player_) game->allowSpectators(this, spectators->allowed);
+        return;
+    }
+    if (!game_.expired()) return event(protocol::error("this page already shows a game"), false);
+    if (const auto* play = std::get_if<protocol::Play>(&message)) {
+        // An account's games are ranked, on the free board unless it names one.
+        if (!account_ && !play->board.empty()) return event(protocol::error("log in to play a ranked game"), false);
+        auto opened = account_ ? openAccountGame(ctx_, *account_, play->board.empty() ? kFreeBoard : play->board,
+                                                 static_cast<std::int64_t>(std::time(nullptr)))
+                               : openNewGame(ctx_);
+        if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
+        const NewGame& created = std::get<NewGame>(opened);
+        return join(created.game, true, created.token);
+    }
+    if (const auto* own = std::get_if<protocol::Continue>(&message)) {
+        if (!account_) return event(protocol::error("log in to continue your games"), false);
+        auto opened = openAccountOwnGame(ctx_, *account_, own->game);
+        if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
+        return join(std::get<std::shared_ptr<LiveGame>>(opened), true, {});
+    }
+    if (const auto* resume = std::get_if<protocol::Resume>(&message)) {
+        auto opened = openOwnGame(ctx_, resume->game, resume->token);
+        if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
+        return join(std::get<std::shared_ptr<LiveGame>>(opened), true, resume->token);
+    }
+    if (const auto* watch = std::get_if<protocol::Watch>(&message)) {
+        const auto game = findLiveGame(ctx_, watch->game);
+        if (!game) return event(protocol::error("no such live game"), false);
+        if (!game->takesSpectators()) return event(protocol::error("this game cannot be watched now"), false);
+        // The "joined" event goes before the picture the game sends at once.
+        queue_.pushEvent(protocol::joined(game->id(), false, {}), false);
+        game->attachSpectator(shared_from_this());
+        game_ = game;
+        player_ = false;
+        flush();
+    }
+}
+
+void WebSocketSession::join(const std::shared_ptr<LiveGame>& game, bool player, const std::string& token) {
+    queue_.pushEvent(protocol::joined(game->id(), player, token), false);
+    game_ = game;
+    player_ = player;
+    game->attachPlayer(shared_from_this());
+    flush();
+}
+
+void WebSocketSession::stream(std::string_view bytes, const TerminalModel& model) {
+    if (closed_) return;
+    queue_.pushStream(bytes);
+    if (queue_.needsPicture()) queue_.pushPicture(model.picture());
+    flush();
+}
+
+void WebSocketSession::event(std::string json, bool droppable) {
+    if (closed_) return;
+    queue_.pushEvent(std::move(json), droppable);
+    flush();
+}
+
+void WebSocketSession::leaveGame() {
+    game_.reset();
+    player_ = false;
+}
+
+void WebSocketSession::leaveCurrentGame() {
+    if (const auto game = game_.lock()) game->detach(this);
+    leaveGame();
+}
+
+void WebSocketSession::flush() {
+    if (isWriting_ || closed_) return;
+    std::optional<Outgoing> next = queue_.pop();
+    if (!next) return;
+    writing_ = std::move(*next);
+    isWriting_ = true;
+    ws_.binary(writing_.binary);
+    ws_.async_write(boost::asio::buffer(writing_.bytes),
+                    [self = shared_from_this()](const beast::error_code& ec, std::size_t) {
+                        self->isWriting_ = false;
+                        if (ec) {
+                            self->closed_ = true;
+                            return;
+                        }
+                        self->flush();
+                    });
+}
+
+}  // namespace server

@@ -1,0 +1,51 @@
+// One page's WebSocket: it reads the page's messages and sends what its game
+// gives it from a bounded queue, one message at a time.
+#pragma once
+
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <memory>
+
+#include "server/net/connection_slot.hpp"
+#include "server/net/http_routes.hpp"
+#include "server/play/live_game.hpp"
+#include "server/storage/player_store.hpp"
+#include "server/play/send_queue.hpp"
+#include "server/server_context.hpp"
+#include "server/play/viewer.hpp"
+
+namespace server {
+
+class WebSocketSession final : public Viewer, public std::enable_shared_from_this<WebSocketSession> {
+public:
+    WebSocketSession(boost::asio::ip::tcp::socket socket, ServerContext& ctx, std::unique_ptr<ConnectionSlot> slot);
+    ~WebSocketSession() override;
+
+    void run(Request upgrade);
+
+    void stream(std::string_view bytes, const TerminalModel& model) override;
+    void event(std::string json, bool droppable) override;
+    void leaveGame() override;
+
+private:
+    void read();
+    void onMessage(std::string_view text);
+    void flush();
+    void join(const std::shared_ptr<LiveGame>& game, bool player, const std::string& token);
+    void leaveCurrentGame();
+
+    boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+    ServerContext& ctx_;
+    std::unique_ptr<ConnectionSlot> slot_;
+    boost::beast::flat_buffer buffer_;
+    SendQueue queue_;
+    Outgoing writing_;
+    bool isWriting_ = false;
+    bool closed_ = false;
+    std::weak_ptr<LiveGame> game_;
+    bool player_ = false;
+    std::optional<Account> account_;  // from the session cookie of the upgrade
+};
+
+}  // namespace server

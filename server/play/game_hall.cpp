@@ -1,0 +1,88 @@
+#include "server/play/game_hall.hpp"
+
+#include <sys/wait.h>
+
+#include <ctime>
+#include <system_error>
+
+#include "server/secrets.hpp"
+
+namespace server {
+
+std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx, const std::string& clock) {
+    if (ctx.stopping) return Refusal{"the server is stopping"};
+    if (ctx.live.size() >= ctx.settings.limits.maxGames) return Refusal{"all games are taken; try again later"};
+    GameRecord record;
+    record.id = newGameId();
+    const std::string token = newToken();
+    record.tokenHash = tokenHash(token);
+    record.started = static_cast<std::int64_t>(std::time(nullptr));
+    ctx.games.create(record);
+    try {
+        return NewGame{LiveGame::start(ctx, record, false, clock), token};
+    } catch (const std::system_error& e) {
+        record.state = GameState::finished;
+        record.outcome = "none";
+        ctx.games.update(record);
+        return Refusal{std::string("the game could not be started: ") + e.what()};
+    }
+}
+
+std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(ServerContext& ctx, const std::string& id,
+                                                             const std::string& token) {
+    const Refusal notYours{"no such game of yours"};
+    if (const auto live = findLiveGame(ctx, id)) {
+        if (!tokenMatches(token, live->record().tokenHash)) return notYours;
+        return live;
+    }
+    const std::optional<GameRecord> record = ctx.games.find(id);
+    if (!record || !tokenMatches(token, record->tokenHash)) return notYours;
+    return continueGame(ctx, id);
+}
+
+std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(ServerContext& ctx, const std::string& id) {
+    if (const auto live = findLiveGame(ctx, id)) return live;
+    const std::optional<GameRecord> record = ctx.games.find(id);
+    if (!record) return Refusal{"no such game of yours"};
+    if (record->state == GameState::finished) return Refusal{"the game has ended"};
+    if (!ctx.settings.resumeSupported) return Refusal{"this server's vimba cannot continue a game"};
+    if (ctx.stopping) return Refusal{"the server is stopping"};
+    if (ctx.live.size() >= ctx.settings.limits.maxGames) return Refusal{"all games are taken; try again later"};
+    try {
+        const auto game = LiveGame::start(ctx, *record, true);
+        ctx.games.update(game->record());
+        return game;
+    } catch (const std::system_error& e) {
+        return Refusal{std::string("the game could not be continued: ") + e.what()};
+    }
+}
+
+std::shared_ptr<LiveGame> findLiveGame(ServerContext& ctx, const std::string& id) {
+    const auto it = ctx.live.find(id);
+    return it == ctx.live.end() ? nullptr : it->second;
+}
+
+void recoverGames(ServerContext& ctx) {
+    for (const std::string& id : ctx.games.liveToResumable()) {
+        std::optional<GameRecord> record = ctx.games.find(id);
+        if (!record) continue;
+        if (applyFigures(ctx.recordings, *record) && record->state == GameState::finished)
+            record->ended = static_cast<std::int64_t>(std::time(nullptr));
+        ctx.games.update(*record);
+    }
+}
+
+void reapGames(ServerContext& ctx) {
+    int status = 0;
+    for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
+        for (const auto& [id, game] : ctx.live)
+            if (game->pid() == pid) {
+                // exited() may remove the game from the map: leave the loop first.
+                const auto ended = game;
+                ended->exited(status);
+                break;
+            }
+    }
+}
+
+}  // namespace server

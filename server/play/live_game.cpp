@@ -1,0 +1,298 @@
+// The game never waits for a page and a page never waits for the game: the
+// terminal is always read (viewers queue what they are sent), and keys go to
+// the game from a bounded queue that drops what does not fit.
+#include "server/play/live_game.hpp"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <iostream>
+#include <sstream>
+
+#include "server/players/hall_of_fame.hpp"
+#include "server/players/player_services.hpp"
+#include "server/wire/protocol.hpp"
+
+namespace server {
+
+namespace {
+
+namespace net = boost::asio;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kIdleCheck = std::chrono::seconds(5);
+constexpr auto kFiguresAge = std::chrono::seconds(2);
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// The bytes that would stop or signal the game rather than reach it as keys
+// (Ctrl-C, Ctrl-Z, Ctrl-\): a page cannot end or freeze its game that way.
+std::string withoutSignalBytes(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char c : bytes)
+        if (c != '\x03' && c != '\x1a' && c != '\x1c') out += c;
+    return out;
+}
+
+std::string exitDescription(int status) {
+    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(WEXITSTATUS(status));
+}
+
+}  // namespace
+
+bool applyFigures(RecordingStore& recordings, GameRecord& record) {
+    const std::optional<std::string> text = recordings.read(record.id);
+    if (!text) return false;
+    std::istringstream in(*text);
+    const std::optional<GameFigures> figures = figuresOfRecording(in);
+    if (!figures) return false;
+    record.name = figures->name;
+    record.race = figures->race;
+    record.profession = figures->profession;
+    record.level = figures->level;
+    record.turn = figures->turn;
+    record.points = figures->points;
+    record.keys = figures->keys;
+    record.outcome = figures->outcome;
+    if (figures->finished) record.state = GameState::finished;
+    return true;
+}
+
+std::shared_ptr<LiveGame> LiveGame::start(ServerContext& ctx, GameRecord record, bool resume,
+                                          const std::string& clock) {
+    const std::filesystem::path file = ctx.recordings.fileFor(record.id);
+    GameLaunch launch{ctx.settings.vimba, {resume ? "--resume" : "--record", file.filename().string()},
+                      file.parent_path(), ctx.settings.limits, ctx.settings.runAs};
+    const std::string& startClock = clock.empty() ? ctx.settings.gameClock : clock;
+    if (!resume && !startClock.empty()) launch.arguments.insert(launch.arguments.end(), {"--clock", startClock});
+    const GameProcess process = startGame(launch);
+    record.state = GameState::live;
+    auto game = std::make_shared<LiveGame>(ctx, std::move(record), process);
+    ctx.live[game->id()] = game;
+    game->readTerminal();
+    game->readTones();
+    game->scheduleIdleCheck();
+    return game;
+}
+
+LiveGame::LiveGame(ServerContext& ctx, GameRecord record, GameProcess process)
+    : ctx_(ctx),
+      record_(std::move(record)),
+      process_(process),
+      terminal_(ctx.io, process.terminal),
+      tones_(ctx.io, process.tones),
+      idleTimer_(ctx.io),
+      model_(kGameRows, kGameColumns),
+      rate_(ctx.settings.limits.keysPerSecond, ctx.settings.limits.keyBurst),
+      lastKey_(Clock::now()),
+      detachedSince_(Clock::now()) {}
+
+LiveGame::~LiveGame() {
+    boost::system::error_code ignored;
+    terminal_.close(ignored);
+    tones_.close(ignored);
+}
+
+std::size_t LiveGame::spectatorCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(spectators_.begin(), spectators_.end(), [](const auto& s) { return !s.expired(); }));
+}
+
+double LiveGame::idleSeconds() const { return secondsSince(lastKey_); }
+
+const GameRecord& LiveGame::lobbyRecord() {
+    if (keysTyped_ != keysAtFigures_ && Clock::now() - figuresAt_ >= kFiguresAge) {
+        GameRecord figures = record_;
+        if (applyFigures(ctx_.recordings, figures)) {
+            figures.state = GameState::live;
+            figures.outcome.clear();
+            record_ = figures;
+        }
+        figuresAt_ = Clock::now();
+        keysAtFigures_ = keysTyped_;
+    }
+    return record_;
+}
+
+void LiveGame::attachPlayer(const std::shared_ptr<Viewer>& viewer) {
+    if (auto old = player_.lock(); old && old != viewer) {
+        old->event(protocol::error("the game was opened in another page"), false);
+        old->leaveGame();
+    }
+    player_ = viewer;
+    detachNoted_ = false;
+    viewer->stream(model_.picture(), model_);
+}
+
+bool LiveGame::takesSpectators() {
+    std::erase_if(spectators_, [](const auto& s) { return s.expired(); });
+    return spectatorsAllowed_ && spectators_.size() < ctx_.settings.limits.maxSpectatorsPerGame;
+}
+
+void LiveGame::attachSpectator(const std::shared_ptr<Viewer>& viewer) {
+    if (!takesSpectators()) return;
+    spectators_.push_back(viewer);
+    viewer->stream(model_.picture(), model_);
+}
+
+void LiveGame::detach(const Viewer* viewer) {
+    if (player_.lock().get() == viewer) player_.reset();
+    std::erase_if(spectators_, [viewer](const auto& s) {
+        const auto v = s.lock();
+        return !v || v.get() == viewer;
+    });
+}
+
+void LiveGame::typed(const Viewer* from, std::string_view bytes) {
+    if (player_.lock().get() != from || exited_) return;
+    const std::string keys = withoutSignalBytes(bytes);
+    if (keys.empty()) return;
+    const double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+    // A message is taken whole or dropped whole, so that an escape sequence
+    // is never cut into keys of its own.
+    if (keys_.size() + keys.size() > ctx_.settings.limits.keyQueueBytes) return;
+    if (!rate_.admit(now, keys.size())) return;
+    keys_ += keys;
+    lastKey_ = Clock::now();
+    ++keysTyped_;
+    writeKeys();
+}
+
+void LiveGame::allowSpectators(const Viewer* from, bool allowed) {
+    if (player_.lock().get() != from) return;
+    setSpectatorsAllowed(allowed);
+}
+
+void LiveGame::setSpectatorsAllowed(bool allowed) {
+    spectatorsAllowed_ = allowed;
+    if (allowed) return;
+    for (auto& s : spectators_)
+        if (const auto v = s.lock()) {
+            v->event(protocol::error("the player stopped the watching"), false);
+            v->leaveGame();
+        }
+    spectators_.clear();
+}
+
+void LiveGame::writeKeys() {
+    if (!keysWriting_.empty() || keys_.empty() || exited_) return;
+    keysWriting_.swap(keys_);
+    terminal_.async_write_some(net::buffer(keysWriting_),
+                               [self = shared_from_this()](const boost::system::error_code& ec, std::size_t n) {
+                                   if (ec) {
+                                       self->keysWriting_.clear();
+                                       return;
+                                   }
+                                   self->keysWriting_.erase(0, n);
+                                   self->keys_.insert(0, self->keysWriting_);
+                                   self->keysWriting_.clear();
+                                   self->writeKeys();
+                               });
+}
+
+void LiveGame::readTerminal() {
+    terminal_.async_read_some(net::buffer(readBuffer_),
+                              [self = shared_from_this()](const boost::system::error_code& ec, std::size_t n) {
+                                  if (ec) {
+                                      self->outputDone_ = true;
+                                      self->maybeFinish();
+                                      return;
+                                  }
+                                  self->publish({self->readBuffer_.data(), n});
+                                  self->readTerminal();
+                              });
+}
+
+void LiveGame::readTones() {
+    tones_.async_read_some(net::buffer(toneBuffer_),
+                           [self = shared_from_this()](const boost::system::error_code& ec, std::size_t n) {
+                               if (ec) return;
+                               int frequency = 0;
+                               double seconds = 0;
+                               if (protocol::parseToneLine({self->toneBuffer_.data(), n}, frequency, seconds))
+                                   self->sendEvent(protocol::tone(frequency, seconds), true);
+                               self->readTones();
+                           });
+}
+
+void LiveGame::publish(std::string_view bytes) {
+    model_.feed(bytes);
+    if (const auto p = player_.lock()) p->stream(bytes, model_);
+    for (const auto& s : spectators_)
+        if (const auto v = s.lock()) v->stream(bytes, model_);
+}
+
+void LiveGame::sendEvent(const std::string& json, bool droppable) {
+    if (const auto p = player_.lock()) p->event(json, droppable);
+    for (const auto& s : spectators_)
+        if (const auto v = s.lock()) v->event(json, droppable);
+}
+
+void LiveGame::scheduleIdleCheck() {
+    // Often enough that a short limit is kept to within half of itself.
+    const auto halfLimit =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(ctx_.settings.limits.idleSeconds / 2));
+    idleTimer_.expires_after(std::min<Clock::duration>(kIdleCheck, halfLimit));
+    idleTimer_.async_wait([weak = weak_from_this()](const boost::system::error_code& ec) {
+        const auto self = weak.lock();
+        if (ec || !self || self->exited_) return;
+        const Limits& limits = self->ctx_.settings.limits;
+        // The player's page may be gone without a word: its absence counts
+        // from when it is first seen.
+        if (self->player_.expired() && !self->detachNoted_) {
+            self->detachNoted_ = true;
+            self->detachedSince_ = Clock::now();
+        }
+        const bool detached = self->player_.expired() && secondsSince(self->detachedSince_) > limits.detachedSeconds;
+        if (secondsSince(self->lastKey_) > limits.idleSeconds || detached) self->terminate();
+        self->scheduleIdleCheck();
+    });
+}
+
+void LiveGame::terminate() {
+    if (!exited_) ::kill(process_.pid, SIGTERM);
+}
+
+void LiveGame::kill() {
+    if (!exited_) ::kill(process_.pid, SIGKILL);
+}
+
+void LiveGame::exited(int status) {
+    exitStatus_ = status;
+    exited_ = true;
+    idleTimer_.cancel();
+    maybeFinish();
+}
+
+void LiveGame::maybeFinish() {
+    if (!outputDone_ || !exited_ || finished_) return;
+    finished_ = true;
+    GameRecord done = record_;
+    done.state = GameState::resumable;
+    if (applyFigures(ctx_.recordings, done)) {
+        if (done.state == GameState::finished) done.ended = static_cast<std::int64_t>(std::time(nullptr));
+    } else {
+        // No recording at all: the game never started; nothing to resume.
+        done.state = GameState::finished;
+        done.outcome = "none";
+        done.ended = static_cast<std::int64_t>(std::time(nullptr));
+    }
+    record_ = done;
+    ctx_.games.update(record_);
+    if (ctx_.players) verifyGame(ctx_.players->store, ctx_.games, ctx_.recordings, record_.id);
+    std::clog << "vimba-server: game " << record_.id << " "
+              << (record_.state == GameState::finished ? "finished: " + record_.outcome : std::string("stopped"))
+              << " (" << exitDescription(exitStatus_) << ")\n";
+    sendEvent(protocol::ended(record_.id, record_.state == GameState::finished, record_.outcome), false);
+    if (const auto p = player_.lock()) p->leaveGame();
+    for (const auto& s : spectators_)
+        if (const auto v = s.lock()) v->leaveGame();
+    ctx_.live.erase(record_.id);
+}
+
+}  // namespace server

@@ -1,0 +1,102 @@
+// A game while its process runs: the bytes of its terminal go into the
+// terminal model and out to its player and its spectators; the player's
+// keys go, bounded and rate-limited, into its terminal; its tones go out as
+// events. When the process ends, the game's figures come from its recording.
+#pragma once
+
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/play/game_figures.hpp"
+#include "server/play/game_process.hpp"
+#include "server/limits.hpp"
+#include "server/server_context.hpp"
+#include "server/storage/storage.hpp"
+#include "server/wire/terminal_model.hpp"
+#include "server/play/viewer.hpp"
+
+namespace server {
+
+class LiveGame : public std::enable_shared_from_this<LiveGame> {
+public:
+    // Starts the process of `record` (new: recording, from `clock` when one
+    // is given; otherwise resumed) and enters the game in the context's live
+    // games. Throws std::system_error.
+    static std::shared_ptr<LiveGame> start(ServerContext& ctx, GameRecord record, bool resume,
+                                           const std::string& clock = {});
+
+    LiveGame(ServerContext& ctx, GameRecord record, GameProcess process);
+    ~LiveGame();
+
+    const std::string& id() const { return record_.id; }
+    const GameRecord& record() const { return record_; }
+    pid_t pid() const { return process_.pid; }
+    std::size_t spectatorCount() const;
+    bool spectatorsAllowed() const { return spectatorsAllowed_; }
+    double idleSeconds() const;
+    // The figures so far, from the recording, at most a few seconds old.
+    const GameRecord& lobbyRecord();
+
+    // The player's page; a page already there is sent away.
+    void attachPlayer(const std::shared_ptr<Viewer>& viewer);
+    // False when the player does not allow spectators or the game has all it takes.
+    bool takesSpectators();
+    void attachSpectator(const std::shared_ptr<Viewer>& viewer);
+    void detach(const Viewer* viewer);
+    void typed(const Viewer* from, std::string_view bytes);
+    void allowSpectators(const Viewer* from, bool allowed);
+    // The same, from the player's account setting.
+    void setSpectatorsAllowed(bool allowed);
+
+    // Ends the process (SIGTERM); the game stays resumable.
+    void terminate();
+    void kill();
+    // The process has ended with wait status `status`.
+    void exited(int status);
+
+private:
+    void readTerminal();
+    void readTones();
+    void writeKeys();
+    void scheduleIdleCheck();
+    void maybeFinish();
+    void publish(std::string_view bytes);
+    void sendEvent(const std::string& json, bool droppable);
+
+    ServerContext& ctx_;
+    GameRecord record_;
+    GameProcess process_;
+    boost::asio::posix::stream_descriptor terminal_;
+    boost::asio::posix::stream_descriptor tones_;
+    boost::asio::steady_timer idleTimer_;
+    TerminalModel model_;
+    KeyRate rate_;
+    std::array<char, 16384> readBuffer_{};
+    std::array<char, 256> toneBuffer_{};
+    std::string keys_;         // waiting for the game
+    std::string keysWriting_;  // being written
+    std::weak_ptr<Viewer> player_;
+    std::vector<std::weak_ptr<Viewer>> spectators_;
+    bool spectatorsAllowed_ = true;
+    bool outputDone_ = false;
+    bool exited_ = false;
+    int exitStatus_ = 0;
+    bool finished_ = false;
+    bool detachNoted_ = false;
+    std::chrono::steady_clock::time_point lastKey_;
+    std::chrono::steady_clock::time_point detachedSince_;
+    std::chrono::steady_clock::time_point figuresAt_{};
+    std::size_t keysAtFigures_ = static_cast<std::size_t>(-1);
+    std::size_t keysTyped_ = 0;
+};
+
+// The figures of a recording into a record; false when it cannot be read.
+bool applyFigures(RecordingStore& recordings, GameRecord& record);
+
+}  // namespace server

@@ -1,0 +1,27 @@
+// The hall of fame's figures come from the server replaying each finished
+// game's recording itself. A game is ranked only when that replay ends the
+// game exactly at the recording's last key, with the outcome and the count
+// of keys the server wrote down when the game ended; otherwise it is
+// flagged, and its reason kept.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "server/storage/player_store.hpp"
+#include "server/storage/storage.hpp"
+
+namespace server {
+
+Verdict verifyRecording(const GameRecord& recorded, std::string_view recording);
+
+// Gives a verdict to at most `limit` finished games that have none yet;
+// returns how many. A game's check costs about a millisecond per thousand
+// keys: the server checks each game as it ends, and at start the games it
+// has not checked yet.
+std::size_t verifyFinishedGames(PlayerStore& players, GameStore& games, RecordingStore& recordings,
+                                std::size_t limit);
+// The same for one game, if it is an account's finished game.
+void verifyGame(PlayerStore& players, GameStore& games, RecordingStore& recordings, const std::string& id);
+
+}  // namespace server

@@ -1,0 +1,35 @@
+// The players' HTTP answers (JSON in, JSON out; POST bodies are JSON
+// objects, and a POST from a page of another origin is refused):
+//
+//   POST /api/register   {"name":N,"password":P}   an account, and its session cookie
+//   POST /api/login      {"name":N,"password":P}   a session cookie
+//   POST /api/logout                               the session ended, the cookie cleared
+//   GET  /api/me                                   {"name":N,"administrator":B,"spectators":B} or 401
+//   GET  /api/me/games                             the player's games, resumable ones first
+//   POST /api/me/spectators {"allowed":B}          whether others may watch the player's games
+//   GET  /api/hall?board=free|daily[&race=R][&profession=P][&day=YYYY-MM-DD]
+//                                                  the ranked games, best first
+//   GET  /api/daily                                {"day":D,"played":B}: today's daily game
+//   POST /api/admin/end    {"game":ID}             the administrator ends a live game
+//   POST /api/admin/hide   {"name":N,"hidden":B}   hides a player from the lobby and the boards
+//   POST /api/admin/block  {"address":A,"blocked":B}  refuses an address's connections
+//
+// Also the rule for a daily game's recording (GET /api/games/ID/recording
+// and /frames): its player's at once, everyone's once its day is over.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "server/net/http_routes.hpp"
+#include "server/storage/player_store.hpp"
+
+namespace server {
+
+// The answer, when the request is one of the above.
+std::optional<Response> respondForPlayers(ServerContext& ctx, const Request& request, const std::string& address);
+
+// The account of the request's session cookie.
+std::optional<Account> requestAccount(ServerContext& ctx, const Request& request);
+
+}  // namespace server

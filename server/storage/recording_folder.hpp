@@ -1,0 +1,21 @@
+// The recording store on one machine: data/recordings/ID.rec. Only ids of
+// the server's own form name a file, so no id reaches outside the folder.
+#pragma once
+
+#include <filesystem>
+
+#include "server/storage/storage.hpp"
+
+namespace server {
+
+class RecordingFolder final : public RecordingStore {
+public:
+    explicit RecordingFolder(std::filesystem::path folder);
+    std::filesystem::path fileFor(const std::string& id) override;
+    std::optional<std::string> read(const std::string& id) override;
+
+private:
+    std::filesystem::path folder_;
+};
+
+}  // namespace server
