@@ -14,9 +14,11 @@ namespace http = boost::beast::http;
 
 namespace {
 
+// The page's own scripts only; 'wasm-unsafe-eval' lets them compile the
+// game's WebAssembly module, and nothing else.
 constexpr const char* kPagePolicy =
-    "default-src 'self'; connect-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
-    "frame-ancestors 'none'";
+    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self'; img-src 'self' data:; "
+    "style-src 'self' 'unsafe-inline'; frame-ancestors 'none'";
 
 }  // namespace
 

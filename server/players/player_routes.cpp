@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "server/players/daily_game.hpp"
-#include "server/play/game_hall.hpp"
+#include "server/play/game_directory.hpp"
 #include "server/players/hall_of_fame.hpp"
 #include "server/play/lobby.hpp"
 #include "server/players/player_games.hpp"
@@ -122,7 +122,7 @@ Response myGames(ServerContext& ctx, const Request& request, const Account& acco
         const std::optional<GameOwner> owner = ctx.players->store.owner(id);
         entry["board"] = owner ? owner->board : kFreeBoard;
         if (owner && owner->board == kDailyBoard) entry["day"] = dayText(owner->day);
-        (record->state == GameState::resumable && !live ? resumable : others).push_back(std::move(entry));
+        (record->status == GameStatus::resumable && !live ? resumable : others).push_back(std::move(entry));
     }
     for (json& e : others) resumable.push_back(std::move(e));
     return jsonReply(request, http::status::ok, {{"games", resumable}});
@@ -149,10 +149,10 @@ Response hall(ServerContext& ctx, const Request& request) {
     int place = 0;
     for (const HallEntry& e : players.store.ranking(query)) {
         entries.push_back({{"place", ++place},      {"game", e.game},
-                           {"player", e.player},    {"outcome", e.figures.outcome},
-                           {"race", e.figures.race}, {"profession", e.figures.profession},
-                           {"level", e.figures.level}, {"points", e.figures.points},
-                           {"turns", e.figures.turn}, {"ended", e.ended},
+                           {"player", e.player},    {"outcome", e.verdict.figures.outcome},
+                           {"race", e.verdict.figures.race}, {"profession", e.verdict.figures.profession},
+                           {"level", e.verdict.figures.level}, {"points", e.verdict.figures.points},
+                           {"turns", e.verdict.figures.turn}, {"ended", e.ended},
                            {"seeded", query.board == kFreeBoard}});
         if (query.board == kDailyBoard) entries.back()["day"] = dayText(e.day);
     }

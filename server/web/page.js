@@ -305,7 +305,7 @@
   }
   function date(seconds) { return new Date(seconds * 1000).toLocaleString(); }
   // For players.js, which fills its tables the same way.
-  Object.assign(page, { cell, linkCell });
+  Object.assign(page, { cell, linkCell, playTone });
   function fill(id, games, row) {
     const body = $(id).querySelector('tbody');
     body.replaceChildren(...games.map((g) => {
@@ -333,13 +333,15 @@
 
   // --- views -----------------------------------------------------------------
   function route() {
+    if (window.vimbaOffline) window.vimbaOffline.close();
     closeSocket();
     replayPause();
     clearInterval(lobbyTimer);
     page.game = null;
     page.role = null;
     const [, view, id] = location.hash.split('/');
-    const inGame = view === 'play' || view === 'daily' || view === 'game' || view === 'watch' || view === 'replay';
+    const inGame = view === 'play' || view === 'daily' || view === 'game' || view === 'watch' || view === 'replay' ||
+      view === 'offline';
     $('lobby').hidden = inGame || ['login', 'hall', 'mine'].includes(view);
     $('game').hidden = !inGame;
     $('replay-bar').hidden = view !== 'replay';
@@ -356,6 +358,7 @@
     else if (view === 'daily') connect(() => ({ type: 'play', board: 'daily' }));
     else if (view === 'game') openGame(id);
     else if (view === 'watch') connect(() => ({ type: 'watch', game: id }));
+    else if (view === 'offline') { if (window.vimbaOffline) window.vimbaOffline.open(id); }
     else openReplay(id);
   }
   window.addEventListener('hashchange', route);
