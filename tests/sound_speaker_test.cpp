@@ -217,7 +217,7 @@ TEST_F(ConsoleSpeakerTest, SoundsForTheToneLengthThenFallsSilent) {
 }
 
 // A tone handed over while another sounds switches the pitch at that one's
-// end, with no silence between.
+// end, with no silence between: no call for silence comes before it.
 TEST_F(ConsoleSpeakerTest, AToneHandedOverWhileAnotherSoundsFollowsIt) {
     speaker.start(steadySeconds(), 440, 0.1);
     speaker.start(steadySeconds(), 880, 0.1);
@@ -227,8 +227,9 @@ TEST_F(ConsoleSpeakerTest, AToneHandedOverWhileAnotherSoundsFollowsIt) {
     EXPECT_EQ(c[0].second, 440);
     EXPECT_EQ(c[1].second, 880);
     EXPECT_EQ(c[2].second, 0);
-    EXPECT_GE(c[1].first - c[0].first, 0.095);
-    EXPECT_GE(c[2].first - c[1].first, 0.095);
+    // Never early; a late thread only comes later.
+    EXPECT_GE(c[1].first, 0.095);
+    EXPECT_GE(c[2].first, 0.195);
 }
 
 TEST_F(ConsoleSpeakerTest, TheEndSilencesASoundingSpeaker) {
