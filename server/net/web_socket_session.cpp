@@ -66,6 +66,7 @@ void WebSocketSession::onMessage(std::string_view text) {
         if (const auto game = game_.lock(); game && player_) game->allowSpectators(this, spectators->allowed);
         return;
     }
+    if (const auto* end = std::get_if<protocol::EndRun>(&message)) return endRun(*end);
     if (!game_.expired()) return event(protocol::error("this page already shows a game"), false);
     if (const auto* play = std::get_if<protocol::Play>(&message)) {
         // An account's games are ranked, on the free board unless it names one.
@@ -99,6 +100,18 @@ void WebSocketSession::onMessage(std::string_view text) {
         player_ = false;
         flush();
     }
+}
+
+void WebSocketSession::endRun(const protocol::EndRun& end) {
+    if (end.token.empty() && !account_) return event(protocol::error("log in to end your games"), false);
+    const bool live = findLiveGame(ctx_, end.game) != nullptr;
+    const std::optional<Refusal> refusal =
+        end.token.empty() ? endAccountRun(ctx_, *account_, end.game) : endRunByToken(ctx_, end.game, end.token);
+    if (refusal) return event(protocol::error(refusal->message), false);
+    // The player of a live game hears of the end as its process ends.
+    const auto shown = game_.lock();
+    if (!live || !shown || shown->id() != end.game)
+        event(protocol::ended(end.game, true, kEndedByChoice), false);
 }
 
 void WebSocketSession::join(const std::shared_ptr<LiveGame>& game, bool player, const std::string& token) {

@@ -12,6 +12,7 @@
 #include "server/play/live_game.hpp"
 #include "server/storage/player_store.hpp"
 #include "server/play/send_queue.hpp"
+#include "server/wire/protocol.hpp"
 #include "server/server_context.hpp"
 #include "server/play/page_connection.hpp"
 
@@ -32,6 +33,7 @@ private:
     void read();
     void onMessage(std::string_view text);
     void flush();
+    void endRun(const protocol::EndRun& end);
     void join(const std::shared_ptr<LiveGame>& game, bool player, const std::string& token);
     void leaveCurrentGame();
 

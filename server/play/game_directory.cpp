@@ -62,6 +62,26 @@ std::shared_ptr<LiveGame> findLiveGame(ServerContext& ctx, const std::string& id
     return it == ctx.live.end() ? nullptr : it->second;
 }
 
+std::optional<Refusal> endOwnRun(ServerContext& ctx, const std::string& id) {
+    if (const auto live = findLiveGame(ctx, id)) {
+        live->endRun();
+        return std::nullopt;
+    }
+    std::optional<GameRecord> record = ctx.games.find(id);
+    if (!record) return Refusal{"no such game of yours"};
+    if (record->status == GameStatus::finished) return Refusal{"the game has ended"};
+    endedByChoice(*record);
+    ctx.games.update(*record);
+    return std::nullopt;
+}
+
+std::optional<Refusal> endRunByToken(ServerContext& ctx, const std::string& id, const std::string& token) {
+    const auto live = findLiveGame(ctx, id);
+    const std::optional<GameRecord> record = live ? live->record() : ctx.games.find(id);
+    if (!record || !tokenMatches(token, record->tokenHash)) return Refusal{"no such game of yours"};
+    return endOwnRun(ctx, id);
+}
+
 void recoverGames(ServerContext& ctx) {
     for (const std::string& id : ctx.games.liveToResumable()) {
         std::optional<GameRecord> record = ctx.games.find(id);

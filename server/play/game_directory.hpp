@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -28,6 +29,11 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(ServerContext& ctx,
 // The same for a player already known to own the game.
 std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(ServerContext& ctx, const std::string& id);
 std::shared_ptr<LiveGame> findLiveGame(ServerContext& ctx, const std::string& id);
+// The player of `id` (already known to own it) ends the run for good: a live
+// game's process is ended, a resumable one is finished at once.
+std::optional<Refusal> endOwnRun(ServerContext& ctx, const std::string& id);
+// The same for a game known by its token.
+std::optional<Refusal> endRunByToken(ServerContext& ctx, const std::string& id, const std::string& token);
 
 // At start: the games the last run left live are resumable, or finished if
 // their recordings say so.

@@ -44,6 +44,12 @@ std::string exitDescription(int status) {
 
 }  // namespace
 
+void endedByChoice(GameRecord& record) {
+    record.status = GameStatus::finished;
+    record.figures.outcome = kEndedByChoice;
+    record.ended = static_cast<std::int64_t>(std::time(nullptr));
+}
+
 std::optional<game::ReplayResult> applyFigures(RecordingStore& recordings, GameRecord& record) {
     const std::optional<std::string> text = recordings.read(record.id);
     std::optional<game::ReplayResult> replay = text ? replayRecording(*text) : std::nullopt;
@@ -246,6 +252,11 @@ void LiveGame::terminate() {
     if (!exited_) ::kill(process_.pid, SIGTERM);
 }
 
+void LiveGame::endRun() {
+    endRequested_ = true;
+    terminate();
+}
+
 void LiveGame::kill() {
     if (!exited_) ::kill(process_.pid, SIGKILL);
 }
@@ -274,6 +285,7 @@ void LiveGame::maybeFinish() {
         done.figures.outcome = "none";
         done.ended = static_cast<std::int64_t>(std::time(nullptr));
     }
+    if (endRequested_ && done.status != GameStatus::finished) endedByChoice(done);
     record_ = done;
     ctx_.games.update(record_);
     if (ctx_.players) judgeGame(ctx_.players->store, record_, text, replay);

@@ -56,6 +56,8 @@ public:
 
     // Ends the process (SIGTERM); the game stays resumable.
     void terminate();
+    // Ends the process and the run with it, for good (the player chose so).
+    void endRun();
     void kill();
     // The process has ended with wait status `status`.
     void exited(int status);
@@ -88,6 +90,7 @@ private:
     bool exited_ = false;
     int exitStatus_ = 0;
     bool finished_ = false;
+    bool endRequested_ = false;
     bool detachNoted_ = false;
     std::chrono::steady_clock::time_point lastKey_;
     std::chrono::steady_clock::time_point detachedSince_;
@@ -95,6 +98,9 @@ private:
     std::size_t keysAtFigures_ = static_cast<std::size_t>(-1);
     std::size_t keysTyped_ = 0;
 };
+
+// The run's player chose to end it: finished now, outcome kEndedByChoice.
+void endedByChoice(GameRecord& record);
 
 // The record's recording replayed and its figures applied to the record;
 // nothing, and the record unchanged, when it cannot be read.

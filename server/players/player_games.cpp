@@ -24,8 +24,14 @@ std::variant<NewGame, Refusal> openAccountGame(ServerContext& ctx, const Account
     if (board == kDailyBoard) {
         owner.board = kDailyBoard;
         owner.day = dayNumber(static_cast<std::time_t>(now));
-        if (players.dailyGame(account.id, owner.day))
-            return Refusal{"you have played today's daily game; a new one comes at midnight (UTC)"};
+        if (const std::optional<std::string> today = players.dailyGame(account.id, owner.day)) {
+            auto continued = openAccountOwnGame(ctx, account, *today);
+            if (const auto* game = std::get_if<std::shared_ptr<LiveGame>>(&continued)) return NewGame{*game, {}};
+            const std::optional<GameRecord> record = ctx.games.find(*today);
+            if (record && record->status == GameStatus::finished)
+                return Refusal{"you have played today's daily game; a new one comes at midnight (UTC)"};
+            return std::get<Refusal>(continued);
+        }
         clock = con::recording::clockText(dailyClock(owner.day));
     } else if (board != kFreeBoard) {
         return Refusal{"no such board"};
@@ -45,6 +51,12 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(ServerContex
     auto opened = continueGame(ctx, id);
     if (const auto* game = std::get_if<std::shared_ptr<LiveGame>>(&opened)) applySpectatorSetting(ctx, account, **game);
     return opened;
+}
+
+std::optional<Refusal> endAccountRun(ServerContext& ctx, const Account& account, const std::string& id) {
+    const std::optional<GameOwner> owner = ctx.players->store.owner(id);
+    if (!owner || owner->account != account.id) return Refusal{"no such game of yours"};
+    return endOwnRun(ctx, id);
 }
 
 bool describeOwner(ServerContext& ctx, const std::string& game, nlohmann::json& entry) {

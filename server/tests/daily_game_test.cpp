@@ -1,5 +1,6 @@
 // The daily game with the real vimba: two accounts start from the same
-// clock, the day's, and a second ranked run the same day is refused.
+// clock, the day's; asked for again the run continues; once its player
+// ends it, a second ranked run the same day is refused.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,9 +38,10 @@ TEST(DailyGame, TwoAccountsOneStartAndOneRankedRunADay) {
         ASSERT_TRUE(std::holds_alternative<server::NewGame>(opened)) << std::get<server::Refusal>(opened).message;
         ids.push_back(std::get<server::NewGame>(opened).game->id());
     }
+    // Asked for again while the run goes on: the same run, continued.
     auto again = server::openAccountGame(*f.ctx, alice, server::kDailyBoard, now);
-    ASSERT_TRUE(std::holds_alternative<server::Refusal>(again));
-    EXPECT_NE(std::get<server::Refusal>(again).message.find("daily"), std::string::npos);
+    ASSERT_TRUE(std::holds_alternative<server::NewGame>(again)) << std::get<server::Refusal>(again).message;
+    EXPECT_EQ(std::get<server::NewGame>(again).game->id(), ids[0]);
     // The next day is another day, with another start.
     auto tomorrow = server::openAccountGame(*f.ctx, alice, server::kDailyBoard, now + 86400);
     ASSERT_TRUE(std::holds_alternative<server::NewGame>(tomorrow));
@@ -60,6 +62,19 @@ TEST(DailyGame, TwoAccountsOneStartAndOneRankedRunADay) {
               "clock " + con::recording::clockText(server::dailyClock(today + 1)));
     EXPECT_EQ(f.store->owner(ids[1])->account, bob.id);
     EXPECT_EQ(f.store->owner(ids[1])->day, today);
+
+    // Ended by its player, the day's run is spent.
+    EXPECT_TRUE(server::endAccountRun(*f.ctx, bob, ids[0]).has_value()) << "not Bob's run";
+    EXPECT_FALSE(server::endAccountRun(*f.ctx, alice, ids[0]).has_value());
+    while (f.ctx->live.contains(ids[0]) && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(5)) {
+        server::reapGames(*f.ctx);
+        f.ctx->io.run_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(f.games->find(ids[0])->status, server::GameStatus::finished);
+    EXPECT_EQ(f.games->find(ids[0])->figures.outcome, server::kEndedByChoice);
+    auto spent = server::openAccountGame(*f.ctx, alice, server::kDailyBoard, now);
+    ASSERT_TRUE(std::holds_alternative<server::Refusal>(spent));
+    EXPECT_NE(std::get<server::Refusal>(spent).message.find("daily"), std::string::npos);
 
     for (const auto& [id, game] : f.ctx->live) game->kill();
     while (!f.ctx->live.empty() && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(5)) {
