@@ -1,7 +1,8 @@
 // A game while its process runs: the bytes of its terminal go into the
 // terminal model and out to its player and its spectators; the player's
 // keys go, bounded and rate-limited, into its terminal; its tones go out as
-// events. When the process ends, the game's figures come from its recording.
+// events. When the process ends, the game's figures come from its recording
+// and its end is raised (PlayContext::gameEnded).
 #pragma once
 
 #include <boost/asio/posix/stream_descriptor.hpp>
@@ -15,11 +16,11 @@
 
 #include "server/play/game_figures.hpp"
 #include "server/play/game_process.hpp"
+#include "server/play/page_connection.hpp"
+#include "server/play/play_context.hpp"
 #include "server/limits.hpp"
-#include "server/server_context.hpp"
 #include "server/storage/storage.hpp"
 #include "server/wire/terminal_model.hpp"
-#include "server/play/page_connection.hpp"
 
 namespace server {
 
@@ -28,10 +29,10 @@ public:
     // Starts the process of `record` (new: recording, from `clock` when one
     // is given; otherwise resumed) and enters the game in the context's live
     // games. Throws std::system_error.
-    static std::shared_ptr<LiveGame> start(ServerContext& ctx, GameRecord record, bool resume,
+    static std::shared_ptr<LiveGame> start(PlayContext& ctx, GameRecord record, bool resume,
                                            const std::string& clock = {});
 
-    LiveGame(ServerContext& ctx, GameRecord record, GameProcess process);
+    LiveGame(PlayContext& ctx, GameRecord record, GameProcess process);
     ~LiveGame();
 
     const std::string& id() const { return record_.id; }
@@ -71,7 +72,7 @@ private:
     void publish(std::string_view bytes);
     void sendEvent(const std::string& json, bool droppable);
 
-    ServerContext& ctx_;
+    PlayContext& ctx_;
     GameRecord record_;
     GameProcess process_;
     boost::asio::posix::stream_descriptor terminal_;

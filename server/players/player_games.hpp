@@ -13,19 +13,20 @@
 #include <variant>
 
 #include "server/play/game_directory.hpp"
+#include "server/play/play_context.hpp"
 #include "server/storage/player_store.hpp"
-#include "server/server_context.hpp"
 
 namespace server {
 
-std::variant<NewGame, Refusal> openAccountGame(ServerContext& ctx, const Account& account, const std::string& board,
-                                               std::int64_t now);
-std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(ServerContext& ctx, const Account& account,
-                                                                    const std::string& id);
-std::optional<Refusal> endAccountRun(ServerContext& ctx, const Account& account, const std::string& id);
+std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerStore& players, const Account& account,
+                                               const std::string& board, std::int64_t now);
+std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(PlayContext& play, PlayerStore& players,
+                                                                    const Account& account, const std::string& id);
+std::optional<Refusal> endAccountRun(PlayContext& play, PlayerStore& players, const Account& account,
+                                     const std::string& id);
 // Adds the game's player (the account's name) and board to a lobby entry;
 // false when the administrator hid the player.
-bool describeOwner(ServerContext& ctx, const std::string& game, nlohmann::json& entry);
+bool describeOwner(PlayerStore& players, const std::string& game, nlohmann::json& entry);
 bool recordingVisible(PlayerStore& players, const std::string& game, const std::optional<Account>& viewer,
                       std::int64_t now);
 
