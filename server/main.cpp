@@ -7,6 +7,7 @@
 
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include <chrono>
 #include <csignal>
@@ -36,6 +37,10 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace net = boost::asio;
+
+// A few: enough that a burst of logins or finished games waits little, few
+// enough to leave the machine's cores to the games.
+constexpr std::size_t kWorkerThreads = 3;
 using server::ServerContext;
 
 constexpr auto kStopGrace = std::chrono::seconds(5);
@@ -138,6 +143,10 @@ int serve(const server::ServerOptions& options) {
                       false};
     net::io_context& io = ctx.io;
     ctx.players = &players;
+    // After the context, so that it is stopped and joined while the loop its
+    // results go to still exists.
+    net::thread_pool pool(kWorkerThreads);
+    ctx.pool = pool.get_executor();
     server::recoverGames(ctx);
     while (server::verifyFinishedGames(playerStore, games, recordings, 1000) > 0) {
     }

@@ -1,6 +1,7 @@
 // What every part of a running server shares, owned by main.
 #pragma once
 
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/io_context.hpp>
 
 #include <filesystem>
@@ -39,6 +40,7 @@ struct ServerContext {
     std::map<std::string, std::shared_ptr<LiveGame>> live;
     bool stopping = false;
     PlayerServices* players = nullptr;  // accounts, boards, moderation
+    boost::asio::any_io_executor pool{};  // main's worker pool: hashes and replays
     boost::asio::io_context io{};
 };
 

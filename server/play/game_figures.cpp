@@ -32,6 +32,12 @@ std::optional<game::ReplayResult> replayRecording(std::string_view text) {
     }
 }
 
+StoredReplay replayStored(RecordingStore& recordings, const std::string& id) {
+    StoredReplay stored{recordings.read(id), std::nullopt};
+    if (stored.text) stored.replay = replayRecording(*stored.text);
+    return stored;
+}
+
 GameFigures figuresOf(const game::ReplayResult& replay) {
     const game::Player& p = replay.player;
     GameFigures figures;

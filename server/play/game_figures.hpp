@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "game/replay.hpp"
@@ -15,6 +16,14 @@ namespace server {
 // stopped while a key was written) is left out, as the game's own --resume
 // does. Nothing when the text is no readable recording.
 std::optional<game::ReplayResult> replayRecording(std::string_view recording);
+
+// A stored game's recording, read and replayed; made on the worker pool
+// (a recording store reads from any thread).
+struct StoredReplay {
+    std::optional<std::string> text;  // none: no recording
+    std::optional<game::ReplayResult> replay;
+};
+StoredReplay replayStored(RecordingStore& recordings, const std::string& id);
 
 // A replay's figures, texts in UTF-8 and numbers whole; a run that ended
 // quit, died or won, whichever way the replay says.

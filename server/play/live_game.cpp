@@ -11,6 +11,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "server/off_loop.hpp"
 #include "server/players/hall_of_fame.hpp"
 #include "server/players/player_services.hpp"
 #include "server/wire/protocol.hpp"
@@ -260,13 +261,19 @@ void LiveGame::exited(int status) {
 void LiveGame::maybeFinish() {
     if (!outputDone_ || !exited_ || finished_) return;
     finished_ = true;
+    // One replay, on the worker pool, gives the record and the hall of
+    // fame's verdict; the game is among the live ones until it is written.
+    offLoop(
+        {ctx_.pool, ctx_.io.get_executor()},
+        [&recordings = ctx_.recordings, id = record_.id] { return replayStored(recordings, id); },
+        [self = shared_from_this()](StoredReplay stored) { self->finish(stored); });
+}
+
+void LiveGame::finish(const StoredReplay& stored) {
     GameRecord done = record_;
     done.status = GameStatus::resumable;
-    // One replay gives the record and the hall of fame's verdict.
-    const std::optional<std::string> text = ctx_.recordings.read(done.id);
-    const std::optional<game::ReplayResult> replay = text ? replayRecording(*text) : std::nullopt;
-    if (replay) {
-        applyReplay(done, *replay);
+    if (stored.replay) {
+        applyReplay(done, *stored.replay);
         if (done.status == GameStatus::finished) done.ended = static_cast<std::int64_t>(std::time(nullptr));
     } else {
         // No recording at all: the game never started; nothing to resume.
@@ -276,7 +283,7 @@ void LiveGame::maybeFinish() {
     }
     record_ = done;
     ctx_.games.update(record_);
-    if (ctx_.players) judgeGame(ctx_.players->store, record_, text, replay);
+    if (ctx_.players) judgeGame(ctx_.players->store, record_, stored);
     std::clog << "vimba-server: game " << record_.id << " "
               << (record_.status == GameStatus::finished ? "finished: " + record_.figures.outcome : std::string("stopped"))
               << " (" << exitDescription(exitStatus_) << ")\n";

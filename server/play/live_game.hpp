@@ -66,6 +66,7 @@ private:
     void writeKeys();
     void scheduleIdleCheck();
     void maybeFinish();
+    void finish(const StoredReplay& stored);
     void publish(std::string_view bytes);
     void sendEvent(const std::string& json, bool droppable);
 

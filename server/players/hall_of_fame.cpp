@@ -37,10 +37,10 @@ Verdict verifyRecording(const GameRecord& recorded, std::string_view recording) 
     return verdictOf(recorded, recording, replayRecording(recording));
 }
 
-void judgeGame(PlayerStore& players, const GameRecord& record, const std::optional<std::string>& recording,
-               const std::optional<game::ReplayResult>& replay) {
+void judgeGame(PlayerStore& players, const GameRecord& record, const StoredReplay& stored) {
     if (record.status != GameStatus::finished || !players.owner(record.id)) return;
-    players.saveVerdict(record.id, recording ? verdictOf(record, *recording, replay) : flagged({}, "no recording"));
+    players.saveVerdict(record.id,
+                        stored.text ? verdictOf(record, *stored.text, stored.replay) : flagged({}, "no recording"));
 }
 
 std::size_t verifyFinishedGames(PlayerStore& players, GameStore& games, RecordingStore& recordings,
@@ -53,8 +53,28 @@ std::size_t verifyFinishedGames(PlayerStore& players, GameStore& games, Recordin
 void verifyGame(PlayerStore& players, GameStore& games, RecordingStore& recordings, const std::string& id) {
     const std::optional<GameRecord> record = games.find(id);
     if (!record || record->status != GameStatus::finished || !players.owner(id)) return;
-    const std::optional<std::string> text = recordings.read(id);
-    judgeGame(players, *record, text, text ? replayRecording(*text) : std::nullopt);
+    judgeGame(players, *record, replayStored(recordings, id));
+}
+
+void verifyFinishedGames(PlayerStore& players, GameStore& games, RecordingStore& recordings, std::size_t limit,
+                         const Workers& workers, std::function<void()> done) {
+    std::vector<GameRecord> records;
+    for (const std::string& id : players.unverified(limit))
+        if (std::optional<GameRecord> record = games.find(id)) records.push_back(std::move(*record));
+    if (records.empty()) return done();
+    std::vector<std::string> ids;
+    for (const GameRecord& r : records) ids.push_back(r.id);
+    offLoop(
+        workers,
+        [&recordings, ids] {
+            std::vector<StoredReplay> replays;
+            for (const std::string& id : ids) replays.push_back(replayStored(recordings, id));
+            return replays;
+        },
+        [&players, records, done = std::move(done)](std::vector<StoredReplay> replays) {
+            for (std::size_t i = 0; i < records.size(); ++i) judgeGame(players, records[i], replays[i]);
+            done();
+        });
 }
 
 }  // namespace server

@@ -6,11 +6,14 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "game/replay.hpp"
+#include "server/off_loop.hpp"
+#include "server/play/game_figures.hpp"
 #include "server/storage/player_store.hpp"
 #include "server/storage/storage.hpp"
 
@@ -24,8 +27,7 @@ Verdict verdictOf(const GameRecord& recorded, std::string_view recording,
 Verdict verifyRecording(const GameRecord& recorded, std::string_view recording);
 // Saves the verdict on `record` if it is an account's finished game, from
 // the replay that gave the record its figures.
-void judgeGame(PlayerStore& players, const GameRecord& record, const std::optional<std::string>& recording,
-               const std::optional<game::ReplayResult>& replay);
+void judgeGame(PlayerStore& players, const GameRecord& record, const StoredReplay& stored);
 
 // Gives a verdict to at most `limit` finished games that have none yet;
 // returns how many. A game's check costs about a millisecond per thousand
@@ -33,6 +35,10 @@ void judgeGame(PlayerStore& players, const GameRecord& record, const std::option
 // has not checked yet.
 std::size_t verifyFinishedGames(PlayerStore& players, GameStore& games, RecordingStore& recordings,
                                 std::size_t limit);
+// The same with the replays on the worker pool; `done` is called on the
+// loop once the verdicts are saved.
+void verifyFinishedGames(PlayerStore& players, GameStore& games, RecordingStore& recordings, std::size_t limit,
+                         const Workers& workers, std::function<void()> done);
 // The same for one game, if it is an account's finished game.
 void verifyGame(PlayerStore& players, GameStore& games, RecordingStore& recordings, const std::string& id);
 

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <boost/asio/thread_pool.hpp>
+
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 #include "server/net/http_routes.hpp"
 #include "server/players/player_routes.hpp"
@@ -30,6 +34,8 @@ struct PlayersFixture {
     std::unique_ptr<server::SqlitePlayerStore> store;
     std::unique_ptr<server::PlayerServices> players;
     std::unique_ptr<server::ServerContext> ctx;
+    // Stopped and joined before the context, whose loop it posts to.
+    std::unique_ptr<boost::asio::thread_pool> pool = std::make_unique<boost::asio::thread_pool>(2);
 
     explicit PlayersFixture(server::AccountLimits limits = {}, const std::string& admin = "",
                             const std::string& tag = "")
@@ -46,8 +52,10 @@ struct PlayersFixture {
         // Built in place: the context holds the event loop, which does not move.
         ctx.reset(new server::ServerContext{{}, *games, *recordings, server::ConnectionCounter(32), {}, false,
                                             players.get()});
+        ctx->pool = pool->get_executor();
     }
     ~PlayersFixture() {
+        pool.reset();
         ctx.reset();
         players.reset();
         store.reset();
@@ -55,15 +63,34 @@ struct PlayersFixture {
         fs::remove_all(data);
     }
 
-    server::Response send(http::verb method, const std::string& target, const std::string& body = "",
-                          const std::string& cookie = "", const std::string& address = "127.0.0.1") {
+    static server::Request request(http::verb method, const std::string& target, const std::string& body = "",
+                                   const std::string& cookie = "") {
         server::Request r{method, target, 11};
         r.set(http::field::host, "127.0.0.1:8080");
         r.set(http::field::content_type, "application/json");
         if (!cookie.empty()) r.set(http::field::cookie, cookie);
         r.body() = body;
         r.prepare_payload();
-        if (auto answer = server::respondForPlayers(*ctx, r, address)) return *answer;
+        return r;
+    }
+
+    server::Response send(http::verb method, const std::string& target, const std::string& body = "",
+                          const std::string& cookie = "", const std::string& address = "127.0.0.1") {
+        return answer(request(method, target, body, cookie), address);
+    }
+
+    // As the server answers `r`: a registration or a login once its hash is
+    // done on the pool.
+    server::Response answer(const server::Request& r, const std::string& address = "127.0.0.1") {
+        std::optional<server::Response> later;
+        if (server::answerLater(*ctx, r, address, [&later](server::Response answer) { later = std::move(answer); })) {
+            ctx->io.restart();
+            while (!later && ctx->io.run_one() > 0) {
+            }
+            if (!later) throw std::logic_error("the answer never came");
+            return *later;
+        }
+        if (auto now = server::respondForPlayers(*ctx, r)) return *now;
         // Passed on to the game server's own routes.
         return server::reply(r, http::status::ok, "text/plain", kPassedOn);
     }
