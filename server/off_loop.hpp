@@ -24,7 +24,9 @@ void offLoop(const Workers& workers, Job job, Done done) {
     boost::asio::post(workers.pool, [job = std::move(job), done = std::move(done),
                                      busy = boost::asio::make_work_guard(workers.loop)]() mutable {
         auto result = job();
-        boost::asio::post(busy.get_executor(), [done = std::move(done), result = std::move(result)]() mutable {
+        const auto loop = busy.get_executor();
+        // The loop's count of work drops on the loop, once `done` has run.
+        boost::asio::post(loop, [done = std::move(done), result = std::move(result), busy = std::move(busy)]() mutable {
             done(std::move(result));
         });
     });

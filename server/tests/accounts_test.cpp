@@ -74,12 +74,10 @@ TEST(Accounts, ALoginLeavesTheLoopFreeWhileItsHashRuns) {
                                     "127.0.0.1", [&events](server::Response r) {
                                         events.push_back("login " + std::to_string(r.result_int()));
                                     }));
-    f.ctx->io.restart();
     f.ctx->io.poll();
     events.push_back("daily " + std::to_string(f.send(verb::get, "/api/daily").result_int()));
     release.set_value();
-    while (events.size() < 2 && f.ctx->io.run_one() > 0) {
-    }
+    while (events.size() < 2) f.ctx->io.run_one();
     EXPECT_EQ(events, (std::vector<std::string>{"daily 200", "login 200"}));
 }
 

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/thread_pool.hpp>
+
+#include <chrono>
 
 #include <filesystem>
 #include <memory>
@@ -36,6 +39,9 @@ struct PlayersFixture {
     std::unique_ptr<server::ServerContext> ctx;
     // Stopped and joined before the context, whose loop it posts to.
     std::unique_ptr<boost::asio::thread_pool> pool = std::make_unique<boost::asio::thread_pool>(2);
+    // The loop never runs out of work and stops, as a server's listening
+    // loop never does.
+    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> busy;
 
     explicit PlayersFixture(server::AccountLimits limits = {}, const std::string& admin = "",
                             const std::string& tag = "")
@@ -53,8 +59,10 @@ struct PlayersFixture {
         ctx.reset(new server::ServerContext{{}, *games, *recordings, server::ConnectionCounter(32), {}, false,
                                             players.get()});
         ctx->pool = pool->get_executor();
+        busy.emplace(ctx->io.get_executor());
     }
     ~PlayersFixture() {
+        busy.reset();
         pool.reset();
         ctx.reset();
         players.reset();
@@ -84,10 +92,8 @@ struct PlayersFixture {
     server::Response answer(const server::Request& r, const std::string& address = "127.0.0.1") {
         std::optional<server::Response> later;
         if (server::answerLater(*ctx, r, address, [&later](server::Response answer) { later = std::move(answer); })) {
-            ctx->io.restart();
-            while (!later && ctx->io.run_one() > 0) {
-            }
-            if (!later) throw std::logic_error("the answer never came");
+            while (!later)
+                if (ctx->io.run_one_for(std::chrono::seconds(60)) == 0) throw std::logic_error("no answer came");
             return *later;
         }
         if (auto now = server::respondForPlayers(*ctx, r)) return *now;
