@@ -28,6 +28,8 @@ StoredReplay replayStored(RecordingStore& recordings, const std::string& id);
 // A replay's figures, texts in UTF-8 and numbers whole; a run that ended
 // quit, died or won, whichever way the replay says.
 GameFigures figuresOf(const game::ReplayResult& replay);
+// The same of a player, a run's ending and the keys it took.
+GameFigures figuresOf(const game::Player& player, game::Ending ending, std::size_t keys);
 
 // The replay's figures into the record, which is finished when the run ended.
 void applyReplay(GameRecord& record, const game::ReplayResult& replay);

@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "server/off_loop.hpp"
+#include "server/play/game_progress.hpp"
 #include "server/players/hall_of_fame.hpp"
 #include "server/players/player_services.hpp"
 #include "server/wire/protocol.hpp"
@@ -24,7 +25,6 @@ namespace net = boost::asio;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kIdleCheck = std::chrono::seconds(5);
-constexpr auto kFiguresAge = std::chrono::seconds(2);
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -94,18 +94,13 @@ std::size_t LiveGame::spectatorCount() const {
 
 double LiveGame::idleSeconds() const { return secondsSince(lastKey_); }
 
-const GameRecord& LiveGame::lobbyRecord() {
-    if (keysTyped_ != keysAtFigures_ && Clock::now() - figuresAt_ >= kFiguresAge) {
-        GameRecord figures = record_;
-        if (applyFigures(ctx_.recordings, figures)) {
-            figures.status = GameStatus::live;
-            figures.figures.outcome.clear();
-            record_ = figures;
-        }
-        figuresAt_ = Clock::now();
-        keysAtFigures_ = keysTyped_;
+GameRecord LiveGame::lobbyRecord() const {
+    GameRecord shown = record_;
+    if (progress_) {
+        shown.figures = *progress_;
+        shown.figures.outcome.clear();
     }
-    return record_;
+    return shown;
 }
 
 void LiveGame::attachPlayer(const std::shared_ptr<PageConnection>& page) {
@@ -148,7 +143,6 @@ void LiveGame::typed(const PageConnection* from, std::string_view bytes) {
     if (!rate_.admit(now, keys.size())) return;
     keys_ += keys;
     lastKey_ = Clock::now();
-    ++keysTyped_;
     writeKeys();
 }
 
@@ -203,8 +197,11 @@ void LiveGame::readTones() {
                                if (ec) return;
                                int frequency = 0;
                                double seconds = 0;
-                               if (protocol::parseToneLine({self->toneBuffer_.data(), n}, frequency, seconds))
+                               const std::string_view line(self->toneBuffer_.data(), n);
+                               if (protocol::parseToneLine(line, frequency, seconds))
                                    self->sendEvent(protocol::tone(frequency, seconds), true);
+                               else if (std::optional<GameFigures> progress = parseProgressLine(line))
+                                   self->progress_ = std::move(*progress);
                                self->readTones();
                            });
 }
