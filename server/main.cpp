@@ -9,6 +9,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -26,7 +27,8 @@
 #include "server/players/player_services.hpp"
 #include "server/storage/sqlite_player_store.hpp"
 #include "server/storage/recording_folder.hpp"
-#include "server/server_context.hpp"
+#include "server/net/net_context.hpp"
+#include "server/play/play_context.hpp"
 #include "server/server_options.hpp"
 #include "server/storage/sqlite_game_store.hpp"
 #include "server/net/static_files.hpp"
@@ -38,12 +40,19 @@ namespace {
 namespace fs = std::filesystem;
 namespace net = boost::asio;
 
+// The event loop is the last member: destroyed first, it destroys the
+// handlers it still holds while everything they refer to is alive.
+struct RunningServer {
+    server::PlayContext play;
+    server::NetContext net;
+    net::io_context io{};
+};
+
+constexpr auto kStopGrace = std::chrono::seconds(5);
+
 // A few: enough that a burst of logins or finished games waits little, few
 // enough to leave the machine's cores to the games.
 constexpr std::size_t kWorkerThreads = 3;
-using server::ServerContext;
-
-constexpr auto kStopGrace = std::chrono::seconds(5);
 
 fs::path besideServer(const fs::path& relative) {
     std::error_code ec;
@@ -77,17 +86,20 @@ bool knowsResume(const fs::path& vimba) {
     return text.find("--resume") != std::string::npos;
 }
 
-void raiseOpenFileLimit() {
+// Raises the open-file limit as far as it goes; returns the limit in force.
+std::size_t raiseOpenFileLimit() {
     rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) getrlimit(RLIMIT_NOFILE, &limit);
     }
+    return static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur, 1U << 30));
 }
 
 // Ends every game (each stays resumable), then the loop; a game that does
 // not end within the grace time is killed, its recording complete anyway.
-void stopServer(ServerContext& ctx, server::Listener& listener, net::steady_timer& timer,
+void stopServer(server::PlayContext& ctx, server::Listener& listener, net::steady_timer& timer,
                 std::function<void()>& check) {
     if (ctx.stopping) return;
     ctx.stopping = true;
@@ -136,23 +148,33 @@ int serve(const server::ServerOptions& options) {
         std::cerr << "vimba-server: cannot hand the recordings folder to the games' user\n";
         return 1;
     }
-    raiseOpenFileLimit();
+    // Connections are refused before the descriptors run out, leaving the
+    // games, the database and the logs theirs.
+    const std::size_t roomFor = server::connectionsWithin(raiseOpenFileLimit(), options.limits.maxGames);
+    const std::size_t maxConnections =
+        options.limits.maxConnections == 0 ? roomFor : std::min(roomFor, options.limits.maxConnections);
     std::signal(SIGPIPE, SIG_IGN);
 
-    ServerContext ctx{settings, games, recordings, server::ConnectionCounter(options.limits.maxConnectionsPerAddress), {},
-                      false};
-    net::io_context& io = ctx.io;
-    ctx.players = &players;
-    // After the context, so that it is stopped and joined while the loop its
-    // results go to still exists.
+    RunningServer running{
+        {settings, games, recordings, running.io, {}, false, {}},
+        {running.play, players, server::ConnectionCounter(options.limits.maxConnectionsPerAddress, maxConnections),
+         server::RequestRate(options.limits.requestsPerSecond, options.limits.requestBurst)}};
+    server::PlayContext& ctx = running.play;
+    net::io_context& io = running.io;
+    // After the running server, so that it is stopped and joined while the
+    // loop its results go to still exists.
     net::thread_pool pool(kWorkerThreads);
     ctx.pool = pool.get_executor();
+    // A finished game of an account is checked for the hall of fame as it ends.
+    ctx.gameEnded = [&](const server::GameEnd& end) {
+        server::judgeGame(playerStore, end.record, end.recording, end.replay);
+    };
     server::recoverGames(ctx);
     while (server::verifyFinishedGames(playerStore, games, recordings, 1000) > 0) {
     }
 
     const net::ip::tcp::endpoint endpoint(net::ip::make_address(options.address), options.port);
-    const auto listener = std::make_shared<server::Listener>(ctx, files, endpoint);
+    const auto listener = std::make_shared<server::Listener>(running.net, files, endpoint);
     listener->run();
 
     net::signal_set children(io, SIGCHLD);
@@ -172,8 +194,11 @@ int serve(const server::ServerOptions& options) {
     });
 
     const auto bound = listener->endpoint();
-    std::cerr << "vimba-server: listening on http://" << bound.address().to_string() << ':' << bound.port() << "/"
-              << (settings.resumeSupported ? "" : " (this vimba cannot resume games)") << std::endl;
+    const std::string host =
+        bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
+    std::cerr << "vimba-server: listening on http://" << host << ':' << bound.port() << "/"
+              << (settings.resumeSupported ? "" : " (this vimba cannot resume games)") << "; at most "
+              << maxConnections << " connections" << std::endl;
     io.run();
     ctx.live.clear();
     return 0;

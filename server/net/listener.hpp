@@ -1,12 +1,15 @@
 // Accepts connections on the server's address, turning away an address that
-// has its share of open connections already.
+// has its share of open connections already, and everyone while the server
+// has all the connections it takes. Out of descriptors, it stops accepting
+// for a moment rather than retrying at once.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <memory>
 
-#include "server/server_context.hpp"
+#include "server/net/net_context.hpp"
 #include "server/net/static_files.hpp"
 
 namespace server {
@@ -14,17 +17,21 @@ namespace server {
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
     // Throws boost::system::system_error when the address cannot be bound.
-    Listener(ServerContext& ctx, const StaticFiles& files, const boost::asio::ip::tcp::endpoint& endpoint);
+    Listener(NetContext& ctx, const StaticFiles& files, const boost::asio::ip::tcp::endpoint& endpoint);
     void run();
     void stop();
     boost::asio::ip::tcp::endpoint endpoint() const { return acceptor_.local_endpoint(); }
 
 private:
     void accept();
+    void take(boost::asio::ip::tcp::socket socket);
+    void pause();
 
-    ServerContext& ctx_;
+    NetContext& ctx_;
     const StaticFiles& files_;
     boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::steady_timer pause_;
+    bool pauseSaid_ = false;
 };
 
 }  // namespace server

@@ -1,5 +1,6 @@
 #include "server/net/web_socket_session.hpp"
 
+#include <chrono>
 #include <ctime>
 
 #include "server/play/game_directory.hpp"
@@ -12,23 +13,34 @@ namespace server {
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
-WebSocketSession::WebSocketSession(boost::asio::ip::tcp::socket socket, ServerContext& ctx,
+namespace {
+
+// How long a page that overran its queue has to take the close frame.
+constexpr auto kCloseGrace = std::chrono::seconds(2);
+
+}  // namespace
+
+WebSocketSession::WebSocketSession(boost::asio::ip::tcp::socket socket, NetContext& ctx,
                                    std::unique_ptr<ConnectionSlot> slot)
-    : ws_(std::move(socket)), ctx_(ctx), slot_(std::move(slot)), queue_(ctx.settings.limits.sendQueueBytes) {}
+    : ws_(std::move(socket)),
+      ctx_(ctx),
+      slot_(std::move(slot)),
+      queue_(ctx.play.settings.limits.sendQueueBytes),
+      closeTimer_(ctx.play.io) {}
 
 WebSocketSession::~WebSocketSession() = default;
 
 void WebSocketSession::run(Request upgrade) {
-    account_ = requestAccount(ctx_, upgrade);
+    account_ = requestAccount(ctx_.players, upgrade);
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-    ws_.read_message_max(ctx_.settings.limits.maxMessageBytes);
+    ws_.read_message_max(ctx_.play.settings.limits.maxMessageBytes);
     ws_.auto_fragment(false);
     // A fixed send buffer: left to grow, the kernel would hold megabytes for
     // a page that reads slowly, which it would have to read through before
     // its fresh picture.
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().set_option(
-        boost::asio::socket_base::send_buffer_size(ctx_.settings.limits.socketSendBytes), ignored);
+        boost::asio::socket_base::send_buffer_size(ctx_.play.settings.limits.socketSendBytes), ignored);
     ws_.async_accept(upgrade, [self = shared_from_this()](const beast::error_code& ec) {
         if (ec) return;
         self->read();
@@ -56,7 +68,8 @@ void WebSocketSession::read() {
 }
 
 void WebSocketSession::onMessage(std::string_view text) {
-    const protocol::ClientMessage message = protocol::parseClientMessage(text, ctx_.settings.limits.maxMessageBytes);
+    if (closing_) return;
+    const protocol::ClientMessage message = protocol::parseClientMessage(text, ctx_.play.settings.limits.maxMessageBytes);
     if (const auto* keys = std::get_if<protocol::Keys>(&message)) {
         if (const auto game = game_.lock(); game && player_) game->typed(this, keys->data);
         return;
@@ -66,34 +79,37 @@ void WebSocketSession::onMessage(std::string_view text) {
         if (const auto game = game_.lock(); game && player_) game->allowSpectators(this, spectators->allowed);
         return;
     }
+    if (const auto* end = std::get_if<protocol::EndRun>(&message)) return endRun(*end);
     if (!game_.expired()) return event(protocol::error("this page already shows a game"), false);
     if (const auto* play = std::get_if<protocol::Play>(&message)) {
         // An account's games are ranked, on the free board unless it names one.
         if (!account_ && !play->board.empty()) return event(protocol::error("log in to play a ranked game"), false);
-        auto opened = account_ ? openAccountGame(ctx_, *account_, play->board.empty() ? kFreeBoard : play->board,
-                                                 static_cast<std::int64_t>(std::time(nullptr)))
-                               : openNewGame(ctx_);
+        const std::string board = play->board.empty() ? kFreeBoard : play->board;
+        auto opened = account_ ? openAccountGame(ctx_.play, ctx_.players.store, *account_, board,
+                                                 static_cast<std::int64_t>(std::time(nullptr)), slot_->address())
+                               : openNewGame(ctx_.play, {}, Starter{slot_->address()});
         if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
         const NewGame& created = std::get<NewGame>(opened);
         return join(created.game, true, created.token);
     }
     if (const auto* own = std::get_if<protocol::Continue>(&message)) {
         if (!account_) return event(protocol::error("log in to continue your games"), false);
-        auto opened = openAccountOwnGame(ctx_, *account_, own->game);
+        auto opened = openAccountOwnGame(ctx_.play, ctx_.players.store, *account_, own->game, slot_->address());
         if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
         return join(std::get<std::shared_ptr<LiveGame>>(opened), true, {});
     }
     if (const auto* resume = std::get_if<protocol::Resume>(&message)) {
-        auto opened = openOwnGame(ctx_, resume->game, resume->token);
+        auto opened = openOwnGame(ctx_.play, resume->game, resume->token, Starter{slot_->address()});
         if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
         return join(std::get<std::shared_ptr<LiveGame>>(opened), true, resume->token);
     }
     if (const auto* watch = std::get_if<protocol::Watch>(&message)) {
-        const auto game = findLiveGame(ctx_, watch->game);
+        const auto game = findLiveGame(ctx_.play, watch->game);
         if (!game) return event(protocol::error("no such live game"), false);
         if (!game->takesSpectators()) return event(protocol::error("this game cannot be watched now"), false);
         // The "joined" event goes before the picture the game sends at once.
         queue_.pushEvent(protocol::joined(game->id(), false, {}), false);
+        if (queue_.overrun()) return closeOverrun();
         game->attachSpectator(shared_from_this());
         game_ = game;
         player_ = false;
@@ -101,8 +117,22 @@ void WebSocketSession::onMessage(std::string_view text) {
     }
 }
 
+void WebSocketSession::endRun(const protocol::EndRun& end) {
+    if (end.token.empty() && !account_) return event(protocol::error("log in to end your games"), false);
+    const bool live = findLiveGame(ctx_.play, end.game) != nullptr;
+    const std::optional<Refusal> refusal =
+        end.token.empty() ? endAccountRun(ctx_.play, ctx_.players.store, *account_, end.game)
+                          : endRunByToken(ctx_.play, end.game, end.token);
+    if (refusal) return event(protocol::error(refusal->message), false);
+    // The player of a live game hears of the end as its process ends.
+    const auto shown = game_.lock();
+    if (!live || !shown || shown->id() != end.game)
+        event(protocol::ended(end.game, true, kEndedByChoice), false);
+}
+
 void WebSocketSession::join(const std::shared_ptr<LiveGame>& game, bool player, const std::string& token) {
     queue_.pushEvent(protocol::joined(game->id(), player, token), false);
+    if (queue_.overrun()) return closeOverrun();
     game_ = game;
     player_ = player;
     game->attachPlayer(shared_from_this());
@@ -113,12 +143,29 @@ void WebSocketSession::stream(std::string_view bytes, const TerminalModel& model
     if (closed_) return;
     queue_.pushStream(bytes);
     if (queue_.needsPicture()) queue_.pushPicture(model.picture());
+    if (queue_.overrun()) return closeOverrun();
     flush();
 }
 
 void WebSocketSession::event(std::string json, bool droppable) {
     if (closed_) return;
     queue_.pushEvent(std::move(json), droppable);
+    if (queue_.overrun()) return closeOverrun();
+    flush();
+}
+
+void WebSocketSession::closeOverrun() {
+    if (closing_) return;
+    closing_ = true;
+    leaveCurrentGame();
+    // A page that reads nothing takes no close frame either: its socket is
+    // shut after a moment, whatever is pending.
+    closeTimer_.expires_after(kCloseGrace);
+    closeTimer_.async_wait([self = shared_from_this()](const beast::error_code& ec) {
+        if (ec) return;
+        beast::error_code ignored;
+        beast::get_lowest_layer(self->ws_).socket().close(ignored);
+    });
     flush();
 }
 
@@ -134,6 +181,12 @@ void WebSocketSession::leaveCurrentGame() {
 
 void WebSocketSession::flush() {
     if (isWriting_ || closed_) return;
+    if (closing_) {
+        closed_ = true;
+        ws_.async_close({websocket::close_code::policy_error, "too many messages left unread"},
+                        [self = shared_from_this()](const beast::error_code&) { self->closeTimer_.cancel(); });
+        return;
+    }
     std::optional<Outgoing> next = queue_.pop();
     if (!next) return;
     writing_ = std::move(*next);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <boost/beast/core.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include <memory>
@@ -12,14 +13,15 @@
 #include "server/play/live_game.hpp"
 #include "server/storage/player_store.hpp"
 #include "server/play/send_queue.hpp"
-#include "server/server_context.hpp"
+#include "server/net/net_context.hpp"
+#include "server/wire/protocol.hpp"
 #include "server/play/page_connection.hpp"
 
 namespace server {
 
 class WebSocketSession final : public PageConnection, public std::enable_shared_from_this<WebSocketSession> {
 public:
-    WebSocketSession(boost::asio::ip::tcp::socket socket, ServerContext& ctx, std::unique_ptr<ConnectionSlot> slot);
+    WebSocketSession(boost::asio::ip::tcp::socket socket, NetContext& ctx, std::unique_ptr<ConnectionSlot> slot);
     ~WebSocketSession() override;
 
     void run(Request upgrade);
@@ -32,17 +34,21 @@ private:
     void read();
     void onMessage(std::string_view text);
     void flush();
+    void endRun(const protocol::EndRun& end);
     void join(const std::shared_ptr<LiveGame>& game, bool player, const std::string& token);
     void leaveCurrentGame();
+    void closeOverrun();
 
     boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
-    ServerContext& ctx_;
+    NetContext& ctx_;
     std::unique_ptr<ConnectionSlot> slot_;
     boost::beast::flat_buffer buffer_;
     SendQueue queue_;
     Outgoing writing_;
     bool isWriting_ = false;
     bool closed_ = false;
+    bool closing_ = false;                // overrun: the close goes after the write in progress
+    boost::asio::steady_timer closeTimer_;  // the socket is shut if the close is not taken in time
     std::weak_ptr<LiveGame> game_;
     bool player_ = false;
     std::optional<Account> account_;  // from the session cookie of the upgrade

@@ -31,7 +31,8 @@ GameFigures figuresOf(const game::ReplayResult& replay);
 // The same of a player, a run's ending and the keys it took.
 GameFigures figuresOf(const game::Player& player, game::Ending ending, std::size_t keys);
 
-// The replay's figures into the record, which is finished when the run ended.
+// The replay's figures into the record, which is finished when the run
+// ended in death or victory; after Esc it is resumable, with no outcome.
 void applyReplay(GameRecord& record, const game::ReplayResult& replay);
 
 }  // namespace server

@@ -2,7 +2,8 @@
 // terminal model and out to its player and its spectators; the player's
 // keys go, bounded and rate-limited, into its terminal; its tones go out as
 // events, and its progress lines are kept for the lobby. When the process
-// ends, the game's figures come from its recording.
+// ends, the game's figures come from one replay of its recording, on the
+// worker pool, and its end is raised (PlayContext::gameEnded).
 #pragma once
 
 #include <boost/asio/posix/stream_descriptor.hpp>
@@ -17,28 +18,36 @@
 
 #include "server/play/game_figures.hpp"
 #include "server/play/game_process.hpp"
+#include "server/play/page_connection.hpp"
+#include "server/play/play_context.hpp"
 #include "server/limits.hpp"
-#include "server/server_context.hpp"
 #include "server/storage/storage.hpp"
 #include "server/wire/terminal_model.hpp"
-#include "server/play/page_connection.hpp"
 
 namespace server {
+
+// Who started a game's process: the caps on live games count by these.
+struct Starter {
+    std::string address;       // empty: not counted by address
+    std::int64_t account = 0;  // 0: no account
+};
 
 class LiveGame : public std::enable_shared_from_this<LiveGame> {
 public:
     // Starts the process of `record` (new: recording, from `clock` when one
     // is given; otherwise resumed) and enters the game in the context's live
     // games. Throws std::system_error.
-    static std::shared_ptr<LiveGame> start(ServerContext& ctx, GameRecord record, bool resume,
+    static std::shared_ptr<LiveGame> start(PlayContext& ctx, GameRecord record, bool resume,
                                            const std::string& clock = {});
 
-    LiveGame(ServerContext& ctx, GameRecord record, GameProcess process);
+    LiveGame(PlayContext& ctx, GameRecord record, GameProcess process);
     ~LiveGame();
 
     const std::string& id() const { return record_.id; }
     const GameRecord& record() const { return record_; }
     pid_t pid() const { return process_.pid; }
+    const Starter& starter() const { return starter_; }
+    void setStarter(Starter starter) { starter_ = std::move(starter); }
     std::size_t spectatorCount() const;
     bool spectatorsAllowed() const { return spectatorsAllowed_; }
     double idleSeconds() const;
@@ -58,6 +67,8 @@ public:
 
     // Ends the process (SIGTERM); the game stays resumable.
     void terminate();
+    // Ends the process and the run with it, for good (the player chose so).
+    void endRun();
     void kill();
     // The process has ended with wait status `status`.
     void exited(int status);
@@ -72,8 +83,9 @@ private:
     void publish(std::string_view bytes);
     void sendEvent(const std::string& json, bool droppable);
 
-    ServerContext& ctx_;
+    PlayContext& ctx_;
     GameRecord record_;
+    Starter starter_;
     GameProcess process_;
     boost::asio::posix::stream_descriptor terminal_;
     boost::asio::posix::stream_descriptor tones_;
@@ -91,11 +103,15 @@ private:
     bool exited_ = false;
     int exitStatus_ = 0;
     bool finished_ = false;
+    bool endRequested_ = false;
     bool detachNoted_ = false;
     std::chrono::steady_clock::time_point lastKey_;
     std::chrono::steady_clock::time_point detachedSince_;
     std::optional<GameFigures> progress_;  // the game's last progress line
 };
+
+// The run's player chose to end it: finished now, outcome kEndedByChoice.
+void endedByChoice(GameRecord& record);
 
 // The record's recording replayed and its figures applied to the record;
 // nothing, and the record unchanged, when it cannot be read.

@@ -37,10 +37,12 @@ Verdict verifyRecording(const GameRecord& recorded, std::string_view recording) 
     return verdictOf(recorded, recording, replayRecording(recording));
 }
 
-void judgeGame(PlayerStore& players, const GameRecord& record, const StoredReplay& stored) {
-    if (record.status != GameStatus::finished || !players.owner(record.id)) return;
-    players.saveVerdict(record.id,
-                        stored.text ? verdictOf(record, *stored.text, stored.replay) : flagged({}, "no recording"));
+void judgeGame(PlayerStore& players, const GameRecord& record, const std::optional<std::string>& recording,
+               const std::optional<game::ReplayResult>& replay) {
+    // A run its player ended is over but never ranked: it has no verdict.
+    if (record.status != GameStatus::finished || record.figures.outcome == kEndedByChoice || !players.owner(record.id))
+        return;
+    players.saveVerdict(record.id, recording ? verdictOf(record, *recording, replay) : flagged({}, "no recording"));
 }
 
 std::size_t verifyFinishedGames(PlayerStore& players, GameStore& games, RecordingStore& recordings,
@@ -53,7 +55,8 @@ std::size_t verifyFinishedGames(PlayerStore& players, GameStore& games, Recordin
 void verifyGame(PlayerStore& players, GameStore& games, RecordingStore& recordings, const std::string& id) {
     const std::optional<GameRecord> record = games.find(id);
     if (!record || record->status != GameStatus::finished || !players.owner(id)) return;
-    judgeGame(players, *record, replayStored(recordings, id));
+    const StoredReplay stored = replayStored(recordings, id);
+    judgeGame(players, *record, stored.text, stored.replay);
 }
 
 void verifyFinishedGames(PlayerStore& players, GameStore& games, RecordingStore& recordings, std::size_t limit,
@@ -72,7 +75,8 @@ void verifyFinishedGames(PlayerStore& players, GameStore& games, RecordingStore&
             return replays;
         },
         [&players, records, done = std::move(done)](std::vector<StoredReplay> replays) {
-            for (std::size_t i = 0; i < records.size(); ++i) judgeGame(players, records[i], replays[i]);
+            for (std::size_t i = 0; i < records.size(); ++i)
+                judgeGame(players, records[i], replays[i].text, replays[i].replay);
             done();
         });
 }

@@ -13,7 +13,6 @@
 
 #include "game/replay.hpp"
 #include "server/off_loop.hpp"
-#include "server/play/game_figures.hpp"
 #include "server/storage/player_store.hpp"
 #include "server/storage/storage.hpp"
 
@@ -27,7 +26,8 @@ Verdict verdictOf(const GameRecord& recorded, std::string_view recording,
 Verdict verifyRecording(const GameRecord& recorded, std::string_view recording);
 // Saves the verdict on `record` if it is an account's finished game, from
 // the replay that gave the record its figures.
-void judgeGame(PlayerStore& players, const GameRecord& record, const StoredReplay& stored);
+void judgeGame(PlayerStore& players, const GameRecord& record, const std::optional<std::string>& recording,
+               const std::optional<game::ReplayResult>& replay);
 
 // Gives a verdict to at most `limit` finished games that have none yet;
 // returns how many. A game's check costs about a millisecond per thousand

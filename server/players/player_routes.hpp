@@ -23,22 +23,25 @@
 #include <string>
 
 #include "server/net/http_routes.hpp"
+#include "server/play/play_context.hpp"
+#include "server/players/player_services.hpp"
 #include "server/storage/player_store.hpp"
 
 namespace server {
 
-// The answer, when the request is one of the above but a registration or
-// a login.
-std::optional<Response> respondForPlayers(ServerContext& ctx, const Request& request);
+// The answer, when the request is one of the above but those answerLater
+// takes.
+std::optional<Response> respondForPlayers(PlayContext& play, PlayerServices& players, const Request& request);
 
 // A registration or a login, whose password's hash runs on the worker pool,
 // or the hall of fame, which has games not yet checked replayed there first:
 // true when the request is one, and `answer` is then called on the loop,
 // at once or once the pool is done.
 using Answer = std::function<void(Response)>;
-bool answerLater(ServerContext& ctx, const Request& request, const std::string& address, const Answer& answer);
+bool answerLater(PlayContext& play, PlayerServices& players, const Request& request, const std::string& address,
+                 const Answer& answer);
 
 // The account of the request's session cookie.
-std::optional<Account> requestAccount(ServerContext& ctx, const Request& request);
+std::optional<Account> requestAccount(PlayerServices& players, const Request& request);
 
 }  // namespace server

@@ -70,14 +70,15 @@ TEST(Accounts, ALoginLeavesTheLoopFreeWhileItsHashRuns) {
     for (int thread = 0; thread < 2; ++thread) boost::asio::post(*f.pool, [held] { held.wait(); });
 
     std::vector<std::string> events;
-    ASSERT_TRUE(server::answerLater(*f.ctx, f.request(verb::post, "/api/login", credentials("Alice", "correct horse")),
+    ASSERT_TRUE(server::answerLater(*f.play, *f.players,
+                                    f.request(verb::post, "/api/login", credentials("Alice", "correct horse")),
                                     "127.0.0.1", [&events](server::Response r) {
                                         events.push_back("login " + std::to_string(r.result_int()));
                                     }));
-    f.ctx->io.poll();
+    f.io.poll();
     events.push_back("daily " + std::to_string(f.send(verb::get, "/api/daily").result_int()));
     release.set_value();
-    while (events.size() < 2) f.ctx->io.run_one();
+    while (events.size() < 2) f.io.run_one();
     EXPECT_EQ(events, (std::vector<std::string>{"daily 200", "login 200"}));
 }
 

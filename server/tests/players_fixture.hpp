@@ -9,7 +9,6 @@
 #include <boost/asio/thread_pool.hpp>
 
 #include <chrono>
-
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,7 +18,7 @@
 #include "server/players/player_routes.hpp"
 #include "server/players/player_services.hpp"
 #include "server/storage/recording_folder.hpp"
-#include "server/server_context.hpp"
+#include "server/play/play_context.hpp"
 #include "server/storage/sqlite_game_store.hpp"
 #include "server/storage/sqlite_player_store.hpp"
 
@@ -36,12 +35,13 @@ struct PlayersFixture {
     std::unique_ptr<server::RecordingFolder> recordings;
     std::unique_ptr<server::SqlitePlayerStore> store;
     std::unique_ptr<server::PlayerServices> players;
-    std::unique_ptr<server::ServerContext> ctx;
-    // Stopped and joined before the context, whose loop it posts to.
+    boost::asio::io_context io;
+    std::unique_ptr<server::PlayContext> play;
+    // Stopped and joined before the loop it posts to goes.
     std::unique_ptr<boost::asio::thread_pool> pool = std::make_unique<boost::asio::thread_pool>(2);
     // The loop never runs out of work and stops, as a server's listening
     // loop never does.
-    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> busy;
+    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> busy{io.get_executor()};
 
     explicit PlayersFixture(server::AccountLimits limits = {}, const std::string& admin = "",
                             const std::string& tag = "")
@@ -55,16 +55,12 @@ struct PlayersFixture {
         store = std::make_unique<server::SqlitePlayerStore>(data / "vimba.db");
         players = std::make_unique<server::PlayerServices>(server::PlayerServices{
             *store, server::Accounts(*store, server::interactiveCost(), limits), admin, {}});
-        // Built in place: the context holds the event loop, which does not move.
-        ctx.reset(new server::ServerContext{{}, *games, *recordings, server::ConnectionCounter(32), {}, false,
-                                            players.get()});
-        ctx->pool = pool->get_executor();
-        busy.emplace(ctx->io.get_executor());
+        play.reset(new server::PlayContext{{}, *games, *recordings, io, {}, false, {}, pool->get_executor()});
     }
     ~PlayersFixture() {
         busy.reset();
         pool.reset();
-        ctx.reset();
+        play.reset();
         players.reset();
         store.reset();
         games.reset();
@@ -87,16 +83,17 @@ struct PlayersFixture {
         return answer(request(method, target, body, cookie), address);
     }
 
-    // As the server answers `r`: a registration or a login once its hash is
-    // done on the pool.
+    // As the server answers `r`: a registration, a login or the hall of fame
+    // once the pool has done its part.
     server::Response answer(const server::Request& r, const std::string& address = "127.0.0.1") {
         std::optional<server::Response> later;
-        if (server::answerLater(*ctx, r, address, [&later](server::Response answer) { later = std::move(answer); })) {
+        if (server::answerLater(*play, *players, r, address,
+                                [&later](server::Response answer) { later = std::move(answer); })) {
             while (!later)
-                if (ctx->io.run_one_for(std::chrono::seconds(60)) == 0) throw std::logic_error("no answer came");
+                if (io.run_one_for(std::chrono::seconds(60)) == 0) throw std::logic_error("no answer came");
             return *later;
         }
-        if (auto now = server::respondForPlayers(*ctx, r)) return *now;
+        if (auto now = server::respondForPlayers(*play, *players, r)) return *now;
         // Passed on to the game server's own routes.
         return server::reply(r, http::status::ok, "text/plain", kPassedOn);
     }
