@@ -8,6 +8,7 @@
 
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -55,6 +56,10 @@ struct RunningServer {
 };
 
 constexpr auto kStopGrace = std::chrono::seconds(5);
+
+// A few: enough that a burst of logins or finished games waits little, few
+// enough to leave the machine's cores to the games.
+constexpr std::size_t kWorkerThreads = 3;
 
 fs::path besideServer(const fs::path& relative) {
     std::error_code ec;
@@ -210,6 +215,10 @@ int serve(const server::ServerOptions& options) {
          server::RequestRate(options.limits.requestsPerSecond, options.limits.requestBurst)}};
     server::PlayContext& ctx = running.play;
     net::io_context& io = running.io;
+    // After the running server, so that it is stopped and joined while the
+    // loop its results go to still exists.
+    net::thread_pool pool(kWorkerThreads);
+    ctx.pool = pool.get_executor();
     // A finished game of an account is checked for the hall of fame as it ends.
     ctx.gameEnded = [&](const server::GameEnd& end) {
         server::judgeGame(playerStore, end.record, end.recording, end.replay);
@@ -254,7 +263,16 @@ int serve(const server::ServerOptions& options) {
     std::cerr << "vimba-server: listening on http://" << host << ':' << bound.port() << "/"
               << (settings.resumeSupported ? "" : " (this vimba cannot resume games)") << "; at most "
               << maxConnections << " connections" << std::endl;
-    io.run();
+    // A write that fails in a handler with no answer of its own to give
+    // ends that handler only: the loop goes on.
+    for (;;) {
+        try {
+            io.run();
+            break;
+        } catch (const server::StorageError& e) {
+            server::storageFailed(ctx.storage, e.what());
+        }
+    }
     ctx.live.clear();
     return 0;
 }

@@ -107,7 +107,10 @@ void HttpSession::onRequest(Request request) {
         return;
     }
     try {
-        if (auto answer = respondForPlayers(ctx_.play, ctx_.players, request, slot_->address())) return write(std::move(*answer));
+        if (answerLater(ctx_.play, ctx_.players, request, slot_->address(),
+                        [self = shared_from_this()](Response response) { self->write(std::move(response)); }))
+            return;
+        if (auto answer = respondForPlayers(ctx_.play, ctx_.players, request)) return write(std::move(*answer));
         write(respond(ctx_, files_, request));
     } catch (const StorageError& e) {
         // A full or failing disk refuses this request and nothing else.
