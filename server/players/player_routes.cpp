@@ -90,6 +90,7 @@ Response signedIn(PlayerServices& players, const Request& request, const SignedI
     Response r = jsonReply(request, status, {{"name", in.account.name}});
     r.set(http::field::set_cookie,
           sessionCookie(in.token, players.accounts.sessionSeconds(), overTls(request)));
+    r.insert(http::field::set_cookie, proofCookie(in.proof, players.accounts.proofSeconds(), overTls(request)));
     return r;
 }
 
@@ -203,6 +204,13 @@ std::vector<std::string> requestTokens(const Request& request) {
     return tokens;
 }
 
+std::vector<std::string> requestProofs(const Request& request) {
+    std::vector<std::string> proofs;
+    for (const auto& field : boost::make_iterator_range(request.equal_range(http::field::cookie)))
+        for (std::string& proof : cookieTokensOf(field.value(), kProofCookie)) proofs.push_back(std::move(proof));
+    return proofs;
+}
+
 std::optional<RequestSession> requestSession(PlayerServices& players, const Request& request) {
     // The valid one counts, wherever it stands among stale ones.
     for (const std::string& token : requestTokens(request))
@@ -255,7 +263,7 @@ bool answerLater(PlayContext& play, PlayerServices& players, const Request& requ
     if (registering)
         players.accounts.registerAccount(name, password, address, now(), workers, std::move(done));
     else
-        players.accounts.login(name, password, address, now(), workers, std::move(done));
+        players.accounts.login(name, password, address, requestProofs(request), now(), workers, std::move(done));
     return true;
 }
 
