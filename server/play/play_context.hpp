@@ -4,6 +4,7 @@
 // (the players' hall of fame); the play side knows nothing of them.
 #pragma once
 
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/io_context.hpp>
 
 #include <functional>
@@ -15,6 +16,7 @@
 #include "game/replay.hpp"
 #include "server/server_settings.hpp"
 #include "server/storage/storage.hpp"
+#include "server/storage/storage_health.hpp"
 
 namespace server {
 
@@ -37,6 +39,8 @@ struct PlayContext {
     std::map<std::string, std::shared_ptr<LiveGame>> live;
     bool stopping = false;
     GameEnded gameEnded;
+    boost::asio::any_io_executor pool{};  // main's worker pool: hashes and replays
+    StorageHealth storage{};  // what a failed write left, and the recordings without a game
 };
 
 }  // namespace server

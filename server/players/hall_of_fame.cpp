@@ -1,5 +1,6 @@
 #include "server/players/hall_of_fame.hpp"
 
+#include "game/creation.hpp"
 #include "server/play/game_figures.hpp"
 
 namespace server {
@@ -19,6 +20,7 @@ Verdict verdictOf(const GameRecord& recorded, std::string_view recording,
     if (!replay) return flagged({}, "not a readable recording");
     Verdict v;
     v.figures = figuresOf(*replay);
+    v.testCharacter = v.figures.name == game::kTestCharacterName;
     v.figures.name.clear();
     const std::string& outcome = v.figures.outcome;
     if (replay->ending == game::Ending::running) return flagged(v, "the replay runs out of keys before the game ends");
@@ -55,8 +57,30 @@ std::size_t verifyFinishedGames(PlayerStore& players, GameStore& games, Recordin
 void verifyGame(PlayerStore& players, GameStore& games, RecordingStore& recordings, const std::string& id) {
     const std::optional<GameRecord> record = games.find(id);
     if (!record || record->status != GameStatus::finished || !players.owner(id)) return;
-    const std::optional<std::string> text = recordings.read(id);
-    judgeGame(players, *record, text, text ? replayRecording(*text) : std::nullopt);
+    const StoredReplay stored = replayStored(recordings, id);
+    judgeGame(players, *record, stored.text, stored.replay);
+}
+
+void verifyFinishedGames(PlayerStore& players, GameStore& games, RecordingStore& recordings, std::size_t limit,
+                         const Workers& workers, std::function<void()> done) {
+    std::vector<GameRecord> records;
+    for (const std::string& id : players.unverified(limit))
+        if (std::optional<GameRecord> record = games.find(id)) records.push_back(std::move(*record));
+    if (records.empty()) return done();
+    std::vector<std::string> ids;
+    for (const GameRecord& r : records) ids.push_back(r.id);
+    offLoop(
+        workers,
+        [&recordings, ids] {
+            std::vector<StoredReplay> replays;
+            for (const std::string& id : ids) replays.push_back(replayStored(recordings, id));
+            return replays;
+        },
+        [&players, records, done = std::move(done)](std::vector<StoredReplay> replays) {
+            for (std::size_t i = 0; i < records.size(); ++i)
+                judgeGame(players, records[i], replays[i].text, replays[i].replay);
+            done();
+        });
 }
 
 }  // namespace server

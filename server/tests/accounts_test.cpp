@@ -4,12 +4,16 @@
 // the logs; the administrator's rights.
 #include <gtest/gtest.h>
 
+#include <boost/asio/post.hpp>
+
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <sstream>
 
 #include "players_fixture.hpp"
+#include "server/players/administrator.hpp"
 #include "server/storage/sqlite_statement.hpp"
 
 namespace {
@@ -57,6 +61,28 @@ TEST(Accounts, RegisterLoginLogoutWithTheirCookies) {
     EXPECT_FALSE(f.store->sessionAccount(server::sessionTokenHash(token), std::time(nullptr)));
 }
 
+// The login's password check waits on the worker pool, whose threads are
+// held here; meanwhile the loop answers another request.
+TEST(Accounts, ALoginLeavesTheLoopFreeWhileItsHashRuns) {
+    PlayersFixture f;
+    ASSERT_EQ(f.send(verb::post, "/api/register", credentials("Alice", "correct horse")).result(), status::created);
+    std::promise<void> release;
+    const std::shared_future<void> held = release.get_future().share();
+    for (int thread = 0; thread < 2; ++thread) boost::asio::post(*f.pool, [held] { held.wait(); });
+
+    std::vector<std::string> events;
+    ASSERT_TRUE(server::answerLater(*f.play, *f.players,
+                                    f.request(verb::post, "/api/login", credentials("Alice", "correct horse")),
+                                    "127.0.0.1", [&events](server::Response r) {
+                                        events.push_back("login " + std::to_string(r.result_int()));
+                                    }));
+    f.io.poll();
+    events.push_back("daily " + std::to_string(f.send(verb::get, "/api/daily").result_int()));
+    release.set_value();
+    while (events.size() < 2) f.io.run_one();
+    EXPECT_EQ(events, (std::vector<std::string>{"daily 200", "login 200"}));
+}
+
 TEST(Accounts, BehindTlsTheCookieIsSecure) {
     PlayersFixture f;
     server::Request r{verb::post, "/api/register", 11};
@@ -64,9 +90,8 @@ TEST(Accounts, BehindTlsTheCookieIsSecure) {
     r.set("X-Forwarded-Proto", "https");
     r.body() = credentials("Alice", "correct horse");
     r.prepare_payload();
-    const auto answer = server::respondForPlayers(*f.play, *f.players, r, "127.0.0.1");
-    ASSERT_TRUE(answer);
-    EXPECT_NE(std::string((*answer)[http::field::set_cookie]).find("; Secure"), std::string::npos);
+    const server::Response answer = f.answer(r);
+    EXPECT_NE(std::string(answer[http::field::set_cookie]).find("; Secure"), std::string::npos);
 }
 
 TEST(Accounts, WrongPasswordsBadNamesAndCaseCollisionsAreRefused) {
@@ -174,6 +199,36 @@ TEST(Accounts, OnlyTheNamedAdministratorModerates) {
               status::forbidden);
 }
 
+// The administrator named at start is an account already, or made then
+// from a password file: nobody can take the name by registering it later,
+// in any case of its letters.
+TEST(Accounts, TheAdministratorsNameCannotBeTaken) {
+    PlayersFixture f({}, "boss");
+    const auto cost = server::interactiveCost();
+    const auto missing = server::administratorProblem(*f.store, "boss", {}, cost, 0);
+    ASSERT_TRUE(missing);
+    EXPECT_NE(missing->find("no such account"), std::string::npos) << *missing;
+    EXPECT_TRUE(server::administratorProblem(*f.store, "bo ss", {}, cost, 0));
+    EXPECT_TRUE(server::administratorProblem(*f.store, "boss", f.data / "no-such-file", cost, 0));
+    std::ofstream(f.data / "short") << "short\n";
+    EXPECT_TRUE(server::administratorProblem(*f.store, "boss", f.data / "short", cost, 0));
+    EXPECT_FALSE(f.store->accountByKey("boss"));
+
+    std::ofstream(f.data / "password") << "correct horse\nnext line\n";
+    EXPECT_FALSE(server::administratorProblem(*f.store, "Boss", f.data / "password", cost, 0));
+    const auto made = f.store->accountByKey("boss");
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(server::passwordMatches("correct horse", made->passwordHash));
+    // Once there, the file changes nothing; the name is taken in every case.
+    std::ofstream(f.data / "other") << "another password\n";
+    EXPECT_FALSE(server::administratorProblem(*f.store, "BOSS", f.data / "other", cost, 0));
+    EXPECT_TRUE(server::passwordMatches("correct horse", f.store->accountByKey("boss")->passwordHash));
+    EXPECT_EQ(f.send(verb::post, "/api/register", credentials("BOSS", "correct horse")).result(), status::conflict);
+    const auto in = f.send(verb::post, "/api/login", credentials("BOSS", "correct horse"));
+    EXPECT_EQ(f.send(verb::get, "/api/me", "", cookieOf(in)).body(),
+              R"({"administrator":true,"name":"Boss","spectators":true})");
+}
+
 TEST(Accounts, APostFromAnotherOriginIsRefused) {
     PlayersFixture f;
     server::Request r{verb::post, "/api/register", 11};
@@ -181,7 +236,7 @@ TEST(Accounts, APostFromAnotherOriginIsRefused) {
     r.set(http::field::origin, "http://evil.example");
     r.body() = credentials("Alice", "correct horse");
     r.prepare_payload();
-    EXPECT_EQ(server::respondForPlayers(*f.play, *f.players, r, "127.0.0.1")->result(), status::forbidden);
+    EXPECT_EQ(f.answer(r).result(), status::forbidden);
     EXPECT_FALSE(f.store->accountByKey("alice"));
 }
 
