@@ -71,8 +71,8 @@ void WebSocketSession::onMessage(std::string_view text) {
         // An account's games are ranked, on the free board unless it names one.
         if (!account_ && !play->board.empty()) return event(protocol::error("log in to play a ranked game"), false);
         auto opened = account_ ? openAccountGame(ctx_, *account_, play->board.empty() ? kFreeBoard : play->board,
-                                                 static_cast<std::int64_t>(std::time(nullptr)))
-                               : openNewGame(ctx_);
+                                                 static_cast<std::int64_t>(std::time(nullptr)), play->language)
+                               : openNewGame(ctx_, {}, play->language);
         if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
         const NewGame& created = std::get<NewGame>(opened);
         return join(created.game, true, created.token);

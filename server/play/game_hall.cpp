@@ -9,7 +9,7 @@
 
 namespace server {
 
-std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx, const std::string& clock) {
+std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx, const std::string& clock, const std::string& language) {
     if (ctx.stopping) return Refusal{"the server is stopping"};
     if (ctx.live.size() >= ctx.settings.limits.maxGames) return Refusal{"all games are taken; try again later"};
     GameRecord record;
@@ -17,6 +17,7 @@ std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx, const std::string
     const std::string token = newToken();
     record.tokenHash = tokenHash(token);
     record.started = static_cast<std::int64_t>(std::time(nullptr));
+    record.language = language;
     ctx.games.create(record);
     try {
         return NewGame{LiveGame::start(ctx, record, false, clock), token};

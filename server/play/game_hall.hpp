@@ -20,8 +20,10 @@ struct NewGame {
     std::string token;
 };
 
-// `clock` (HH:MM:SS.cc) fixes the start; empty: the server's setting or the time.
-std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx, const std::string& clock = {});
+// `clock` (HH:MM:SS.cc) fixes the start; empty: the server's setting or the
+// time. `language` is the game's: "fi" or "en".
+std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx, const std::string& clock = {},
+                                           const std::string& language = "fi");
 // The player's game: live, or resumable and started again with --resume.
 std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(ServerContext& ctx, const std::string& id,
                                                              const std::string& token);

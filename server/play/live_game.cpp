@@ -70,6 +70,8 @@ std::shared_ptr<LiveGame> LiveGame::start(ServerContext& ctx, GameRecord record,
                       file.parent_path(), ctx.settings.limits, ctx.settings.runAs};
     const std::string& startClock = clock.empty() ? ctx.settings.gameClock : clock;
     if (!resume && !startClock.empty()) launch.arguments.insert(launch.arguments.end(), {"--clock", startClock});
+    // The recording holds no language: a game continued gets its own again.
+    if (record.language == "en") launch.arguments.insert(launch.arguments.end(), {"--lang", "en"});
     const GameProcess process = startGame(launch);
     record.state = GameState::live;
     auto game = std::make_shared<LiveGame>(ctx, std::move(record), process);
@@ -288,7 +290,7 @@ void LiveGame::maybeFinish() {
     std::clog << "vimba-server: game " << record_.id << " "
               << (record_.state == GameState::finished ? "finished: " + record_.outcome : std::string("stopped"))
               << " (" << exitDescription(exitStatus_) << ")\n";
-    sendEvent(protocol::ended(record_.id, record_.state == GameState::finished, record_.outcome), false);
+    sendEvent(protocol::ended(record_.id, record_.state == GameState::finished, record_.outcome, ctx_.stopping), false);
     if (const auto p = player_.lock()) p->leaveGame();
     for (const auto& s : spectators_)
         if (const auto v = s.lock()) v->leaveGame();

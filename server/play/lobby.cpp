@@ -11,7 +11,7 @@ nlohmann::json gameJson(const GameRecord& r) {
     nlohmann::json out = {{"id", r.id},       {"state", stateName(r.state)}, {"name", r.name},
                           {"race", r.race},   {"profession", r.profession},  {"level", r.level},
                           {"turn", r.turn},   {"points", r.points},          {"keys", r.keys},
-                          {"started", r.started}};
+                          {"started", r.started},   {"language", r.language}};
     if (r.state == GameState::finished) {
         out["outcome"] = r.outcome;
         out["ended"] = r.ended;

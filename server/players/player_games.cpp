@@ -1,5 +1,7 @@
 #include "server/players/player_games.hpp"
 
+#include <ctime>
+
 #include "console/recording.hpp"
 #include "server/players/daily_game.hpp"
 #include "server/players/player_services.hpp"
@@ -17,7 +19,7 @@ void applySpectatorSetting(ServerContext& ctx, const Account& account, LiveGame&
 }  // namespace
 
 std::variant<NewGame, Refusal> openAccountGame(ServerContext& ctx, const Account& account, const std::string& board,
-                                               std::int64_t now) {
+                                               std::int64_t now, const std::string& language) {
     PlayerStore& players = ctx.players->store;
     GameOwner owner{account.id, kFreeBoard, 0};
     std::string clock;
@@ -30,7 +32,7 @@ std::variant<NewGame, Refusal> openAccountGame(ServerContext& ctx, const Account
     } else if (board != kFreeBoard) {
         return Refusal{"no such board"};
     }
-    auto opened = openNewGame(ctx, clock);
+    auto opened = openNewGame(ctx, clock, language);
     if (const auto* created = std::get_if<NewGame>(&opened)) {
         players.setOwner(created->game->id(), owner);
         applySpectatorSetting(ctx, account, *created->game);
@@ -55,6 +57,8 @@ bool describeOwner(ServerContext& ctx, const std::string& game, nlohmann::json& 
     if (!account || account->hidden) return false;
     entry["player"] = account->name;
     entry["board"] = owner->board;
+    // Whether a stranger may replay it: the page offers no replay it would refuse.
+    entry["public"] = recordingVisible(ctx.players->store, game, std::nullopt, static_cast<std::int64_t>(std::time(nullptr)));
     return true;
 }
 

@@ -17,7 +17,7 @@
 namespace server {
 
 std::variant<NewGame, Refusal> openAccountGame(ServerContext& ctx, const Account& account, const std::string& board,
-                                               std::int64_t now);
+                                               std::int64_t now, const std::string& language = "fi");
 std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(ServerContext& ctx, const Account& account,
                                                                     const std::string& id);
 // Adds the game's player (the account's name) and board to a lobby entry;

@@ -115,7 +115,8 @@ Response myGames(ServerContext& ctx, const Request& request, const Account& acco
     json resumable = json::array(), others = json::array();
     for (const std::string& id : ctx.players->store.gamesOf(account.id, kListedOwnGames)) {
         const auto live = findLiveGame(ctx, id);
-        const std::optional<GameRecord> record = live ? live->record() : ctx.games.find(id);
+        // A live game's stored record has no figures yet; the lobby's has.
+        const std::optional<GameRecord> record = live ? live->lobbyRecord() : ctx.games.find(id);
         if (!record) continue;
         json entry = gameJson(*record);
         if (live) entry["state"] = "live";
@@ -153,7 +154,8 @@ Response hall(ServerContext& ctx, const Request& request) {
                            {"race", e.figures.race}, {"profession", e.figures.profession},
                            {"level", e.figures.level}, {"points", e.figures.points},
                            {"turns", e.figures.turn}, {"ended", e.ended},
-                           {"seeded", query.board == kFreeBoard}});
+                           {"seeded", query.board == kFreeBoard},
+                           {"public", recordingVisible(players.store, e.game, std::nullopt, now())}});
         if (query.board == kDailyBoard) entries.back()["day"] = dayText(e.day);
     }
     return jsonReply(request, http::status::ok, {{"board", query.board}, {"entries", entries}});

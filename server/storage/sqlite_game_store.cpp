@@ -61,10 +61,11 @@ constexpr std::array kMigrations = {
     "CREATE INDEX verdicts_by_rank ON verdicts (flagged, outcome, points);"
     "CREATE TABLE blocked_addresses (address TEXT PRIMARY KEY)",
     "ALTER TABLE accounts ADD COLUMN spectators INTEGER NOT NULL DEFAULT 1",
+    "ALTER TABLE games ADD COLUMN language TEXT NOT NULL DEFAULT 'fi'",
 };
 
 constexpr const char* kColumns =
-    "id, token_hash, state, outcome, name, race, profession, level, turn, points, keys, started, ended";
+    "id, token_hash, state, outcome, name, race, profession, level, turn, points, keys, started, ended, language";
 
 struct Finalize {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -96,6 +97,7 @@ void bindRecord(sqlite3_stmt* s, const GameRecord& g) {
     sqlite3_bind_int64(s, 11, static_cast<sqlite3_int64>(g.keys));
     sqlite3_bind_int64(s, 12, g.started);
     sqlite3_bind_int64(s, 13, g.ended);
+    bindText(s, 14, g.language);
 }
 
 std::string columnText(sqlite3_stmt* s, int i) {
@@ -118,6 +120,7 @@ GameRecord readRecord(sqlite3_stmt* s) {
     g.keys = static_cast<std::size_t>(sqlite3_column_int64(s, 10));
     g.started = sqlite3_column_int64(s, 11);
     g.ended = sqlite3_column_int64(s, 12);
+    g.language = columnText(s, 13);
     return g;
 }
 
@@ -198,7 +201,7 @@ void SqliteGameStore::migrate() {
 
 void SqliteGameStore::create(const GameRecord& game) {
     const Statement s = prepare(db_, std::string("INSERT INTO games (") + kColumns +
-                                         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+                                         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
     bindRecord(s.get(), game);
     runToEnd(db_, s.get());
 }
@@ -207,7 +210,7 @@ void SqliteGameStore::update(const GameRecord& game) {
     const Statement s = prepare(db_,
                                 "UPDATE games SET token_hash = ?2, state = ?3, outcome = ?4, name = ?5, race = ?6, "
                                 "profession = ?7, level = ?8, turn = ?9, points = ?10, keys = ?11, started = ?12, "
-                                "ended = ?13 WHERE id = ?1");
+                                "ended = ?13, language = ?14 WHERE id = ?1");
     bindRecord(s.get(), game);
     runToEnd(db_, s.get());
 }

@@ -32,6 +32,7 @@ struct GameRecord {
     std::size_t keys = 0;
     std::int64_t started = 0;  // seconds since the epoch
     std::int64_t ended = 0;    // 0 while not finished
+    std::string language = "fi";  // the game's texts: "fi" or "en"
     friend bool operator==(const GameRecord&, const GameRecord&) = default;
 };
 

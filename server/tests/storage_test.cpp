@@ -58,6 +58,7 @@ TEST(GameStore, RecordsRoundTripAndListNewestFirst) {
         done.points = 1234;
         done.keys = 40;
         done.ended = 150;
+        done.language = "en";
         store.update(done);
     }
     SqliteGameStore store(file);  // what was written outlives the store
@@ -65,6 +66,8 @@ TEST(GameStore, RecordsRoundTripAndListNewestFirst) {
     ASSERT_TRUE(found);
     EXPECT_EQ(found->outcome, "victory");
     EXPECT_EQ(found->points, 1234);
+    EXPECT_EQ(found->language, "en");
+    EXPECT_EQ(store.find("0000000000000002")->language, "fi");
     EXPECT_EQ(found->name, "Nimi'); DROP TABLE games; --");
     const auto finished = store.list(GameState::finished, 10);
     ASSERT_EQ(finished.size(), 2u);

@@ -3,8 +3,9 @@
 // messages, exactly as the game wrote them, and its events as JSON text.
 //
 // page to server:
-//   {"type":"play"[,"board":"free"|"daily"]}     start a new game as its player; a board
-//                                                (a logged-in player's only) ranks it there
+//   {"type":"play"[,"board":"free"|"daily"]      start a new game as its player; a board
+//    [,"language":"fi"|"en"]}                    (a logged-in player's only) ranks it there;
+//                                                the game's texts in that language (fi)
 //   {"type":"resume","game":ID,"token":TOKEN}    be the player of a game again
 //   {"type":"continue","game":ID}                the same for a logged-in player's own game
 //   {"type":"watch","game":ID}                   watch a live game
@@ -13,7 +14,8 @@
 // server to page:
 //   {"type":"joined","game":ID,"role":"player"|"spectator"[,"token":TOKEN]}
 //   {"type":"tone","frequency":HZ,"seconds":S}   a square wave (0 Hz: a pause)
-//   {"type":"ended","game":ID,"state":"finished"|"resumable"[,"outcome":O]}
+//   {"type":"ended","game":ID,"state":"finished"|"resumable"[,"outcome":O]
+//    [,"serverStopping":true]}                   the server stops: the game comes back with it
 //   {"type":"error","message":TEXT}
 #pragma once
 
@@ -24,7 +26,8 @@
 namespace server::protocol {
 
 struct Play {
-    std::string board;  // empty: an unranked game
+    std::string board;     // empty: an unranked game
+    std::string language;  // "fi" or "en"
 };
 struct Continue {
     std::string game;
@@ -57,7 +60,7 @@ ClientMessage parseClientMessage(std::string_view text, std::size_t maxBytes);
 
 std::string joined(const std::string& game, bool player, const std::string& token);
 std::string tone(int frequency, double seconds);
-std::string ended(const std::string& game, bool finished, const std::string& outcome);
+std::string ended(const std::string& game, bool finished, const std::string& outcome, bool serverStopping = false);
 std::string error(std::string_view message);
 
 // One line "tone FREQUENCY SECONDS" from the game; false when it is not one.
