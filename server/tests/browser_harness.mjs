@@ -42,12 +42,16 @@ export async function stopServer(s) {
   await s.ended;
 }
 
-export async function launchBrowser() {
+// A browser of Finnish settings (the page's game in Finnish, as the dumps
+// are), unless `options` say otherwise: another locale, a viewport, touch.
+export async function launchBrowser(options = {}) {
   const profile = scratch('vimba-chromium');
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.VIMBA_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     viewport: { width: 1100, height: 720 },
+    locale: 'fi-FI',
+    ...options,
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
   });
