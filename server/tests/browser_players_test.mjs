@@ -1,7 +1,8 @@
 // Players in the page: register, the session cookie out of the page's
 // reach, the daily game played and then listed in My games and on the
-// daily board, a second browser logged in to the same account continuing a
-// game the first left, cell for cell, and a logout that ends the session.
+// daily board, a live game's figures in My games, a second browser logged in
+// to the same account continuing a game the first left, cell for cell, and a
+// logout that ends the session.
 import { cells, difference, fail, launchBrowser, press, scratch, settle, startServer, stopServer } from './browser_harness.mjs';
 
 const data = scratch('vimba-data');
@@ -55,6 +56,12 @@ try {
   const game = await page.evaluate(() => window.vimbaPage.game);
   await play(page, ['1', 'K', 'i', 'r', 'a', 'Enter', '3', '4', '6']);
   const left = await cells(page);
+  // My games shows the live game's own figures, as the lobby does.
+  await page.waitForFunction(async (id) => {
+    const { games } = await (await fetch('/api/me/games')).json();
+    const g = games.find((x) => x.id === id);
+    return g && g.state === 'live' && g.race === 'Hobitti' && g.profession === 'Varas' && g.turn > 0 && g.level === 1;
+  }, game, { timeout: 10000, polling: 250 }).catch(async () => fail('my games: ' + await page.evaluate(async () => JSON.stringify(await (await fetch('/api/me/games')).json()))));
   await page.close();
   const other = await second.context.newPage();
   await logIn(other, '#login-submit');
