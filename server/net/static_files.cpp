@@ -13,6 +13,7 @@ struct PageFile {
     const char* target;
     const char* file;
     const char* contentType;
+    bool optional = false;  // served when the folder has it
 };
 
 constexpr std::array kPageFiles = {
@@ -27,6 +28,13 @@ constexpr std::array kPageFiles = {
     PageFile{"/xterm/xterm.js", "xterm/xterm.js", "text/javascript; charset=utf-8"},
     PageFile{"/xterm/xterm.css", "xterm/xterm.css", "text/css; charset=utf-8"},
     PageFile{"/xterm/addon-fit.js", "xterm/addon-fit.js", "text/javascript; charset=utf-8"},
+    PageFile{"/offline.js", "offline.js", "text/javascript; charset=utf-8"},
+    PageFile{"/service-worker.js", "service-worker.js", "text/javascript; charset=utf-8"},
+    PageFile{"/manifest.webmanifest", "manifest.webmanifest", "application/manifest+json"},
+    PageFile{"/icon.svg", "icon.svg", "image/svg+xml"},
+    // The game for playing in the browser, which scripts/build-web makes.
+    PageFile{"/vimba-web.js", "vimba-web.js", "text/javascript; charset=utf-8", true},
+    PageFile{"/vimba-web.wasm", "vimba-web.wasm", "application/wasm", true},
 };
 
 }  // namespace
@@ -34,6 +42,7 @@ constexpr std::array kPageFiles = {
 StaticFiles::StaticFiles(const std::filesystem::path& folder) {
     for (const PageFile& f : kPageFiles) {
         std::ifstream in(folder / f.file, std::ios::binary);
+        if (!in && f.optional) continue;
         if (!in) throw std::runtime_error((folder / f.file).string() + ": missing (the page is not built)");
         std::ostringstream body;
         body << in.rdbuf();

@@ -275,6 +275,8 @@
       comeback.wait = 0;
       typed = term.onData(sendKeys);
       $('spectators-control').hidden = false;
+      hideEndControls();
+      $('end-run').hidden = false;
       const link = $('watch-link');
       link.href = '#/watch/' + event.game;
       link.hidden = false;
@@ -285,9 +287,11 @@
     }
   }
 
+  const outcomes = { victory: 'won', death: 'died for good', ended: 'ended by its player' };
   function gameEnded(event) {
+    const wasPlayer = page.role === 'player';
     page.ended = event;
-    setRole(page.role === 'player' ? null : page.role);
+    setRole(wasPlayer ? null : page.role);
     if (typed) typed.dispose();
     typed = null;
     // The server stops: its player's page waits for it and goes on.
@@ -296,10 +300,49 @@
       return;
     }
     comeback.game = null;
-    const text = event.state === 'finished' ? 'the game has ended (' + event.outcome + ')' :
-      'the game stopped; it can be continued from the list of games';
-    status(text);
+    hideEndControls();
+    if (event.state === 'finished') {
+      status('the run is over: ' + (outcomes[event.outcome] || event.outcome));
+    } else if (wasPlayer) {
+      // Paused (Esc, or the game's process ended): it goes on where it stood.
+      status('');
+      $('paused').hidden = false;
+      $('end-run').hidden = false;
+    } else {
+      status('the game is paused; it is listed with the games to continue');
+    }
   }
+
+  // Ending a run for good, asked once more first. The page's own
+  // connection carries it, or a new one when that is gone.
+  function hideEndControls() {
+    for (const id of ['paused', 'end-run', 'end-confirm']) $(id).hidden = true;
+  }
+  function endRun(id) {
+    const token = localStorage.getItem(tokenKey(id));
+    const message = JSON.stringify(token ? { type: 'end', game: id, token } : { type: 'end', game: id });
+    if (socket && socket.readyState === WebSocket.OPEN) return socket.send(message);
+    connect(() => JSON.parse(message));
+  }
+  $('end-run').addEventListener('click', () => {
+    $('end-run').hidden = true;
+    $('end-confirm').hidden = false;
+    $('end-no').focus();
+  });
+  $('end-no').addEventListener('click', () => {
+    $('end-confirm').hidden = true;
+    $('end-run').hidden = false;
+    if (page.role === 'player') term.focus();
+  });
+  $('end-yes').addEventListener('click', () => {
+    $('end-confirm').hidden = true;
+    endRun(page.game || location.hash.split('/')[2]);
+  });
+  $('paused-continue').addEventListener('click', (event) => {
+    event.preventDefault();
+    hideEndControls();
+    openGame(location.hash.split('/')[2]);
+  });
 
   $('allow-spectators').addEventListener('change', (e) => {
     if (socket) socket.send(JSON.stringify({ type: 'spectators', allowed: e.target.checked }));
@@ -442,7 +485,7 @@
     }));
   }
   // For players.js, which fills its tables the same way.
-  Object.assign(page, { cell, linkCell, replayCell, raceCell, professionCell, fillRows, sendKeys });
+  Object.assign(page, { cell, linkCell, replayCell, raceCell, professionCell, fillRows, sendKeys, playTone });
   function fill(id, games, row) {
     $(id).hidden = !games.length;
     fillRows($(id), games, row);
@@ -482,6 +525,7 @@
   });
 
   function leaveGame() {
+    if (window.vimbaOffline) window.vimbaOffline.close();
     comeback.game = null;
     closeSocket();
     replayPause();
@@ -489,15 +533,17 @@
     page.game = null;
     setRole(null);
   }
-  router.register(['play', 'daily', 'game', 'watch', 'replay'], {
+  router.register(['play', 'daily', 'game', 'watch', 'replay', 'offline'], {
     section: 'game',
     show(view, id) {
       leaveGame();
       $('replay-bar').hidden = view !== 'replay';
       $('spectators-control').hidden = true;
       $('watch-link').hidden = true;
+      hideEndControls();
       term.reset();
       scale();
+      if (view === 'offline') return window.vimbaOffline && window.vimbaOffline.open(id);
       const lang = language.current();
       if (view === 'play') connect(() => ({ type: 'play', language: lang }));
       else if (view === 'daily') connect(() => ({ type: 'play', board: 'daily', language: lang }));

@@ -42,8 +42,9 @@ window.vimbaRouter = (() => {
     if (current && current.view.leave) current.view.leave(current.name);
     const next = parse();
     const view = views.get(next.name);
+    // Views may share a section (every game view shows the terminal's).
     for (const other of new Set(views.values())) {
-      if (other.section) document.getElementById(other.section).hidden = other !== view;
+      if (other.section) document.getElementById(other.section).hidden = !view || other.section !== view.section;
     }
     current = { ...next, view };
     if (view) view.show(next.name, next.argument);

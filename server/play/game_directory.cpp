@@ -1,4 +1,4 @@
-#include "server/play/game_hall.hpp"
+#include "server/play/game_directory.hpp"
 
 #include <sys/wait.h>
 
@@ -9,7 +9,7 @@
 
 namespace server {
 
-std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx, const std::string& clock, const std::string& language) {
+std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& clock, const std::string& language) {
     if (ctx.stopping) return Refusal{"the server is stopping"};
     if (ctx.live.size() >= ctx.settings.limits.maxGames) return Refusal{"all games are taken; try again later"};
     GameRecord record;
@@ -22,14 +22,14 @@ std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx, const std::string
     try {
         return NewGame{LiveGame::start(ctx, record, false, clock), token};
     } catch (const std::system_error& e) {
-        record.state = GameState::finished;
-        record.outcome = "none";
+        record.status = GameStatus::finished;
+        record.figures.outcome = "none";
         ctx.games.update(record);
         return Refusal{std::string("the game could not be started: ") + e.what()};
     }
 }
 
-std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(ServerContext& ctx, const std::string& id,
+std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(PlayContext& ctx, const std::string& id,
                                                              const std::string& token) {
     const Refusal notYours{"no such game of yours"};
     if (const auto live = findLiveGame(ctx, id)) {
@@ -41,11 +41,11 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(ServerContext& ctx,
     return continueGame(ctx, id);
 }
 
-std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(ServerContext& ctx, const std::string& id) {
+std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(PlayContext& ctx, const std::string& id) {
     if (const auto live = findLiveGame(ctx, id)) return live;
     const std::optional<GameRecord> record = ctx.games.find(id);
     if (!record) return Refusal{"no such game of yours"};
-    if (record->state == GameState::finished) return Refusal{"the game has ended"};
+    if (record->status == GameStatus::finished) return Refusal{"the game has ended"};
     if (!ctx.settings.resumeSupported) return Refusal{"this server's vimba cannot continue a game"};
     if (ctx.stopping) return Refusal{"the server is stopping"};
     if (ctx.live.size() >= ctx.settings.limits.maxGames) return Refusal{"all games are taken; try again later"};
@@ -58,22 +58,59 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(ServerContext& ctx
     }
 }
 
-std::shared_ptr<LiveGame> findLiveGame(ServerContext& ctx, const std::string& id) {
+std::shared_ptr<LiveGame> findLiveGame(PlayContext& ctx, const std::string& id) {
     const auto it = ctx.live.find(id);
     return it == ctx.live.end() ? nullptr : it->second;
 }
 
-void recoverGames(ServerContext& ctx) {
+std::vector<std::string> liveGameIds(const PlayContext& ctx) {
+    std::vector<std::string> ids;
+    ids.reserve(ctx.live.size());
+    for (const auto& [id, game] : ctx.live) ids.push_back(id);
+    return ids;
+}
+
+bool endLiveGame(PlayContext& ctx, const std::string& id) {
+    const auto game = findLiveGame(ctx, id);
+    if (game) game->terminate();
+    return game != nullptr;
+}
+
+void allowSpectators(PlayContext& ctx, const std::string& id, bool allowed) {
+    if (const auto game = findLiveGame(ctx, id)) game->setSpectatorsAllowed(allowed);
+}
+
+std::optional<Refusal> endOwnRun(PlayContext& ctx, const std::string& id) {
+    if (const auto live = findLiveGame(ctx, id)) {
+        live->endRun();
+        return std::nullopt;
+    }
+    std::optional<GameRecord> record = ctx.games.find(id);
+    if (!record) return Refusal{"no such game of yours"};
+    if (record->status == GameStatus::finished) return Refusal{"the game has ended"};
+    endedByChoice(*record);
+    ctx.games.update(*record);
+    return std::nullopt;
+}
+
+std::optional<Refusal> endRunByToken(PlayContext& ctx, const std::string& id, const std::string& token) {
+    const auto live = findLiveGame(ctx, id);
+    const std::optional<GameRecord> record = live ? live->record() : ctx.games.find(id);
+    if (!record || !tokenMatches(token, record->tokenHash)) return Refusal{"no such game of yours"};
+    return endOwnRun(ctx, id);
+}
+
+void recoverGames(PlayContext& ctx) {
     for (const std::string& id : ctx.games.liveToResumable()) {
         std::optional<GameRecord> record = ctx.games.find(id);
         if (!record) continue;
-        if (applyFigures(ctx.recordings, *record) && record->state == GameState::finished)
+        if (applyFigures(ctx.recordings, *record) && record->status == GameStatus::finished)
             record->ended = static_cast<std::int64_t>(std::time(nullptr));
         ctx.games.update(*record);
     }
 }
 
-void reapGames(ServerContext& ctx) {
+void reapGames(PlayContext& ctx) {
     int status = 0;
     for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
         for (const auto& [id, game] : ctx.live)

@@ -1,0 +1,96 @@
+// The page with no server and no network: served once by a plain static
+// file server, it is kept by its service worker; then with that server gone
+// and the network cut, the page opens from the worker and plays a game in
+// this browser. Every cell of its terminal equals the screen that
+// `vimba --replay --dump` makes of the recording the page kept; the tab
+// closed and opened again goes on with the same picture; the downloaded
+// recording is the kept one and replays to the same picture.
+import { createServer } from 'node:http';
+import { existsSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import {
+  cells, difference, dumpScreens, fail, launchBrowser, press, recordingKeys, settle,
+} from './browser_harness.mjs';
+
+const site = process.env.VIMBA_WEB_SITE;
+if (!existsSync(path.join(site, 'vimba-web.wasm'))) {
+  console.log(`skipped: no page with the game's module in ${site} (scripts/build-web makes it)`);
+  process.exit(77);
+}
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
+function serveStatic() {
+  const server = createServer((request, answer) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
+    if (!file.startsWith(site) || !existsSync(file)) {
+      answer.writeHead(404).end();
+      return;
+    }
+    answer.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    answer.end(readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+function stopStatic(server) {
+  server.closeAllConnections();
+  return new Promise((resolve) => server.close(resolve));
+}
+
+const golden = readFileSync(path.join(process.env.VIMBA_SOURCE, 'tests', 'golden', 'level-up.rec'), 'utf8');
+const keys = recordingKeys(golden).slice(0, 14);
+
+let server = await serveStatic();
+const url = `http://127.0.0.1:${server.address().port}/`;
+const browser = await launchBrowser();
+try {
+  const first = await browser.context.newPage();
+  await first.goto(url + '#/');
+  // Ready once the worker is active, which is once it has kept every file.
+  await first.evaluate(() => navigator.serviceWorker.ready);
+  await first.close();
+  await stopStatic(server);
+  server = null;
+  await browser.context.setOffline(true);
+
+  const page = await browser.context.newPage();
+  await page.goto(url + '#/offline');
+  if (!(await page.evaluate(() => navigator.serviceWorker.controller !== null))) fail('the page is not the worker\'s');
+  await page.waitForFunction(() => window.vimbaOffline && window.vimbaOffline.recording().length > 0);
+  await settle(page);
+  for (const key of keys) await settle(page, await press(page, key));
+  await page.evaluate(() => window.vimbaOffline.saved());
+  const recording = await page.evaluate(() => window.vimbaOffline.recording());
+  if (recordingKeys(recording).join(' ') !== keys.join(' ')) fail('the kept recording has other keys: ' + recording);
+  const expected = dumpScreens(recording);
+  const shown = await cells(page);
+  let d = difference(shown, expected[keys.length]);
+  if (d) fail('after the scripted game: ' + d);
+
+  const download = page.waitForEvent('download');
+  await page.click('#offline-download');
+  const downloaded = readFileSync(await (await download).path(), 'utf8');
+  if (downloaded !== recording) fail('the download is not the kept recording');
+  d = difference(shown, dumpScreens(downloaded)[keys.length]);
+  if (d) fail('the downloaded recording replays to another picture: ' + d);
+  await page.close();
+
+  const again = await browser.context.newPage();
+  await again.goto(url + '#/offline');
+  await again.waitForFunction(() => window.vimbaOffline && window.vimbaOffline.recording().length > 0);
+  await settle(again);
+  d = difference(await cells(again), expected[keys.length]);
+  if (d) fail('the tab opened again: ' + d);
+  const next = recordingKeys(golden)[keys.length];
+  await settle(again, await press(again, next));
+  await again.evaluate(() => window.vimbaOffline.saved());
+  const onward = await again.evaluate(() => window.vimbaOffline.recording());
+  if (recordingKeys(onward).join(' ') !== [...keys, next].join(' ')) fail('the game went on with other keys: ' + onward);
+  d = difference(await cells(again), dumpScreens(onward)[keys.length + 1]);
+  if (d) fail('one key on after opening again: ' + d);
+  console.log(`ok: the page opened from its worker offline; ${keys.length + 1} keys, 4 pictures equal the dumps`);
+} finally {
+  await browser.close();
+  if (server) await stopStatic(server);
+}

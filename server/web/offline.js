@@ -1,0 +1,183 @@
+// The game played in this browser, with no server: the WebAssembly module
+// runs it on the page's terminal, and its recording is kept in IndexedDB as
+// it grows, so a game left (the tab closed, the network gone) goes on where
+// it stood, as `vimba --resume` goes on with a kept game. The recording is
+// the project's own format: window.vimbaOffline.recording() gives the
+// current game's, and the page offers it for download. The service worker
+// keeps the page's files, so the page opens with no network at all.
+'use strict';
+
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const page = window.vimbaPage;
+  const term = window.term;
+
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('service-worker.js').catch(() => {});
+  }
+
+  // --- the kept games ---------------------------------------------------------
+  // One store: {id, recording, started, updated, finished}.
+  let database = null;
+  function openDatabase() {
+    if (!database) {
+      database = new Promise((resolve, reject) => {
+        const opening = indexedDB.open('vimba-offline', 1);
+        opening.onupgradeneeded = () => opening.result.createObjectStore('games', { keyPath: 'id', autoIncrement: true });
+        opening.onsuccess = () => resolve(opening.result);
+        opening.onerror = () => reject(opening.error);
+      });
+    }
+    return database;
+  }
+  async function inStore(mode, act) {
+    const db = await openDatabase();
+    return new Promise((resolve, reject) => {
+      const transaction = db.transaction('games', mode);
+      const request = act(transaction.objectStore('games'));
+      transaction.oncomplete = () => resolve(request && request.result);
+      transaction.onerror = () => reject(transaction.error);
+    });
+  }
+  const allGames = () => inStore('readonly', (store) => store.getAll());
+  const putGame = (game) => inStore('readwrite', (store) => store.put(game));
+
+  // --- the game on the page's terminal ---------------------------------------
+  // The host the module's imports call: keys from the terminal, waits that
+  // end at a key or a deadline, frames to the terminal, tones through the
+  // page's player, the recording into the store.
+  class PageHost {
+    constructor(game) {
+      this.game = game;
+      this.pending = '';
+      this.wake = null;
+      this.closed = false;
+      this.saving = Promise.resolve();
+      this.typed = term.onData((data) => {
+        this.pending += data;
+        if (this.wake) this.wake(true);
+      });
+    }
+    close() {
+      this.closed = true;
+      this.typed.dispose();
+      if (this.wake) this.wake(false);
+    }
+    takeInput() { const taken = this.pending; this.pending = ''; return taken; }
+    wait(deadline) {
+      if (this.closed) return false;
+      if (this.pending) return true;
+      return new Promise((resolve) => {
+        let timer = null;
+        this.wake = (more) => {
+          clearTimeout(timer);
+          this.wake = null;
+          resolve(more);
+        };
+        if (deadline !== Infinity) timer = setTimeout(() => this.wake(true), Math.max(0, (deadline - this.now()) * 1000));
+      });
+    }
+    now() { return performance.now() / 1000; }
+    timeOfDay() {
+      const t = new Date();
+      return { hour: t.getHours(), minute: t.getMinutes(), second: t.getSeconds(),
+               hundredth: Math.floor(t.getMilliseconds() / 10) };
+    }
+    showFrame(bytes) { term.write(bytes); }
+    startTone(frequency, seconds) { page.playTone(frequency, seconds); }
+    recordingStarted(text) { this.game.recording = text; this.save(); }
+    keyRecorded(line) { this.game.recording += line; this.save(); }
+    ended(status, message) { this.end = { status, message }; }
+    save() {
+      this.game.updated = Date.now();
+      const copy = { ...this.game };
+      this.saving = this.saving.then(() => putGame(copy)).then((id) => { this.game.id = id; });
+    }
+  }
+
+  let moduleFactory = null;
+  function loadFactory() {
+    if (!moduleFactory) {
+      moduleFactory = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'vimba-web.js';
+        script.onload = () => resolve(window.createVimba);
+        script.onerror = () => reject(new Error('the game module did not load'));
+        document.head.appendChild(script);
+      });
+    }
+    return moduleFactory;
+  }
+
+  let current = null;  // { host, done }
+  const status = (text) => { $('game-status').textContent = text; };
+
+  // Plays `game` (a new one when it has no recording yet); resolves once it
+  // has ended or been left.
+  async function play(game) {
+    const host = new PageHost(game);
+    const run = { host };
+    current = run;
+    $('offline-bar').hidden = false;
+    status(game.recording ? 'your game in this browser, continued' : 'a new game in this browser');
+    term.focus();
+    const vimba = await (await loadFactory())({ host, locateFile: (name) => name });
+    if (host.closed) return;
+    if (game.recording) {
+      const size = vimba.lengthBytesUTF8(game.recording) + 1;
+      const text = vimba._malloc(size);
+      vimba.stringToUTF8(game.recording, text, size);
+      await vimba.ccall('vimba_continue', null, ['number', 'string'], [text, 'fi'], { async: true });
+      vimba._free(text);
+    } else {
+      await vimba.ccall('vimba_play', null, ['string'], ['fi'], { async: true });
+    }
+    await host.saving;
+    if (host.closed || current !== run) return;
+    if (host.end.status !== 0 && game.recording) {
+      // A kept game that cannot go on (it ended in death or victory, or its
+      // recording cannot be read): a new one instead.
+      game.finished = true;
+      await putGame({ ...game });
+      return play({ recording: '', started: Date.now(), finished: false });
+    }
+    status(host.end.status === 0 ? 'the game has ended; its recording is kept in this browser' : host.end.message);
+  }
+
+  // The newest kept game that is not known to be over goes on; else a new one.
+  async function open(which) {
+    close();
+    const games = (await allGames()).filter((g) => !g.finished).sort((a, b) => a.updated - b.updated);
+    const newest = games[games.length - 1];
+    await play(which !== 'new' && newest ? newest : { recording: '', started: Date.now(), finished: false });
+  }
+
+  function close() {
+    if (current) current.host.close();
+    current = null;
+    $('offline-bar').hidden = true;
+  }
+
+  $('offline-download').addEventListener('click', (event) => {
+    const recording = current ? current.host.game.recording : '';
+    if (!recording) {
+      event.preventDefault();
+      return;
+    }
+    const link = event.currentTarget;
+    URL.revokeObjectURL(link.href);
+    link.href = URL.createObjectURL(new Blob([recording], { type: 'text/plain' }));
+    link.download = 'vimba-' + new Date(current.host.game.started).toISOString().replace(/[:.]/g, '-') + '.rec';
+  });
+
+  const vimbaOffline = {
+    recording: () => (current ? current.host.game.recording : ''),
+    // Resolves once every key so far is in the store.
+    saved: () => (current ? current.host.saving : Promise.resolve()),
+    games: allGames,
+    open,
+    close,
+  };
+  // page.js shows the view (router.js), also on a page opened at it.
+  window.vimbaOffline = vimbaOffline;
+})();
