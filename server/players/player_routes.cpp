@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "server/players/daily_game.hpp"
+#include "server/players/hall_names.hpp"
 #include "server/play/game_directory.hpp"
 #include "server/players/hall_of_fame.hpp"
 #include "server/play/lobby.hpp"
@@ -137,8 +138,9 @@ Response hall(PlayContext& play, PlayerServices& players, const Request& request
     if (!board.empty()) query.board = board;
     if (query.board != kFreeBoard && query.board != kDailyBoard)
         return error(request, http::status::bad_request, "no such board");
-    query.race = queryValue(target, "race");
-    query.profession = queryValue(target, "profession");
+    // Either language, any case: the kept names.
+    query.race = keptRaceName(queryValue(target, "race"));
+    query.profession = keptProfessionName(queryValue(target, "profession"));
     if (const std::string day = queryValue(target, "day"); !day.empty()) {
         query.day = parseDay(day);
         if (!query.day) return error(request, http::status::bad_request, "a day is YYYY-MM-DD");
