@@ -103,13 +103,14 @@ export async function settle(page, since = 0, quietMs = 150, limitMs = 15000) {
   }
 }
 
-// The screens of a recording as `vimba --replay FILE --dump DIR` writes
-// them: per row the glyphs, foreground and background in hex, blink marks.
-export function dumpScreens(recordingText) {
+// The screens of a recording as `vimba --lang L --replay FILE --dump DIR`
+// writes them: per row the glyphs, foreground and background in hex, blink marks.
+// `language`: the game's ("fi" or "en").
+export function dumpScreens(recordingText, language = 'fi') {
   const dir = scratch('vimba-dump');
   const file = path.join(dir, 'game.rec');
   writeFileSync(file, recordingText);
-  execFileSync(vimba, ['--replay', file, '--dump', path.join(dir, 'screens')]);
+  execFileSync(vimba, ['--lang', language, '--replay', file, '--dump', path.join(dir, 'screens')]);
   const names = readdirSync(path.join(dir, 'screens')).sort();
   const screens = names.map((n) => parseDump(readFileSync(path.join(dir, 'screens', n), 'utf8')));
   rmSync(dir, { recursive: true, force: true });

@@ -33,6 +33,9 @@ async function onScreen(page, selector) {
 
 try {
   const page = await browser.context.newPage();
+  // Nothing the page asks for is missing (the icon among them).
+  const missing = [];
+  page.on('response', (r) => { if (r.status() === 404) missing.push(r.url()); });
   for (const [view, shown] of [['#/', '#lobby-empty'], ['#/hall', '#hall-status:not(:empty)'], ['#/login', '#login-form']]) {
     await page.goto(server.url + view);
     await page.waitForSelector(shown, { state: 'visible' });
@@ -108,6 +111,7 @@ try {
   await page.waitForFunction(() => window.vimbaPage.ended);
   const ended = await (await fetch(server.url + 'api/games/' + game + '/recording')).text();
   if (!recordingKeys(ended).includes('Esc')) fail('Esc on the pad reached no game: ' + ended);
+  if (missing.length) fail('not found: ' + missing.join(' '));
   console.log(`ok: ${shown.length} screens played on the pad equal the dump; no view wider than ${width} px; ` +
               `the terminal ${Math.round(grid.width)} px wide; the lobby's link on the screen`);
 } finally {

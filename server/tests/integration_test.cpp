@@ -100,6 +100,9 @@ TEST(ServerOnLoopback, BadInputGetsAnErrorAndChangesNothing) {
                                "/api/games/0123456789abcdef/recording", "/xterm/../../server.db"})
         EXPECT_EQ(get(server.port(), target).result(), http::status::not_found) << target;
     EXPECT_EQ(get(server.port(), "/").result(), http::status::ok);
+    const auto icon = get(server.port(), "/favicon.ico");
+    EXPECT_EQ(icon.result(), http::status::ok);
+    EXPECT_EQ(icon[http::field::content_type], "image/x-icon");
     EXPECT_TRUE(fs::is_directory(server.data() / "recordings"));
     EXPECT_TRUE(fs::is_empty(server.data() / "recordings"));
 }
