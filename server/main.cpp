@@ -7,7 +7,9 @@
 
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -48,10 +50,22 @@ struct RunningServer {
 
 constexpr auto kStopGrace = std::chrono::seconds(5);
 
+// A few: enough that a burst of logins or finished games waits little, few
+// enough to leave the machine's cores to the games.
+constexpr std::size_t kWorkerThreads = 3;
+
 fs::path besideServer(const fs::path& relative) {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     return ec ? relative : self.parent_path() / relative;
+}
+
+// Installed, the game is beside the server and the page under share/; in
+// the build tree, the game is in game/ and the page beside the server.
+fs::path firstThere(const fs::path& installed, const fs::path& built) {
+    const fs::path there = besideServer(installed);
+    std::error_code ec;
+    return fs::exists(there, ec) ? there : besideServer(built);
 }
 
 // Asks the game program for its help text: a vimba that knows --resume
@@ -80,12 +94,15 @@ bool knowsResume(const fs::path& vimba) {
     return text.find("--resume") != std::string::npos;
 }
 
-void raiseOpenFileLimit() {
+// Raises the open-file limit as far as it goes; returns the limit in force.
+std::size_t raiseOpenFileLimit() {
     rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) getrlimit(RLIMIT_NOFILE, &limit);
     }
+    return static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur, 1U << 30));
 }
 
 // Ends every game (each stays resumable), then the loop; a game that does
@@ -110,8 +127,8 @@ void stopServer(server::PlayContext& ctx, server::Listener& listener, net::stead
 }
 
 int serve(const server::ServerOptions& options) {
-    const fs::path vimba = options.vimba.empty() ? besideServer("../game/vimba") : options.vimba;
-    const fs::path web = options.web.empty() ? besideServer("web") : options.web;
+    const fs::path vimba = options.vimba.empty() ? firstThere("vimba", "../game/vimba") : options.vimba;
+    const fs::path web = options.web.empty() ? firstThere("../share/vimba/web", "web") : options.web;
     if (access(vimba.c_str(), X_OK) != 0) {
         std::cerr << "vimba-server: " << vimba.string() << ": no game program there\n";
         return 2;
@@ -139,13 +156,23 @@ int serve(const server::ServerOptions& options) {
         std::cerr << "vimba-server: cannot hand the recordings folder to the games' user\n";
         return 1;
     }
-    raiseOpenFileLimit();
+    // Connections are refused before the descriptors run out, leaving the
+    // games, the database and the logs theirs.
+    const std::size_t roomFor = server::connectionsWithin(raiseOpenFileLimit(), options.limits.maxGames);
+    const std::size_t maxConnections =
+        options.limits.maxConnections == 0 ? roomFor : std::min(roomFor, options.limits.maxConnections);
     std::signal(SIGPIPE, SIG_IGN);
 
-    RunningServer running{{settings, games, recordings, running.io, {}, false, {}},
-                          {running.play, players, server::ConnectionCounter(options.limits.maxConnectionsPerAddress)}};
+    RunningServer running{
+        {settings, games, recordings, running.io, {}, false, {}},
+        {running.play, players, server::ConnectionCounter(options.limits.maxConnectionsPerAddress, maxConnections),
+         server::RequestRate(options.limits.requestsPerSecond, options.limits.requestBurst)}};
     server::PlayContext& ctx = running.play;
     net::io_context& io = running.io;
+    // After the running server, so that it is stopped and joined while the
+    // loop its results go to still exists.
+    net::thread_pool pool(kWorkerThreads);
+    ctx.pool = pool.get_executor();
     // A finished game of an account is checked for the hall of fame as it ends.
     ctx.gameEnded = [&](const server::GameEnd& end) {
         server::judgeGame(playerStore, end.record, end.recording, end.replay);
@@ -175,8 +202,11 @@ int serve(const server::ServerOptions& options) {
     });
 
     const auto bound = listener->endpoint();
-    std::cerr << "vimba-server: listening on http://" << bound.address().to_string() << ':' << bound.port() << "/"
-              << (settings.resumeSupported ? "" : " (this vimba cannot resume games)") << std::endl;
+    const std::string host =
+        bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
+    std::cerr << "vimba-server: listening on http://" << host << ':' << bound.port() << "/"
+              << (settings.resumeSupported ? "" : " (this vimba cannot resume games)") << "; at most "
+              << maxConnections << " connections" << std::endl;
     io.run();
     ctx.live.clear();
     return 0;

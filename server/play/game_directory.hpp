@@ -22,15 +22,18 @@ struct NewGame {
     std::string token;
 };
 
-// `clock` (HH:MM:SS.cc) fixes the start; empty: the server's setting or the
-// time. `language` is the game's: "fi" or "en".
+// `clock` (HH:MM:SS.cc) fixes the start; empty: the server's setting or the time.
+// A game whose process would start is refused when the server, `starter`'s
+// address or its account has all the live games it may have. `language` is
+// the game's: "fi" or "en".
 std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& clock = {},
-                                           const std::string& language = "fi");
+                                           const Starter& starter = {}, const std::string& language = "fi");
 // The player's game: live, or resumable and started again with --resume.
 std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(PlayContext& ctx, const std::string& id,
-                                                             const std::string& token);
+                                                             const std::string& token, const Starter& starter = {});
 // The same for a player already known to own the game.
-std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(PlayContext& ctx, const std::string& id);
+std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(PlayContext& ctx, const std::string& id,
+                                                              const Starter& starter = {});
 std::shared_ptr<LiveGame> findLiveGame(PlayContext& ctx, const std::string& id);
 
 // What the other sides may do with live games, by id.
