@@ -62,6 +62,7 @@
       const value = $('hall-' + field).value.trim();
       if (value) query.set(field, value);
     }
+    $('hall-status').textContent = '';
     const answer = await fetch('/api/hall?' + query);
     const body = await answer.json().catch(() => ({}));
     $('hall-status').textContent = answer.ok ? (body.entries.length ? '' : 'no games on this board yet') :
