@@ -29,6 +29,7 @@
 #include "server/play/play_context.hpp"
 #include "server/server_options.hpp"
 #include "server/storage/sqlite_game_store.hpp"
+#include "server/net/server_routes.hpp"
 #include "server/net/static_files.hpp"
 
 extern char** environ;
@@ -154,8 +155,9 @@ int serve(const server::ServerOptions& options) {
     while (server::verifyFinishedGames(playerStore, games, recordings, 1000) > 0) {
     }
 
+    const server::RouteTable routes = server::serverRoutes(ctx, players, files);
     const net::ip::tcp::endpoint endpoint(net::ip::make_address(options.address), options.port);
-    const auto listener = std::make_shared<server::Listener>(running.net, files, endpoint);
+    const auto listener = std::make_shared<server::Listener>(running.net, routes, endpoint);
     listener->run();
 
     net::signal_set children(io, SIGCHLD);

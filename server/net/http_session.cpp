@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "server/players/player_routes.hpp"
+#include "server/net/game_routes.hpp"
 #include "server/net/web_socket_session.hpp"
 
 namespace server {
@@ -20,9 +20,9 @@ constexpr std::uint64_t kBodyLimit = 4 * 1024;
 
 }  // namespace
 
-HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, NetContext& ctx, const StaticFiles& files,
+HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, NetContext& ctx, const RouteTable& routes,
                          std::unique_ptr<ConnectionSlot> slot)
-    : stream_(std::move(socket)), ctx_(ctx), files_(files), slot_(std::move(slot)) {}
+    : stream_(std::move(socket)), ctx_(ctx), routes_(routes), slot_(std::move(slot)) {}
 
 void HttpSession::run() { read(); }
 
@@ -62,8 +62,7 @@ void HttpSession::onRequest(Request request) {
         std::make_shared<WebSocketSession>(stream_.release_socket(), ctx_, std::move(slot_))->run(std::move(request));
         return;
     }
-    if (auto answer = respondForPlayers(ctx_.play, ctx_.players, request, slot_->address())) return write(std::move(*answer));
-    write(respond(ctx_, files_, request));
+    write(routes_.respond(request, slot_->address()));
 }
 
 void HttpSession::write(Response response) {

@@ -14,8 +14,8 @@ bool addressBlocked(const NetContext& ctx, const std::string& address) {
 
 }  // namespace
 
-Listener::Listener(NetContext& ctx, const StaticFiles& files, const boost::asio::ip::tcp::endpoint& endpoint)
-    : ctx_(ctx), files_(files), acceptor_(ctx.play.io) {
+Listener::Listener(NetContext& ctx, const RouteTable& routes, const boost::asio::ip::tcp::endpoint& endpoint)
+    : ctx_(ctx), routes_(routes), acceptor_(ctx.play.io) {
     acceptor_.open(endpoint.protocol());
     acceptor_.set_option(boost::asio::socket_base::reuse_address(true));
     acceptor_.bind(endpoint);
@@ -40,7 +40,7 @@ void Listener::accept() {
             if (!peerError && !addressBlocked(self->ctx_, address) && self->ctx_.connections.admit(address)) {
                 socket.set_option(boost::asio::ip::tcp::no_delay(true), peerError);
                 auto slot = std::make_unique<ConnectionSlot>(self->ctx_.connections, address);
-                std::make_shared<HttpSession>(std::move(socket), self->ctx_, self->files_, std::move(slot))->run();
+                std::make_shared<HttpSession>(std::move(socket), self->ctx_, self->routes_, std::move(slot))->run();
             } else if (!peerError) {
                 refuseConnection(std::move(socket), "no more connections are taken from this address");
             }

@@ -15,22 +15,25 @@
 //   POST /api/admin/block  {"address":A,"blocked":B}  refuses an address's connections
 //
 // Also the rule for a daily game's recording (GET /api/games/ID/recording
-// and /frames): its player's at once, everyone's once its day is over.
+// and /frames, the game's routes): its player's at once, everyone's once
+// its day is over.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "server/net/http_routes.hpp"
+#include "server/http/route_table.hpp"
 #include "server/play/play_context.hpp"
 #include "server/players/player_services.hpp"
 #include "server/storage/player_store.hpp"
 
 namespace server {
 
-// The answer, when the request is one of the above.
-std::optional<Response> respondForPlayers(PlayContext& play, PlayerServices& players, const Request& request,
-                                          const std::string& address);
+void addPlayerRoutes(RouteTable& routes, PlayContext& play, PlayerServices& players);
+
+// The refusal of a game's recording to this request, or nothing when it may
+// have it.
+std::optional<Response> recordingRefusal(PlayerServices& players, const Request& request, const std::string& game);
 
 // The account of the request's session cookie.
 std::optional<Account> requestAccount(PlayerServices& players, const Request& request);

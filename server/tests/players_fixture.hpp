@@ -1,5 +1,6 @@
-// A server's context in memory for the players' routes: a fresh data
-// folder with the SQLite stores, requests made as a browser makes them.
+// A server's context in memory for its routes: a fresh data folder with
+// the SQLite stores, the server's route table, requests made as a browser
+// makes them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,8 +9,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "server/net/http_routes.hpp"
-#include "server/players/player_routes.hpp"
+#include "server/http/route_table.hpp"
+#include "server/net/server_routes.hpp"
+#include "server/net/static_files.hpp"
 #include "server/players/player_services.hpp"
 #include "server/storage/recording_folder.hpp"
 #include "server/play/play_context.hpp"
@@ -21,8 +23,6 @@ namespace players_test {
 namespace fs = std::filesystem;
 namespace http = boost::beast::http;
 
-inline constexpr const char* kPassedOn = "passed on";
-
 struct PlayersFixture {
     fs::path data;
     std::unique_ptr<server::SqliteGameStore> games;
@@ -31,6 +31,8 @@ struct PlayersFixture {
     std::unique_ptr<server::PlayerServices> players;
     boost::asio::io_context io;
     std::unique_ptr<server::PlayContext> play;
+    server::StaticFiles files{WEB_DIR};
+    server::RouteTable routes;
 
     explicit PlayersFixture(server::AccountLimits limits = {}, const std::string& admin = "",
                             const std::string& tag = "")
@@ -45,6 +47,7 @@ struct PlayersFixture {
         players = std::make_unique<server::PlayerServices>(server::PlayerServices{
             *store, server::Accounts(*store, server::interactiveCost(), limits), admin, {}});
         play.reset(new server::PlayContext{{}, *games, *recordings, io, {}, false, {}});
+        routes = server::serverRoutes(*play, *players, files);
     }
     ~PlayersFixture() {
         play.reset();
@@ -62,9 +65,7 @@ struct PlayersFixture {
         if (!cookie.empty()) r.set(http::field::cookie, cookie);
         r.body() = body;
         r.prepare_payload();
-        if (auto answer = server::respondForPlayers(*play, *players, r, address)) return *answer;
-        // Passed on to the game server's own routes.
-        return server::reply(r, http::status::ok, "text/plain", kPassedOn);
+        return routes.respond(r, address);
     }
 };
 
