@@ -56,6 +56,14 @@ fs::path besideServer(const fs::path& relative) {
     return ec ? relative : self.parent_path() / relative;
 }
 
+// Installed, the game is beside the server and the page under share/; in
+// the build tree, the game is in game/ and the page beside the server.
+fs::path firstThere(const fs::path& installed, const fs::path& built) {
+    const fs::path there = besideServer(installed);
+    std::error_code ec;
+    return fs::exists(there, ec) ? there : besideServer(built);
+}
+
 // Asks the game program for its help text: a vimba that knows --resume
 // says so there.
 bool knowsResume(const fs::path& vimba) {
@@ -115,8 +123,8 @@ void stopServer(server::PlayContext& ctx, server::Listener& listener, net::stead
 }
 
 int serve(const server::ServerOptions& options) {
-    const fs::path vimba = options.vimba.empty() ? besideServer("../game/vimba") : options.vimba;
-    const fs::path web = options.web.empty() ? besideServer("web") : options.web;
+    const fs::path vimba = options.vimba.empty() ? firstThere("vimba", "../game/vimba") : options.vimba;
+    const fs::path web = options.web.empty() ? firstThere("../share/vimba/web", "web") : options.web;
     if (access(vimba.c_str(), X_OK) != 0) {
         std::cerr << "vimba-server: " << vimba.string() << ": no game program there\n";
         return 2;

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 const std::map<std::string, std::set<std::string>> kMayUse = {
     {"wire", {"wire"}},
     {"http", {"http"}},
-    {"client", {"wire"}},
+    {"client", {"client", "wire"}},
     {"storage", {"storage", "wire"}},
     {"play", {"play", "storage", "wire", "top"}},
     {"players", {"players", "play", "storage", "wire", "http", "top"}},
