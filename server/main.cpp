@@ -7,6 +7,7 @@
 
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -49,6 +50,10 @@ struct RunningServer {
 };
 
 constexpr auto kStopGrace = std::chrono::seconds(5);
+
+// A few: enough that a burst of logins or finished games waits little, few
+// enough to leave the machine's cores to the games.
+constexpr std::size_t kWorkerThreads = 3;
 
 fs::path besideServer(const fs::path& relative) {
     std::error_code ec;
@@ -165,6 +170,10 @@ int serve(const server::ServerOptions& options) {
          server::RequestRate(options.limits.requestsPerSecond, options.limits.requestBurst)}};
     server::PlayContext& ctx = running.play;
     net::io_context& io = running.io;
+    // After the running server, so that it is stopped and joined while the
+    // loop its results go to still exists.
+    net::thread_pool pool(kWorkerThreads);
+    ctx.pool = pool.get_executor();
     // A finished game of an account is checked for the hall of fame as it ends.
     ctx.gameEnded = [&](const server::GameEnd& end) {
         server::judgeGame(playerStore, end.record, end.recording, end.replay);

@@ -37,6 +37,12 @@ bool takes(http::verb route, http::verb asked) {
 }  // namespace
 
 void RouteTable::add(http::verb method, std::string_view pattern, RouteHandler handler) {
+    addLater(method, pattern, [handler = std::move(handler)](const RouteRequest& r, const Answer& answer) {
+        answer(handler(r));
+    });
+}
+
+void RouteTable::addLater(http::verb method, std::string_view pattern, LaterHandler handler) {
     Route route{method, {}, std::move(handler)};
     for (const std::string_view s : segmentsOf(pattern)) route.segments.emplace_back(s);
     routes_.push_back(std::move(route));
@@ -44,7 +50,7 @@ void RouteTable::add(http::verb method, std::string_view pattern, RouteHandler h
 
 void RouteTable::setFallback(RouteHandler handler) { fallback_ = std::move(handler); }
 
-Response RouteTable::respond(const Request& request, const std::string& address) const {
+void RouteTable::respond(const Request& request, const std::string& address, const Answer& answer) const {
     const std::string_view target = request.target();
     const std::size_t q = target.find('?');
     RouteRequest asked{request, target.substr(0, q),
@@ -53,14 +59,13 @@ Response RouteTable::respond(const Request& request, const std::string& address)
     std::vector<http::verb> others;  // the methods the path takes
     for (const Route& route : routes_) {
         if (!matches(route.segments, segments, asked.params)) continue;
-        if (takes(route.method, request.method())) return route.handler(asked);
+        if (takes(route.method, request.method())) return route.handler(asked, answer);
         others.push_back(route.method);
     }
     const bool readOnly = request.method() == http::verb::get || request.method() == http::verb::head;
     if (others.empty() && readOnly) {
         asked.params.clear();
-        if (fallback_) return fallback_(asked);
-        return errorReply(request, http::status::not_found, "no such page");
+        return answer(fallback_ ? fallback_(asked) : errorReply(request, http::status::not_found, "no such page"));
     }
     // The page's files take GET and HEAD only.
     if (others.empty()) others.push_back(http::verb::get);
@@ -71,7 +76,7 @@ Response RouteTable::respond(const Request& request, const std::string& address)
     }
     Response r = errorReply(request, http::status::method_not_allowed, "use " + allow);
     r.set(http::field::allow, allow);
-    return r;
+    answer(std::move(r));
 }
 
 }  // namespace server

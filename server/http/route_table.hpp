@@ -3,7 +3,8 @@
 // its query; a pattern's "{}" segment matches any one segment, which the
 // handler gets in `params`. A path no pattern matches goes to the fallback
 // (the page's files); a path that matches with another method is answered
-// 405 with the methods it takes.
+// 405 with the methods it takes. A handler answers at once, or later (once
+// the worker pool has done its part), on the loop either way.
 #pragma once
 
 #include <functional>
@@ -24,20 +25,25 @@ struct RouteRequest {
 };
 
 using RouteHandler = std::function<Response(const RouteRequest& request)>;
+using Answer = std::function<void(Response response)>;
+// Answers through `answer`, at once or later; what it needs of the request
+// later it copies, as the request is gone once it returns.
+using LaterHandler = std::function<void(const RouteRequest& request, const Answer& answer)>;
 
 class RouteTable {
 public:
     // A GET route answers HEAD as well.
     void add(boost::beast::http::verb method, std::string_view pattern, RouteHandler handler);
+    void addLater(boost::beast::http::verb method, std::string_view pattern, LaterHandler handler);
     // For GET and HEAD requests that no pattern matches.
     void setFallback(RouteHandler handler);
-    Response respond(const Request& request, const std::string& address) const;
+    void respond(const Request& request, const std::string& address, const Answer& answer) const;
 
 private:
     struct Route {
         boost::beast::http::verb method;
         std::vector<std::string> segments;
-        RouteHandler handler;
+        LaterHandler handler;
     };
     std::vector<Route> routes_;
     RouteHandler fallback_;

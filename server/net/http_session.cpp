@@ -105,7 +105,8 @@ void HttpSession::onRequest(Request request) {
         std::make_shared<WebSocketSession>(stream_.release_socket(), ctx_, std::move(slot_))->run(std::move(request));
         return;
     }
-    write(routes_.respond(request, slot_->address()));
+    routes_.respond(request, slot_->address(),
+                    [self = shared_from_this()](Response response) { self->write(std::move(response)); });
 }
 
 void HttpSession::write(Response response) {

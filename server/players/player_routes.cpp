@@ -24,8 +24,8 @@ using nlohmann::json;
 namespace {
 
 constexpr std::size_t kListedOwnGames = 200;
-// Games are checked as they end; a request checks only a few left over, so
-// that it never holds up the event loop for long.
+// Games are checked as they end; a request has a few left over checked on
+// the worker pool before it is answered.
 constexpr std::size_t kVerifiedPerRequest = 20;
 
 std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
@@ -60,6 +60,7 @@ Response refused(const Request& request, const AccountRefusal& refusal) {
         case AccountRefusal::Why::badInput: return error(request, http::status::bad_request, refusal.message);
         case AccountRefusal::Why::nameTaken: return error(request, http::status::conflict, refusal.message);
         case AccountRefusal::Why::wrongPassword: return error(request, http::status::unauthorized, refusal.message);
+        case AccountRefusal::Why::noHash: return error(request, http::status::service_unavailable, refusal.message);
         case AccountRefusal::Why::tooManyAttempts: {
             Response r = error(request, http::status::too_many_requests, refusal.message);
             r.set(http::field::retry_after, "60");
@@ -91,17 +92,15 @@ Response myGames(PlayContext& play, PlayerServices& players, const Request& requ
     return jsonReply(request, http::status::ok, {{"games", resumable}});
 }
 
-Response hall(PlayContext& play, PlayerServices& players, const RouteRequest& r) {
-    const Request& request = r.http;
-    verifyFinishedGames(players.store, play.games, play.recordings, kVerifiedPerRequest);
+Response hall(PlayerServices& players, const Request& request, std::string_view queryText) {
     HallQuery query;
-    const std::string board = queryValue(r.query, "board");
+    const std::string board = queryValue(queryText, "board");
     if (!board.empty()) query.board = board;
     if (query.board != kFreeBoard && query.board != kDailyBoard)
         return error(request, http::status::bad_request, "no such board");
-    query.race = queryValue(r.query, "race");
-    query.profession = queryValue(r.query, "profession");
-    if (const std::string day = queryValue(r.query, "day"); !day.empty()) {
+    query.race = queryValue(queryText, "race");
+    query.profession = queryValue(queryText, "profession");
+    if (const std::string day = queryValue(queryText, "day"); !day.empty()) {
         query.day = parseDay(day);
         if (!query.day) return error(request, http::status::bad_request, "a day is YYYY-MM-DD");
     }
@@ -174,20 +173,32 @@ enum class Who { anyone, player, administrator };
 // A POST's handler gets its JSON object and the session's account (there
 // when `who` asks for one). The session cookie is SameSite=Strict already;
 // a POST that names another origin is refused all the same.
-using PostHandler = std::function<Response(const RouteRequest& r, const json& body, const std::optional<Account>& account)>;
+using PostHandler = std::function<void(const RouteRequest& r, const json& body, const std::optional<Account>& account,
+                                       const Answer& answer)>;
 
-RouteHandler post(PlayContext& play, PlayerServices& players, Who who, PostHandler handler) {
-    return [&play, &players, who, handler = std::move(handler)](const RouteRequest& r) {
+LaterHandler postLater(PlayContext& play, PlayerServices& players, Who who, PostHandler handler) {
+    return [&play, &players, who, handler = std::move(handler)](const RouteRequest& r, const Answer& answer) {
         if (!originAllowed(r.http, play.settings.origins))
-            return error(r.http, http::status::forbidden, "this page's origin may not do that here");
+            return answer(error(r.http, http::status::forbidden, "this page's origin may not do that here"));
         const json body = json::parse(r.http.body(), nullptr, false);
-        if (!body.is_object()) return error(r.http, http::status::bad_request, "the body is a JSON object");
+        if (!body.is_object()) return answer(error(r.http, http::status::bad_request, "the body is a JSON object"));
         const std::optional<Account> account = who == Who::anyone ? std::nullopt : requestAccount(players, r.http);
-        if (who == Who::player && !account) return error(r.http, http::status::unauthorized, "not logged in");
+        if (who == Who::player && !account) return answer(error(r.http, http::status::unauthorized, "not logged in"));
         if (who == Who::administrator && (!account || !isAdministrator(players, *account)))
-            return error(r.http, http::status::forbidden, "only the administrator may do that");
-        return handler(r, body, account);
+            return answer(error(r.http, http::status::forbidden, "only the administrator may do that"));
+        handler(r, body, account, answer);
     };
+}
+
+// The same for a POST answered at once.
+using QuickPostHandler =
+    std::function<Response(const RouteRequest& r, const json& body, const std::optional<Account>& account)>;
+
+LaterHandler post(PlayContext& play, PlayerServices& players, Who who, QuickPostHandler handler) {
+    return postLater(play, players, who,
+                     [handler = std::move(handler)](const RouteRequest& r, const json& body,
+                                                    const std::optional<Account>& account,
+                                                    const Answer& answer) { answer(handler(r, body, account)); });
 }
 
 }  // namespace
@@ -205,7 +216,14 @@ std::optional<Response> recordingRefusal(PlayerServices& players, const Request&
 
 void addPlayerRoutes(RouteTable& routes, PlayContext& play, PlayerServices& players) {
     using http::verb;
-    routes.add(verb::get, "/api/hall", [&play, &players](const RouteRequest& r) { return hall(play, players, r); });
+    // Games not yet checked are replayed on the worker pool first.
+    routes.addLater(verb::get, "/api/hall", [&play, &players](const RouteRequest& r, const Answer& answer) {
+        verifyFinishedGames(players.store, play.games, play.recordings, kVerifiedPerRequest,
+                            Workers{play.pool, play.io.get_executor()},
+                            [&players, request = r.http, query = std::string(r.query), answer] {
+                                answer(hall(players, request, query));
+                            });
+    });
     routes.add(verb::get, "/api/daily", [&players](const RouteRequest& r) {
         const std::int64_t day = dayNumber(static_cast<std::time_t>(now()));
         json out = {{"day", dayText(day)}};
@@ -226,16 +244,29 @@ void addPlayerRoutes(RouteTable& routes, PlayContext& play, PlayerServices& play
         if (!account) return error(r.http, http::status::unauthorized, "not logged in");
         return myGames(play, players, r.http, *account);
     });
+    // The password's hash runs on the worker pool.
     for (const bool registering : {true, false}) {
-        routes.add(verb::post, registering ? "/api/register" : "/api/login",
-                   post(play, players, Who::anyone, [&players, registering](const RouteRequest& r, const json& body, const auto&) {
-                       const std::string name = stringField(body, "name"), password = stringField(body, "password");
-                       auto result = registering ? players.accounts.registerAccount(name, password, r.address, now())
-                                                 : players.accounts.login(name, password, r.address, now());
-                       if (const auto* refusal = std::get_if<AccountRefusal>(&result)) return refused(r.http, *refusal);
-                       return signedIn(players, r.http, std::get<SignedIn>(result),
-                                       registering ? http::status::created : http::status::ok);
-                   }));
+        routes.addLater(verb::post, registering ? "/api/register" : "/api/login",
+                        postLater(play, players, Who::anyone,
+                                  [&play, &players, registering](const RouteRequest& r, const json& body, const auto&,
+                                                                 const Answer& answer) {
+                                      const std::string name = stringField(body, "name");
+                                      const std::string password = stringField(body, "password");
+                                      auto done = [&players, request = r.http, answer,
+                                                   registering](Accounts::Result result) {
+                                          if (const auto* refusal = std::get_if<AccountRefusal>(&result))
+                                              return answer(refused(request, *refusal));
+                                          answer(signedIn(players, request, std::get<SignedIn>(result),
+                                                          registering ? http::status::created : http::status::ok));
+                                      };
+                                      const Workers workers{play.pool, play.io.get_executor()};
+                                      if (registering)
+                                          players.accounts.registerAccount(name, password, r.address, now(), workers,
+                                                                           std::move(done));
+                                      else
+                                          players.accounts.login(name, password, r.address, now(), workers,
+                                                                 std::move(done));
+                                  }));
     }
     // No body needed: a logout ends the session whatever it sends.
     routes.add(verb::post, "/api/logout", [&play, &players](const RouteRequest& r) {
@@ -247,18 +278,18 @@ void addPlayerRoutes(RouteTable& routes, PlayContext& play, PlayerServices& play
         answer.set(http::field::set_cookie, sessionCookie({}, 0, overTls(r.http)));
         return answer;
     });
-    routes.add(verb::post, "/api/me/spectators",
+    routes.addLater(verb::post, "/api/me/spectators",
                post(play, players, Who::player, [&play, &players](const RouteRequest& r, const json& body, const auto& account) {
                    return setSpectators(play, players, r.http, *account, body);
                }));
-    routes.add(verb::post, "/api/admin/end",
+    routes.addLater(verb::post, "/api/admin/end",
                post(play, players, Who::administrator,
                     [&play](const RouteRequest& r, const json& body, const auto&) { return endGame(play, r.http, body); }));
-    routes.add(verb::post, "/api/admin/hide",
+    routes.addLater(verb::post, "/api/admin/hide",
                post(play, players, Who::administrator, [&players](const RouteRequest& r, const json& body, const auto&) {
                    return hidePlayer(players, r.http, body);
                }));
-    routes.add(verb::post, "/api/admin/block",
+    routes.addLater(verb::post, "/api/admin/block",
                post(play, players, Who::administrator, [&players](const RouteRequest& r, const json& body, const auto&) {
                    return blockAddress(players, r.http, body);
                }));

@@ -6,8 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 #include "server/http/route_table.hpp"
 #include "server/net/server_routes.hpp"
@@ -33,6 +39,11 @@ struct PlayersFixture {
     std::unique_ptr<server::PlayContext> play;
     server::StaticFiles files{WEB_DIR};
     server::RouteTable routes;
+    // Stopped and joined before the loop it posts to goes.
+    std::unique_ptr<boost::asio::thread_pool> pool = std::make_unique<boost::asio::thread_pool>(2);
+    // The loop never runs out of work and stops, as a server's listening
+    // loop never does.
+    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> busy{io.get_executor()};
 
     explicit PlayersFixture(server::AccountLimits limits = {}, const std::string& admin = "",
                             const std::string& tag = "")
@@ -46,10 +57,12 @@ struct PlayersFixture {
         store = std::make_unique<server::SqlitePlayerStore>(data / "vimba.db");
         players = std::make_unique<server::PlayerServices>(server::PlayerServices{
             *store, server::Accounts(*store, server::interactiveCost(), limits), admin, {}});
-        play.reset(new server::PlayContext{{}, *games, *recordings, io, {}, false, {}});
+        play.reset(new server::PlayContext{{}, *games, *recordings, io, {}, false, {}, pool->get_executor()});
         routes = server::serverRoutes(*play, *players, files);
     }
     ~PlayersFixture() {
+        busy.reset();
+        pool.reset();
         play.reset();
         players.reset();
         store.reset();
@@ -57,15 +70,30 @@ struct PlayersFixture {
         fs::remove_all(data);
     }
 
-    server::Response send(http::verb method, const std::string& target, const std::string& body = "",
-                          const std::string& cookie = "", const std::string& address = "127.0.0.1") {
+    static server::Request request(http::verb method, const std::string& target, const std::string& body = "",
+                                   const std::string& cookie = "") {
         server::Request r{method, target, 11};
         r.set(http::field::host, "127.0.0.1:8080");
         r.set(http::field::content_type, "application/json");
         if (!cookie.empty()) r.set(http::field::cookie, cookie);
         r.body() = body;
         r.prepare_payload();
-        return routes.respond(r, address);
+        return r;
+    }
+
+    server::Response send(http::verb method, const std::string& target, const std::string& body = "",
+                          const std::string& cookie = "", const std::string& address = "127.0.0.1") {
+        return answer(request(method, target, body, cookie), address);
+    }
+
+    // As the server answers `r`: at once, or (a registration, a login, the
+    // hall of fame) once the pool has done its part.
+    server::Response answer(const server::Request& r, const std::string& address = "127.0.0.1") {
+        std::optional<server::Response> later;
+        routes.respond(r, address, [&later](server::Response answer) { later = std::move(answer); });
+        while (!later)
+            if (io.run_one_for(std::chrono::seconds(60)) == 0) throw std::logic_error("no answer came");
+        return *later;
     }
 };
 

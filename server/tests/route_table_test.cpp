@@ -2,6 +2,7 @@
 // the "{}" segments handed on, the methods a path takes named in a 405.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,11 @@ struct Table {
     }
     Answer send(http::verb method, const std::string& target) const {
         server::Request r{method, target, 11};
-        const server::Response answer = routes.respond(r, "10.0.0.1");
-        return {answer.result(), answer.body(), std::string(answer[http::field::allow])};
+        Answer out{};
+        routes.respond(r, "10.0.0.1", [&out](server::Response answer) {
+            out = {answer.result(), answer.body(), std::string(answer[http::field::allow])};
+        });
+        return out;
     }
 };
 
@@ -103,7 +107,26 @@ TEST(RouteTable, WithoutAFallbackAnUnknownPathIsNotFound) {
         return server::reply(r.http, http::status::ok, "text/plain", "a");
     });
     server::Request r{http::verb::get, "/b", 11};
-    EXPECT_EQ(routes.respond(r, "::1").result(), http::status::not_found);
+    std::optional<http::status> status;
+    routes.respond(r, "::1", [&status](server::Response answer) { status = answer.result(); });
+    EXPECT_EQ(status, http::status::not_found);
+}
+
+TEST(RouteTable, ALaterHandlerAnswersWhenItIsDone) {
+    server::RouteTable routes;
+    server::Answer kept;
+    std::string params;
+    routes.addLater(http::verb::post, "/slow/{}", [&](const RouteRequest& r, const server::Answer& answer) {
+        params = r.params.at(0);
+        kept = answer;
+    });
+    server::Request r{http::verb::post, "/slow/x", 11};
+    std::optional<http::status> status;
+    routes.respond(r, "::1", [&status](server::Response answer) { status = answer.result(); });
+    EXPECT_EQ(params, "x");
+    EXPECT_FALSE(status) << "answered before the work was done";
+    kept(server::reply(r, http::status::created, "text/plain", ""));
+    EXPECT_EQ(status, http::status::created);
 }
 
 TEST(QueryValue, DecodesTheNamedValueOnly) {
