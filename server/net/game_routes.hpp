@@ -6,6 +6,7 @@
 //   GET /api/games/ID/recording     its recording (text/plain), for vimba --replay
 //   GET /api/games/ID/frames        its screens as terminal bytes, for the page's replay
 //   GET /ws                         the WebSocket (protocol.hpp), taken before the table
+//   (/healthz: server_routes.hpp)
 #pragma once
 
 #include <functional>

@@ -61,6 +61,7 @@ Response refused(const Request& request, const AccountRefusal& refusal) {
         case AccountRefusal::Why::nameTaken: return error(request, http::status::conflict, refusal.message);
         case AccountRefusal::Why::wrongPassword: return error(request, http::status::unauthorized, refusal.message);
         case AccountRefusal::Why::noHash: return error(request, http::status::service_unavailable, refusal.message);
+        case AccountRefusal::Why::cannotStore: return error(request, http::status::service_unavailable, kCannotStore);
         case AccountRefusal::Why::tooManyAttempts: {
             Response r = error(request, http::status::too_many_requests, refusal.message);
             r.set(http::field::retry_after, "60");
@@ -252,10 +253,13 @@ void addPlayerRoutes(RouteTable& routes, PlayContext& play, PlayerServices& play
                                                                  const Answer& answer) {
                                       const std::string name = stringField(body, "name");
                                       const std::string password = stringField(body, "password");
-                                      auto done = [&players, request = r.http, answer,
+                                      auto done = [&play, &players, request = r.http, answer,
                                                    registering](Accounts::Result result) {
-                                          if (const auto* refusal = std::get_if<AccountRefusal>(&result))
+                                          if (const auto* refusal = std::get_if<AccountRefusal>(&result)) {
+                                              if (refusal->why == AccountRefusal::Why::cannotStore)
+                                                  storageFailed(play.storage, refusal->message);
                                               return answer(refused(request, *refusal));
+                                          }
                                           answer(signedIn(players, request, std::get<SignedIn>(result),
                                                           registering ? http::status::created : http::status::ok));
                                       };

@@ -16,8 +16,10 @@
 #include <stdexcept>
 
 #include "server/http/route_table.hpp"
+#include "server/net/net_context.hpp"
 #include "server/net/server_routes.hpp"
 #include "server/net/static_files.hpp"
+#include "server/players/daily_game.hpp"
 #include "server/players/player_services.hpp"
 #include "server/storage/recording_folder.hpp"
 #include "server/play/play_context.hpp"
@@ -37,6 +39,7 @@ struct PlayersFixture {
     std::unique_ptr<server::PlayerServices> players;
     boost::asio::io_context io;
     std::unique_ptr<server::PlayContext> play;
+    std::unique_ptr<server::NetContext> net;
     server::StaticFiles files{WEB_DIR};
     server::RouteTable routes;
     // Stopped and joined before the loop it posts to goes.
@@ -56,13 +59,16 @@ struct PlayersFixture {
         recordings = std::make_unique<server::RecordingFolder>(data / "recordings");
         store = std::make_unique<server::SqlitePlayerStore>(data / "vimba.db");
         players = std::make_unique<server::PlayerServices>(server::PlayerServices{
-            *store, server::Accounts(*store, server::interactiveCost(), limits), admin, {}});
+            *store, server::Accounts(*store, server::interactiveCost(), limits), admin, {},
+            std::string(server::kDailyKeyBytes, 'k')});
         play.reset(new server::PlayContext{{}, *games, *recordings, io, {}, false, {}, pool->get_executor()});
-        routes = server::serverRoutes(*play, *players, files);
+        net.reset(new server::NetContext{*play, *players, server::ConnectionCounter(32)});
+        routes = server::serverRoutes(*net, files);
     }
     ~PlayersFixture() {
         busy.reset();
         pool.reset();
+        net.reset();
         play.reset();
         players.reset();
         store.reset();
