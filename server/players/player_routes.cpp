@@ -1,6 +1,7 @@
 #include "server/players/player_routes.hpp"
 
 #include <boost/asio/ip/address.hpp>
+#include <boost/range/iterator_range.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -204,10 +205,25 @@ LaterHandler post(PlayContext& play, PlayerServices& players, Who who, QuickPost
 
 }  // namespace
 
+std::vector<std::string> requestTokens(const Request& request) {
+    std::vector<std::string> tokens;
+    for (const auto& field : boost::make_iterator_range(request.equal_range(http::field::cookie)))
+        for (std::string& token : sessionTokensOf(field.value())) tokens.push_back(std::move(token));
+    return tokens;
+}
+
+std::optional<RequestSession> requestSession(PlayerServices& players, const Request& request) {
+    // The valid one counts, wherever it stands among stale ones.
+    for (const std::string& token : requestTokens(request))
+        if (auto account = players.accounts.sessionAccount(token, now()))
+            return RequestSession{std::move(*account), sessionTokenHash(token)};
+    return std::nullopt;
+}
+
 std::optional<Account> requestAccount(PlayerServices& players, const Request& request) {
-    const auto cookie = request.find(http::field::cookie);
-    if (cookie == request.end()) return std::nullopt;
-    return players.accounts.sessionAccount(sessionTokenOf(cookie->value()), now());
+    std::optional<RequestSession> session = requestSession(players, request);
+    if (!session) return std::nullopt;
+    return std::move(session->account);
 }
 
 std::optional<Response> recordingRefusal(PlayerServices& players, const Request& request, const std::string& game) {
@@ -276,8 +292,11 @@ void addPlayerRoutes(RouteTable& routes, PlayContext& play, PlayerServices& play
     routes.add(verb::post, "/api/logout", [&play, &players](const RouteRequest& r) {
         if (!originAllowed(r.http, play.settings.origins))
             return error(r.http, http::status::forbidden, "this page's origin may not do that here");
-        if (const auto cookie = r.http.find(http::field::cookie); cookie != r.http.end())
-            players.accounts.logout(sessionTokenOf(cookie->value()));
+        // Every session the request names ends, with the pages open under it.
+        for (const std::string& token : requestTokens(r.http)) {
+            players.accounts.logout(token);
+            players.sockets.end(sessionTokenHash(token));
+        }
         Response answer = jsonReply(r.http, http::status::ok, {{"loggedOut", true}});
         answer.set(http::field::set_cookie, sessionCookie({}, 0, overTls(r.http)));
         return answer;

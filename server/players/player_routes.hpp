@@ -21,6 +21,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/http/route_table.hpp"
 #include "server/play/play_context.hpp"
@@ -35,7 +36,16 @@ void addPlayerRoutes(RouteTable& routes, PlayContext& play, PlayerServices& play
 // have it.
 std::optional<Response> recordingRefusal(PlayerServices& players, const Request& request, const std::string& game);
 
-// The account of the request's session cookie.
+struct RequestSession {
+    Account account;
+    std::string tokenHash;
+};
+// The account of the first valid session token among the request's
+// cookies; nothing when none is valid.
+std::optional<RequestSession> requestSession(PlayerServices& players, const Request& request);
+// The account of that session.
 std::optional<Account> requestAccount(PlayerServices& players, const Request& request);
+// Every session token among the request's cookies, valid or not.
+std::vector<std::string> requestTokens(const Request& request);
 
 }  // namespace server
