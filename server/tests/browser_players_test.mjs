@@ -80,6 +80,8 @@ try {
     await page.keyboard.press(key);
     if (position === null) continue;
     if ((await at()) !== `key ${position} of ${last}`) fail(`after ${key}: ${await at()}`);
+    // The terminal parses what it is given in its own time.
+    await page.evaluate(() => new Promise((resolve) => window.term.write('', resolve)));
     const d = difference(await cells(page), dumped[screen]);
     if (d) fail(`the replay after ${key}: ${d}`);
   }
