@@ -27,8 +27,8 @@ constexpr std::uint32_t kSelfPlaceholder = 0x5eccc0de;
 constexpr int kToneDescriptor = 3;
 
 // What the game and its C library call, found by tracing games that play,
-// continue, end by a signal and send tones; flock is the hold on the
-// recording a game writes.
+// continue (holding their recording with flock), end by a signal and send
+// tones.
 constexpr std::array<std::string_view, 61> kAllowed = {
     "read", "write", "readv", "writev", "pread64", "pwrite64", "lseek", "close",
     "openat", "open", "newfstatat", "fstat", "stat", "lstat", "statx", "access", "faccessat", "faccessat2",
