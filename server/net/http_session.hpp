@@ -23,6 +23,7 @@ public:
 
 private:
     void read();
+    void closeAfterFailure();
     void onRequest(Request request);
     void write(Response response);
 

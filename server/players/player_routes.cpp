@@ -9,6 +9,7 @@
 #include "server/players/daily_game.hpp"
 #include "server/play/game_hall.hpp"
 #include "server/players/hall_of_fame.hpp"
+#include "server/players/offline_runs.hpp"
 #include "server/play/lobby.hpp"
 #include "server/players/player_games.hpp"
 #include "server/players/player_names.hpp"
@@ -135,7 +136,7 @@ Response hall(ServerContext& ctx, const Request& request) {
     const std::string target(request.target());
     const std::string board = queryValue(target, "board");
     if (!board.empty()) query.board = board;
-    if (query.board != kFreeBoard && query.board != kDailyBoard)
+    if (query.board != kFreeBoard && query.board != kDailyBoard && query.board != kOfflineBoard)
         return error(request, http::status::bad_request, "no such board");
     query.race = queryValue(target, "race");
     query.profession = queryValue(target, "profession");
@@ -153,7 +154,8 @@ Response hall(ServerContext& ctx, const Request& request) {
                            {"race", e.figures.race}, {"profession", e.figures.profession},
                            {"level", e.figures.level}, {"points", e.figures.points},
                            {"turns", e.figures.turn}, {"ended", e.ended},
-                           {"seeded", query.board == kFreeBoard}});
+                           {"seeded", query.board != kDailyBoard},
+                           {"offline", query.board == kOfflineBoard}});
         if (query.board == kDailyBoard) entries.back()["day"] = dayText(e.day);
     }
     return jsonReply(request, http::status::ok, {{"board", query.board}, {"entries", entries}});
@@ -281,6 +283,22 @@ std::optional<Response> respondForPlayers(ServerContext& ctx, const Request& req
         json out = json::object();
         out["spectators"] = allowed->get<bool>();
         return jsonReply(request, http::status::ok, out);
+    }
+    if (path == "/api/me/offline-runs") {
+        if (!account) return error(request, http::status::unauthorized, "not logged in");
+        const auto it = body.find("recording");
+        if (it == body.end() || !it->is_string())
+            return error(request, http::status::bad_request, "an offline run needs its recording");
+        auto sent = acceptOfflineRun(players.store, ctx.games, ctx.recordings, *account, it->get_ref<const std::string&>(),
+                                     now());
+        if (const auto* refusal = std::get_if<Refusal>(&sent))
+            return error(request, http::status::unprocessable_entity, refusal->message);
+        const OfflineRun& run = std::get<OfflineRun>(sent);
+        json out = {{"game", run.game},          {"outcome", run.verdict.outcome}, {"points", run.verdict.points},
+                    {"level", run.verdict.level}, {"turns", run.verdict.turn}};
+        out["ranked"] = !run.verdict.flagged;
+        if (run.verdict.flagged) out["reason"] = run.verdict.reason;
+        return jsonReply(request, http::status::created, out);
     }
     if (!account || !isAdministrator(players, *account))
         return error(request, http::status::forbidden, "only the administrator may do that");

@@ -4,7 +4,9 @@
 // it stood, as `vimba --resume` goes on with a kept game. The recording is
 // the project's own format: window.vimbaOffline.recording() gives the
 // current game's, and the page offers it for download. The service worker
-// keeps the page's files, so the page opens with no network at all.
+// keeps the page's files, so the page opens with no network at all. Once
+// the page reaches its server again, a logged-in player may send a run,
+// which the server replays and ranks.
 'use strict';
 
 (() => {
@@ -178,6 +180,27 @@
     open,
     close,
   };
+  // A logged-in player sends a finished run; the server replays it and
+  // ranks it on the board of runs played in the browser, or says why not.
+  async function send() {
+    const recording = vimbaOffline.recording();
+    if (!recording) return null;
+    let answer;
+    try {
+      answer = await fetch('/api/me/offline-runs', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ recording }) });
+    } catch (e) {
+      status('the server cannot be reached; the run stays kept here');
+      return null;
+    }
+    const body = await answer.json().catch(() => ({}));
+    if (answer.status === 401) status('log in to send the run');
+    else if (!answer.ok) status(body.error || 'the server refused the run');
+    else status(body.ranked ? `sent: ranked, ${body.outcome} with ${body.points} points` : 'sent, not ranked: ' + body.reason);
+    return body;
+  }
+  vimbaOffline.send = send;
+  $('offline-send').addEventListener('click', () => { send(); term.focus(); });
   window.vimbaOffline = vimbaOffline;
   // page.js routes to the view; on a page opened at it, it came first.
   const [, view, which] = location.hash.split('/');
