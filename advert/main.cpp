@@ -12,7 +12,7 @@
 #include "console/forwarding_terminal.hpp"
 #include "console/recording.hpp"
 #include "console/printable.hpp"
-#include "system/linux_terminal.hpp"
+#include "system/run_on_terminal.hpp"
 #include "system/standard_output.hpp"
 
 namespace {

@@ -43,13 +43,11 @@ BENCHMARK(LoginCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
 // One finished game's recording replayed and checked against its record.
 void VerifyOneRecording(benchmark::State& state) {
     const std::string recording = golden(state.range(0) == 0 ? "victory" : "level-up");
-    std::istringstream in(recording);
-    const auto figures = server::figuresOfRecording(in);
+    const auto replay = server::replayRecording(recording);
     server::GameRecord record;
-    record.outcome = figures->outcome;
-    record.keys = figures->keys;
+    record.figures = server::figuresOf(*replay);
     for (auto _ : state) benchmark::DoNotOptimize(server::verifyRecording(record, recording));
-    state.counters["keys"] = static_cast<double>(figures->keys);
+    state.counters["keys"] = static_cast<double>(replay->keys);
 }
 BENCHMARK(VerifyOneRecording)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -71,19 +69,19 @@ void RankTenThousand(benchmark::State& state) {
             std::snprintf(id, sizeof id, "%016x", i);
             server::GameRecord g;
             g.id = id;
-            g.state = server::GameState::finished;
-            g.outcome = i % 50 == 0 ? "victory" : "death";
+            g.status = server::GameStatus::finished;
+            g.figures.outcome = i % 50 == 0 ? "victory" : "death";
             g.started = i;
             g.ended = i + 100;
             games.create(g);
             players.setOwner(id, {accounts[static_cast<std::size_t>(i) % accounts.size()], server::kFreeBoard, 0});
             server::Verdict v;
-            v.outcome = g.outcome;
-            v.race = races[i % 7];
-            v.profession = "Taistelija";
-            v.points = (i * 7919) % 5000;
-            v.level = v.points / 500;
-            v.turn = i % 900;
+            v.figures.outcome = g.figures.outcome;
+            v.figures.race = races[i % 7];
+            v.figures.profession = "Taistelija";
+            v.figures.points = (i * 7919) % 5000;
+            v.figures.level = v.figures.points / 500;
+            v.figures.turn = i % 900;
             players.saveVerdict(id, v);
         }
     }

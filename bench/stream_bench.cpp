@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "console/console.hpp"
-#include "system/linux_terminal.hpp"
+#include "system/run_on_terminal.hpp"
 #include "viewer/viewer.hpp"
 #include "viewer_run.hpp"
 

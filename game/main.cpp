@@ -23,7 +23,7 @@
 #include "game/run_report.hpp"
 #include "game/score_list.hpp"
 #include "system/kept_games.hpp"
-#include "system/linux_terminal.hpp"
+#include "system/run_on_terminal.hpp"
 #include "system/recording_file.hpp"
 #include "system/screen_dump.hpp"
 #include "system/standard_output.hpp"
@@ -171,9 +171,8 @@ std::optional<std::string> newestUnfinished() {
     const std::vector<std::string> games = con::keptGames(con::gameFolder());
     for (auto it = games.rbegin(); it != games.rend(); ++it) {
         try {
-            con::NoReplayControls quiet;
             const game::ReplayResult r =
-                game::replayInMemory(con::loadRecording(*it, con::recording::CutLine::drop), quiet);
+                game::replayInMemory(con::loadRecording(*it, con::recording::CutLine::drop));
             if (r.ending == game::Ending::running || r.ending == game::Ending::quit) return *it;
         } catch (const std::exception&) {
         }
@@ -199,8 +198,7 @@ int resume(const game::Options& o) {
             path = *newest;
         }
         recording = con::loadRecording(path, con::recording::CutLine::drop);
-        con::NoReplayControls quiet;
-        result = game::replayInMemory(recording, quiet);
+        result = game::replayInMemory(recording);
     } catch (const std::exception& e) {
         return startError(e.what());
     }
@@ -244,8 +242,7 @@ int scores() {
     std::vector<game::ScoreEntry> entries;
     for (const std::string& file : con::keptGames(folder)) {
         try {
-            con::NoReplayControls quiet;
-            entries.push_back({file, game::replayInMemory(con::loadRecording(file, con::recording::CutLine::drop), quiet)});
+            entries.push_back({file, game::replayInMemory(con::loadRecording(file, con::recording::CutLine::drop))});
         } catch (const std::exception& e) {
             std::cerr << "vimba: " << e.what() << " (left out)\n";
         }

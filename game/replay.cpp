@@ -1,5 +1,5 @@
-// The in-memory replay that --dump, the golden games, the fuzzer and the
-// benchmark share.
+// The in-memory replay that --dump, --scores, --resume, the server's figures,
+// the golden games, the fuzzer and the benchmark share.
 #include "replay.hpp"
 
 #include "console/console.hpp"
@@ -19,8 +19,14 @@ ReplayResult replayInMemory(const con::recording::Recording& recording, con::Rep
     } catch (const con::ProgramEnded&) {
     }
     result.keys = replay.keysDelivered();
+    result.endsThere = result.ending != Ending::running && result.keys == recording.keys.size();
     result.player = g.state.player;
     return result;
+}
+
+ReplayResult replayInMemory(const con::recording::Recording& recording) {
+    con::NoReplayControls quiet;
+    return replayInMemory(recording, quiet);
 }
 
 void replayOnDisplay(const con::recording::Recording& recording, con::Terminal& display,

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "server/play/game_hall.hpp"
+#include "server/play/game_directory.hpp"
 #include "server/players/hall_of_fame.hpp"
 #include "server/net/listener.hpp"
 #include "server/play/live_game.hpp"

@@ -6,7 +6,7 @@
 
 #include "system/directory_reader.hpp"
 #include "system/shell_command.hpp"
-#include "system/terminal_device.hpp"
+#include "system/linux_terminal.hpp"
 
 namespace con {
 

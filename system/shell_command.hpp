@@ -1,6 +1,6 @@
 // A command line run through /bin/sh with its output captured, for a console
 // that prints the output through its own screen model. System layer: the
-// Linux terminal (system/linux_terminal) uses it for runShell.
+// Linux terminal's shell (system/linux_shell) uses it for runShell.
 #pragma once
 
 #include <functional>

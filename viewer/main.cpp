@@ -11,7 +11,7 @@
 
 #include "console/command_line.hpp"
 #include "console/printable.hpp"
-#include "system/linux_terminal.hpp"
+#include "system/run_on_terminal.hpp"
 #include "system/pager_input.hpp"
 #include "system/standard_output.hpp"
 #include "viewer/viewer.hpp"

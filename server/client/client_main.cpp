@@ -21,7 +21,7 @@
 #include "remote_screen.hpp"
 #include "server/wire/terminal_model.hpp"
 #include "system/input_wait.hpp"
-#include "system/linux_terminal.hpp"
+#include "system/run_on_terminal.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "server/play/game_hall.hpp"
+#include "server/play/game_directory.hpp"
 #include "server/players/player_games.hpp"
 #include "server/players/player_routes.hpp"
 #include "server/wire/protocol.hpp"

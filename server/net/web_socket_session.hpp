@@ -13,11 +13,11 @@
 #include "server/storage/player_store.hpp"
 #include "server/play/send_queue.hpp"
 #include "server/server_context.hpp"
-#include "server/play/viewer.hpp"
+#include "server/play/page_connection.hpp"
 
 namespace server {
 
-class WebSocketSession final : public Viewer, public std::enable_shared_from_this<WebSocketSession> {
+class WebSocketSession final : public PageConnection, public std::enable_shared_from_this<WebSocketSession> {
 public:
     WebSocketSession(boost::asio::ip::tcp::socket socket, ServerContext& ctx, std::unique_ptr<ConnectionSlot> slot);
     ~WebSocketSession() override;

@@ -1,15 +1,10 @@
-// The phases are stepped one by one to see how the game ended: the phase
-// before `quit` names the outcome. A recording that runs out ends the replay
-// the same way as the end of the game, before `quit` is reached.
 #include "server/play/game_figures.hpp"
 
 #include <cmath>
+#include <sstream>
 
-#include "console/console.hpp"
 #include "console/cp437.hpp"
 #include "console/recording.hpp"
-#include "console/replay_terminal.hpp"
-#include "game/game.hpp"
 #include "game/vocabulary.hpp"
 
 namespace server {
@@ -22,53 +17,38 @@ std::string utf8Text(std::string_view codePageText) {
     return out;
 }
 
-std::string outcomeOf(game::Phase before) {
-    switch (before) {
-        case game::Phase::victory: return "victory";
-        case game::Phase::death: return "death";
-        default: return "quit";
-    }
-}
-
 int whole(float value) { return static_cast<int>(std::lround(value)); }
 
 }  // namespace
 
-std::optional<GameFigures> figuresOfRecording(std::istream& in) {
+std::optional<game::ReplayResult> replayRecording(std::string_view text) {
     try {
-        const con::recording::Recording recording = con::recording::readRecording(in);
-        con::NoReplayControls controls;
-        con::ReplayTerminal replay(recording, controls, nullptr);
-        con::Console console(replay);
-        con::Rng rng;
-        game::Game g{{}, console, rng};
-        GameFigures figures;
-        game::Phase phase = game::Phase::characterCreation;
-        try {
-            for (;;) {
-                const game::Phase next = game::step(g, phase);
-                if (next == game::Phase::quit && !figures.finished) {
-                    figures.finished = true;
-                    figures.outcome = outcomeOf(phase);
-                }
-                phase = next;
-            }
-        } catch (const con::ProgramEnded&) {
-        }
-        const game::Player& p = g.state.player;
-        figures.name = utf8Text(p.name);
-        figures.race = utf8Text(game::raceText(p.race));
-        figures.profession = utf8Text(game::professionText(p.profession));
-        figures.level = whole(p.level);
-        figures.turn = whole(p.turn);
-        figures.points = whole(p.points);
-        figures.keys = replay.keysDelivered();
-        return figures;
+        std::istringstream in{std::string(text)};
+        return game::replayInMemory(con::recording::readRecording(in, con::recording::CutLine::drop));
     } catch (const con::recording::FormatError&) {
         return std::nullopt;
     } catch (const con::ProgramFailed&) {
         return std::nullopt;
     }
+}
+
+GameFigures figuresOf(const game::ReplayResult& replay) {
+    const game::Player& p = replay.player;
+    GameFigures figures;
+    if (replay.ending != game::Ending::running) figures.outcome = std::string(game::endingName(replay.ending));
+    figures.name = utf8Text(p.name);
+    figures.race = utf8Text(game::raceText(p.race));
+    figures.profession = utf8Text(game::professionText(p.profession));
+    figures.level = whole(p.level);
+    figures.turn = whole(p.turn);
+    figures.points = whole(p.points);
+    figures.keys = replay.keys;
+    return figures;
+}
+
+void applyReplay(GameRecord& record, const game::ReplayResult& replay) {
+    record.figures = figuresOf(replay);
+    if (replay.ending != game::Ending::running) record.status = GameStatus::finished;
 }
 
 }  // namespace server

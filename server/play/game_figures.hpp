@@ -1,28 +1,26 @@
-// What the lobby and the list of finished games say about a game, computed
-// from its recording by playing it again in memory, so that nothing a page
+// What the lobby, the list of finished games and the hall of fame say about
+// a game, from the game's own replay of its recording, so that nothing a page
 // sends can change a game's figures.
 #pragma once
 
-#include <cstddef>
-#include <istream>
 #include <optional>
-#include <string>
+#include <string_view>
+
+#include "game/replay.hpp"
+#include "server/storage/storage.hpp"
 
 namespace server {
 
-struct GameFigures {
-    bool finished = false;     // the game ended: victory, a final death or Esc
-    std::string outcome;       // "victory", "death", "quit"; empty while it goes on
-    std::string name;          // as the player typed it, in UTF-8
-    std::string race;
-    std::string profession;
-    int level = 0;
-    int turn = 0;
-    int points = 0;
-    std::size_t keys = 0;
-};
+// The recording's text replayed in memory; a last line cut off (a game
+// stopped while a key was written) is left out, as the game's own --resume
+// does. Nothing when the text is no readable recording.
+std::optional<game::ReplayResult> replayRecording(std::string_view recording);
 
-// Nothing when the text is no readable recording.
-std::optional<GameFigures> figuresOfRecording(std::istream& recording);
+// A replay's figures, texts in UTF-8 and numbers whole; a run that ended
+// quit, died or won, whichever way the replay says.
+GameFigures figuresOf(const game::ReplayResult& replay);
+
+// The replay's figures into the record, which is finished when the run ended.
+void applyReplay(GameRecord& record, const game::ReplayResult& replay);
 
 }  // namespace server

@@ -1,5 +1,5 @@
 // The game never waits for a page and a page never waits for the game: the
-// terminal is always read (viewers queue what they are sent), and keys go to
+// terminal is always read (pages queue what they are sent), and keys go to
 // the game from a bounded queue that drops what does not fit.
 #include "server/play/live_game.hpp"
 
@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <ctime>
 #include <iostream>
-#include <sstream>
 
 #include "server/players/hall_of_fame.hpp"
 #include "server/players/player_services.hpp"
@@ -45,22 +44,11 @@ std::string exitDescription(int status) {
 
 }  // namespace
 
-bool applyFigures(RecordingStore& recordings, GameRecord& record) {
+std::optional<game::ReplayResult> applyFigures(RecordingStore& recordings, GameRecord& record) {
     const std::optional<std::string> text = recordings.read(record.id);
-    if (!text) return false;
-    std::istringstream in(*text);
-    const std::optional<GameFigures> figures = figuresOfRecording(in);
-    if (!figures) return false;
-    record.name = figures->name;
-    record.race = figures->race;
-    record.profession = figures->profession;
-    record.level = figures->level;
-    record.turn = figures->turn;
-    record.points = figures->points;
-    record.keys = figures->keys;
-    record.outcome = figures->outcome;
-    if (figures->finished) record.state = GameState::finished;
-    return true;
+    std::optional<game::ReplayResult> replay = text ? replayRecording(*text) : std::nullopt;
+    if (replay) applyReplay(record, *replay);
+    return replay;
 }
 
 std::shared_ptr<LiveGame> LiveGame::start(ServerContext& ctx, GameRecord record, bool resume,
@@ -71,7 +59,7 @@ std::shared_ptr<LiveGame> LiveGame::start(ServerContext& ctx, GameRecord record,
     const std::string& startClock = clock.empty() ? ctx.settings.gameClock : clock;
     if (!resume && !startClock.empty()) launch.arguments.insert(launch.arguments.end(), {"--clock", startClock});
     const GameProcess process = startGame(launch);
-    record.state = GameState::live;
+    record.status = GameStatus::live;
     auto game = std::make_shared<LiveGame>(ctx, std::move(record), process);
     ctx.live[game->id()] = game;
     game->readTerminal();
@@ -109,8 +97,8 @@ const GameRecord& LiveGame::lobbyRecord() {
     if (keysTyped_ != keysAtFigures_ && Clock::now() - figuresAt_ >= kFiguresAge) {
         GameRecord figures = record_;
         if (applyFigures(ctx_.recordings, figures)) {
-            figures.state = GameState::live;
-            figures.outcome.clear();
+            figures.status = GameStatus::live;
+            figures.figures.outcome.clear();
             record_ = figures;
         }
         figuresAt_ = Clock::now();
@@ -119,14 +107,14 @@ const GameRecord& LiveGame::lobbyRecord() {
     return record_;
 }
 
-void LiveGame::attachPlayer(const std::shared_ptr<Viewer>& viewer) {
-    if (auto old = player_.lock(); old && old != viewer) {
+void LiveGame::attachPlayer(const std::shared_ptr<PageConnection>& page) {
+    if (auto old = player_.lock(); old && old != page) {
         old->event(protocol::error("the game was opened in another page"), false);
         old->leaveGame();
     }
-    player_ = viewer;
+    player_ = page;
     detachNoted_ = false;
-    viewer->stream(model_.picture(), model_);
+    page->stream(model_.picture(), model_);
 }
 
 bool LiveGame::takesSpectators() {
@@ -134,21 +122,21 @@ bool LiveGame::takesSpectators() {
     return spectatorsAllowed_ && spectators_.size() < ctx_.settings.limits.maxSpectatorsPerGame;
 }
 
-void LiveGame::attachSpectator(const std::shared_ptr<Viewer>& viewer) {
+void LiveGame::attachSpectator(const std::shared_ptr<PageConnection>& page) {
     if (!takesSpectators()) return;
-    spectators_.push_back(viewer);
-    viewer->stream(model_.picture(), model_);
+    spectators_.push_back(page);
+    page->stream(model_.picture(), model_);
 }
 
-void LiveGame::detach(const Viewer* viewer) {
-    if (player_.lock().get() == viewer) player_.reset();
-    std::erase_if(spectators_, [viewer](const auto& s) {
+void LiveGame::detach(const PageConnection* page) {
+    if (player_.lock().get() == page) player_.reset();
+    std::erase_if(spectators_, [page](const auto& s) {
         const auto v = s.lock();
-        return !v || v.get() == viewer;
+        return !v || v.get() == page;
     });
 }
 
-void LiveGame::typed(const Viewer* from, std::string_view bytes) {
+void LiveGame::typed(const PageConnection* from, std::string_view bytes) {
     if (player_.lock().get() != from || exited_) return;
     const std::string keys = withoutSignalBytes(bytes);
     if (keys.empty()) return;
@@ -163,7 +151,7 @@ void LiveGame::typed(const Viewer* from, std::string_view bytes) {
     writeKeys();
 }
 
-void LiveGame::allowSpectators(const Viewer* from, bool allowed) {
+void LiveGame::allowSpectators(const PageConnection* from, bool allowed) {
     if (player_.lock().get() != from) return;
     setSpectatorsAllowed(allowed);
 }
@@ -273,22 +261,26 @@ void LiveGame::maybeFinish() {
     if (!outputDone_ || !exited_ || finished_) return;
     finished_ = true;
     GameRecord done = record_;
-    done.state = GameState::resumable;
-    if (applyFigures(ctx_.recordings, done)) {
-        if (done.state == GameState::finished) done.ended = static_cast<std::int64_t>(std::time(nullptr));
+    done.status = GameStatus::resumable;
+    // One replay gives the record and the hall of fame's verdict.
+    const std::optional<std::string> text = ctx_.recordings.read(done.id);
+    const std::optional<game::ReplayResult> replay = text ? replayRecording(*text) : std::nullopt;
+    if (replay) {
+        applyReplay(done, *replay);
+        if (done.status == GameStatus::finished) done.ended = static_cast<std::int64_t>(std::time(nullptr));
     } else {
         // No recording at all: the game never started; nothing to resume.
-        done.state = GameState::finished;
-        done.outcome = "none";
+        done.status = GameStatus::finished;
+        done.figures.outcome = "none";
         done.ended = static_cast<std::int64_t>(std::time(nullptr));
     }
     record_ = done;
     ctx_.games.update(record_);
-    if (ctx_.players) verifyGame(ctx_.players->store, ctx_.games, ctx_.recordings, record_.id);
+    if (ctx_.players) judgeGame(ctx_.players->store, record_, text, replay);
     std::clog << "vimba-server: game " << record_.id << " "
-              << (record_.state == GameState::finished ? "finished: " + record_.outcome : std::string("stopped"))
+              << (record_.status == GameStatus::finished ? "finished: " + record_.figures.outcome : std::string("stopped"))
               << " (" << exitDescription(exitStatus_) << ")\n";
-    sendEvent(protocol::ended(record_.id, record_.state == GameState::finished, record_.outcome), false);
+    sendEvent(protocol::ended(record_.id, record_.status == GameStatus::finished, record_.figures.outcome), false);
     if (const auto p = player_.lock()) p->leaveGame();
     for (const auto& s : spectators_)
         if (const auto v = s.lock()) v->leaveGame();

@@ -19,7 +19,7 @@
 #include "server/server_context.hpp"
 #include "server/storage/storage.hpp"
 #include "server/wire/terminal_model.hpp"
-#include "server/play/viewer.hpp"
+#include "server/play/page_connection.hpp"
 
 namespace server {
 
@@ -44,13 +44,13 @@ public:
     const GameRecord& lobbyRecord();
 
     // The player's page; a page already there is sent away.
-    void attachPlayer(const std::shared_ptr<Viewer>& viewer);
+    void attachPlayer(const std::shared_ptr<PageConnection>& page);
     // False when the player does not allow spectators or the game has all it takes.
     bool takesSpectators();
-    void attachSpectator(const std::shared_ptr<Viewer>& viewer);
-    void detach(const Viewer* viewer);
-    void typed(const Viewer* from, std::string_view bytes);
-    void allowSpectators(const Viewer* from, bool allowed);
+    void attachSpectator(const std::shared_ptr<PageConnection>& page);
+    void detach(const PageConnection* page);
+    void typed(const PageConnection* from, std::string_view bytes);
+    void allowSpectators(const PageConnection* from, bool allowed);
     // The same, from the player's account setting.
     void setSpectatorsAllowed(bool allowed);
 
@@ -81,8 +81,8 @@ private:
     std::array<char, 256> toneBuffer_{};
     std::string keys_;         // waiting for the game
     std::string keysWriting_;  // being written
-    std::weak_ptr<Viewer> player_;
-    std::vector<std::weak_ptr<Viewer>> spectators_;
+    std::weak_ptr<PageConnection> player_;
+    std::vector<std::weak_ptr<PageConnection>> spectators_;
     bool spectatorsAllowed_ = true;
     bool outputDone_ = false;
     bool exited_ = false;
@@ -96,7 +96,8 @@ private:
     std::size_t keysTyped_ = 0;
 };
 
-// The figures of a recording into a record; false when it cannot be read.
-bool applyFigures(RecordingStore& recordings, GameRecord& record);
+// The record's recording replayed and its figures applied to the record;
+// nothing, and the record unchanged, when it cannot be read.
+std::optional<game::ReplayResult> applyFigures(RecordingStore& recordings, GameRecord& record);
 
 }  // namespace server

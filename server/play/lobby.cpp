@@ -8,12 +8,12 @@
 namespace server {
 
 nlohmann::json gameJson(const GameRecord& r) {
-    nlohmann::json out = {{"id", r.id},       {"state", stateName(r.state)}, {"name", r.name},
-                          {"race", r.race},   {"profession", r.profession},  {"level", r.level},
-                          {"turn", r.turn},   {"points", r.points},          {"keys", r.keys},
+    nlohmann::json out = {{"id", r.id},       {"state", statusName(r.status)}, {"name", r.figures.name},
+                          {"race", r.figures.race},   {"profession", r.figures.profession},  {"level", r.figures.level},
+                          {"turn", r.figures.turn},   {"points", r.figures.points},          {"keys", r.figures.keys},
                           {"started", r.started}};
-    if (r.state == GameState::finished) {
-        out["outcome"] = r.outcome;
+    if (r.status == GameStatus::finished) {
+        out["outcome"] = r.figures.outcome;
         out["ended"] = r.ended;
     }
     return out;
@@ -29,11 +29,11 @@ nlohmann::json lobbyJson(ServerContext& ctx) {
         if (describeOwner(ctx, id, entry)) live.push_back(std::move(entry));
     }
     nlohmann::json resumable = nlohmann::json::array(), finished = nlohmann::json::array();
-    for (const GameRecord& r : ctx.games.list(GameState::resumable, kListedGames))
+    for (const GameRecord& r : ctx.games.list(GameStatus::resumable, kListedGames))
         if (nlohmann::json entry = gameJson(r); !ctx.live.contains(r.id) && describeOwner(ctx, r.id, entry))
             resumable.push_back(std::move(entry));
-    for (const GameRecord& r : ctx.games.list(GameState::finished, kListedGames))
-        if (nlohmann::json entry = gameJson(r); r.outcome != "none" && describeOwner(ctx, r.id, entry))
+    for (const GameRecord& r : ctx.games.list(GameStatus::finished, kListedGames))
+        if (nlohmann::json entry = gameJson(r); r.figures.outcome != "none" && describeOwner(ctx, r.id, entry))
             finished.push_back(std::move(entry));
     return {{"live", live}, {"resumable", resumable}, {"finished", finished}};
 }

@@ -1,8 +1,5 @@
 #include "server/players/hall_of_fame.hpp"
 
-#include <sstream>
-
-#include "console/recording.hpp"
 #include "server/play/game_figures.hpp"
 
 namespace server {
@@ -17,35 +14,33 @@ Verdict flagged(Verdict v, std::string reason) {
 
 }  // namespace
 
-Verdict verifyRecording(const GameRecord& recorded, std::string_view recording) {
-    std::size_t keys = 0;
-    try {
-        std::istringstream in{std::string(recording)};
-        con::recording::Reader reader(in);
-        while (reader.next()) ++keys;
-    } catch (const con::recording::FormatError& e) {
-        return flagged({}, "not a readable recording (line " + std::to_string(e.line) + ")");
-    }
-    std::istringstream in{std::string(recording)};
-    const std::optional<GameFigures> figures = figuresOfRecording(in);
-    if (!figures) return flagged({}, "the recording cannot be replayed");
+Verdict verdictOf(const GameRecord& recorded, std::string_view recording,
+                  const std::optional<game::ReplayResult>& replay) {
+    if (!replay) return flagged({}, "not a readable recording");
     Verdict v;
-    v.outcome = figures->outcome;
-    v.race = figures->race;
-    v.profession = figures->profession;
-    v.level = figures->level;
-    v.points = figures->points;
-    v.turn = figures->turn;
-    v.keys = figures->keys;
-    if (!figures->finished) return flagged(v, "the replay runs out of keys before the game ends");
-    if (figures->keys != keys)
-        return flagged(v, "the game ends at key " + std::to_string(figures->keys) + " of " + std::to_string(keys));
-    if (figures->outcome != recorded.outcome)
-        return flagged(v, "the replay ends in " + figures->outcome + ", the game was recorded as " + recorded.outcome);
-    if (figures->keys != recorded.keys)
-        return flagged(v, "the replay has " + std::to_string(figures->keys) + " keys, the game was recorded with " +
-                              std::to_string(recorded.keys));
+    v.figures = figuresOf(*replay);
+    v.figures.name.clear();
+    const std::string& outcome = v.figures.outcome;
+    if (replay->ending == game::Ending::running) return flagged(v, "the replay runs out of keys before the game ends");
+    // A game that ended wrote its last key whole.
+    if (!recording.ends_with('\n')) return flagged(v, "the recording's last line is cut off");
+    if (!replay->endsThere) return flagged(v, "the game ends at key " + std::to_string(replay->keys) + ", before the recording does");
+    if (outcome != recorded.figures.outcome)
+        return flagged(v, "the replay ends in " + outcome + ", the game was recorded as " + recorded.figures.outcome);
+    if (replay->keys != recorded.figures.keys)
+        return flagged(v, "the replay has " + std::to_string(replay->keys) + " keys, the game was recorded with " +
+                              std::to_string(recorded.figures.keys));
     return v;
+}
+
+Verdict verifyRecording(const GameRecord& recorded, std::string_view recording) {
+    return verdictOf(recorded, recording, replayRecording(recording));
+}
+
+void judgeGame(PlayerStore& players, const GameRecord& record, const std::optional<std::string>& recording,
+               const std::optional<game::ReplayResult>& replay) {
+    if (record.status != GameStatus::finished || !players.owner(record.id)) return;
+    players.saveVerdict(record.id, recording ? verdictOf(record, *recording, replay) : flagged({}, "no recording"));
 }
 
 std::size_t verifyFinishedGames(PlayerStore& players, GameStore& games, RecordingStore& recordings,
@@ -57,9 +52,9 @@ std::size_t verifyFinishedGames(PlayerStore& players, GameStore& games, Recordin
 
 void verifyGame(PlayerStore& players, GameStore& games, RecordingStore& recordings, const std::string& id) {
     const std::optional<GameRecord> record = games.find(id);
-    if (!record || record->state != GameState::finished || !players.owner(id)) return;
+    if (!record || record->status != GameStatus::finished || !players.owner(id)) return;
     const std::optional<std::string> text = recordings.read(id);
-    players.saveVerdict(id, text ? verifyRecording(*record, *text) : flagged({}, "no recording"));
+    judgeGame(players, *record, text, text ? replayRecording(*text) : std::nullopt);
 }
 
 }  // namespace server

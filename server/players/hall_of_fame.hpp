@@ -6,14 +6,26 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "game/replay.hpp"
 #include "server/storage/player_store.hpp"
 #include "server/storage/storage.hpp"
 
 namespace server {
 
+// The verdict on `recorded` from `replay`, the replay of `recording` (none:
+// no readable recording).
+Verdict verdictOf(const GameRecord& recorded, std::string_view recording,
+                  const std::optional<game::ReplayResult>& replay);
+// The same, replaying the recording here.
 Verdict verifyRecording(const GameRecord& recorded, std::string_view recording);
+// Saves the verdict on `record` if it is an account's finished game, from
+// the replay that gave the record its figures.
+void judgeGame(PlayerStore& players, const GameRecord& record, const std::optional<std::string>& recording,
+               const std::optional<game::ReplayResult>& replay);
 
 // Gives a verdict to at most `limit` finished games that have none yet;
 // returns how many. A game's check costs about a millisecond per thousand

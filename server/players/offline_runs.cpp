@@ -51,31 +51,22 @@ std::variant<OfflineRun, Refusal> acceptOfflineRun(PlayerStore& players, GameSto
     } catch (const con::recording::FormatError& e) {
         return Refusal{"not a recording (line " + std::to_string(e.line) + ": " + e.what() + ")"};
     }
-    std::istringstream in{std::string(recording)};
-    const std::optional<GameFigures> figures = figuresOfRecording(in);
-    if (!figures) return Refusal{"the recording cannot be replayed"};
-    if (!figures->finished) return Refusal{"the game has not ended; it can go on in the browser"};
+    const std::optional<game::ReplayResult> replay = replayRecording(recording);
+    if (!replay) return Refusal{"the recording cannot be replayed"};
+    if (replay->ending == game::Ending::running) return Refusal{"the game has not ended; it can go on in the browser"};
     if (sentAlready(players, recordings, account, recording)) return Refusal{"this run was sent already"};
 
     // The record says what the replay says, so the verdict turns on the
     // replay alone: the game must end exactly at the recording's last key.
     GameRecord record;
     record.id = newGameId();
-    record.state = GameState::finished;
-    record.outcome = figures->outcome;
-    record.name = figures->name;
-    record.race = figures->race;
-    record.profession = figures->profession;
-    record.level = figures->level;
-    record.turn = figures->turn;
-    record.points = figures->points;
-    record.keys = figures->keys;
+    applyReplay(record, *replay);
     record.started = now;
     record.ended = now;
     keep(recordings, record.id, recording);
     games.create(record);
     players.setOwner(record.id, {account.id, kOfflineBoard, 0});
-    OfflineRun run{record.id, verifyRecording(record, recording)};
+    OfflineRun run{record.id, verdictOf(record, recording, replay)};
     players.saveVerdict(record.id, run.verdict);
     return run;
 }

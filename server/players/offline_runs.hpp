@@ -13,7 +13,7 @@
 #include <string_view>
 #include <variant>
 
-#include "server/play/game_hall.hpp"
+#include "server/play/game_directory.hpp"
 #include "server/storage/player_store.hpp"
 #include "server/storage/storage.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-#include "server/play/game_hall.hpp"
+#include "server/play/game_directory.hpp"
 #include "server/storage/player_store.hpp"
 #include "server/server_context.hpp"
 

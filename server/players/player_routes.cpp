@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "server/players/daily_game.hpp"
-#include "server/play/game_hall.hpp"
+#include "server/play/game_directory.hpp"
 #include "server/players/hall_of_fame.hpp"
 #include "server/players/offline_runs.hpp"
 #include "server/play/lobby.hpp"
@@ -123,7 +123,7 @@ Response myGames(ServerContext& ctx, const Request& request, const Account& acco
         const std::optional<GameOwner> owner = ctx.players->store.owner(id);
         entry["board"] = owner ? owner->board : kFreeBoard;
         if (owner && owner->board == kDailyBoard) entry["day"] = dayText(owner->day);
-        (record->state == GameState::resumable && !live ? resumable : others).push_back(std::move(entry));
+        (record->status == GameStatus::resumable && !live ? resumable : others).push_back(std::move(entry));
     }
     for (json& e : others) resumable.push_back(std::move(e));
     return jsonReply(request, http::status::ok, {{"games", resumable}});
@@ -150,10 +150,10 @@ Response hall(ServerContext& ctx, const Request& request) {
     int place = 0;
     for (const HallEntry& e : players.store.ranking(query)) {
         entries.push_back({{"place", ++place},      {"game", e.game},
-                           {"player", e.player},    {"outcome", e.figures.outcome},
-                           {"race", e.figures.race}, {"profession", e.figures.profession},
-                           {"level", e.figures.level}, {"points", e.figures.points},
-                           {"turns", e.figures.turn}, {"ended", e.ended},
+                           {"player", e.player},    {"outcome", e.verdict.figures.outcome},
+                           {"race", e.verdict.figures.race}, {"profession", e.verdict.figures.profession},
+                           {"level", e.verdict.figures.level}, {"points", e.verdict.figures.points},
+                           {"turns", e.verdict.figures.turn}, {"ended", e.ended},
                            {"seeded", query.board != kDailyBoard},
                            {"offline", query.board == kOfflineBoard}});
         if (query.board == kDailyBoard) entries.back()["day"] = dayText(e.day);
@@ -294,8 +294,9 @@ std::optional<Response> respondForPlayers(ServerContext& ctx, const Request& req
         if (const auto* refusal = std::get_if<Refusal>(&sent))
             return error(request, http::status::unprocessable_entity, refusal->message);
         const OfflineRun& run = std::get<OfflineRun>(sent);
-        json out = {{"game", run.game},          {"outcome", run.verdict.outcome}, {"points", run.verdict.points},
-                    {"level", run.verdict.level}, {"turns", run.verdict.turn}};
+        const GameFigures& figures = run.verdict.figures;
+        json out = {{"game", run.game},      {"outcome", figures.outcome}, {"points", figures.points},
+                    {"level", figures.level}, {"turns", figures.turn}};
         out["ranked"] = !run.verdict.flagged;
         if (run.verdict.flagged) out["reason"] = run.verdict.reason;
         return jsonReply(request, http::status::created, out);

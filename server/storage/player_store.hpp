@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "server/storage/storage.hpp"
+
 namespace server {
 
 struct Account {
@@ -34,10 +36,8 @@ struct GameOwner {
 // What the server's own replay of a finished game's recording showed.
 struct Verdict {
     bool flagged = false;
-    std::string reason;  // why it is flagged
-    std::string outcome, race, profession;
-    int level = 0, points = 0, turn = 0;
-    std::size_t keys = 0;
+    std::string reason;   // why it is flagged
+    GameFigures figures;  // the replay's; the name is the account's, not kept here
 };
 
 struct HallQuery {
@@ -51,7 +51,7 @@ struct HallQuery {
 struct HallEntry {
     std::string game;
     std::string player;
-    Verdict figures;
+    Verdict verdict;
     std::int64_t ended = 0;
     std::int64_t day = 0;
 };

@@ -85,15 +85,15 @@ void bindText(sqlite3_stmt* s, int i, const std::string& text) {
 void bindRecord(sqlite3_stmt* s, const GameRecord& g) {
     bindText(s, 1, g.id);
     bindText(s, 2, g.tokenHash);
-    bindText(s, 3, std::string(stateName(g.state)));
-    bindText(s, 4, g.outcome);
-    bindText(s, 5, g.name);
-    bindText(s, 6, g.race);
-    bindText(s, 7, g.profession);
-    sqlite3_bind_int(s, 8, g.level);
-    sqlite3_bind_int(s, 9, g.turn);
-    sqlite3_bind_int(s, 10, g.points);
-    sqlite3_bind_int64(s, 11, static_cast<sqlite3_int64>(g.keys));
+    bindText(s, 3, std::string(statusName(g.status)));
+    bindText(s, 4, g.figures.outcome);
+    bindText(s, 5, g.figures.name);
+    bindText(s, 6, g.figures.race);
+    bindText(s, 7, g.figures.profession);
+    sqlite3_bind_int(s, 8, g.figures.level);
+    sqlite3_bind_int(s, 9, g.figures.turn);
+    sqlite3_bind_int(s, 10, g.figures.points);
+    sqlite3_bind_int64(s, 11, static_cast<sqlite3_int64>(g.figures.keys));
     sqlite3_bind_int64(s, 12, g.started);
     sqlite3_bind_int64(s, 13, g.ended);
 }
@@ -107,15 +107,15 @@ GameRecord readRecord(sqlite3_stmt* s) {
     GameRecord g;
     g.id = columnText(s, 0);
     g.tokenHash = columnText(s, 1);
-    g.state = stateFromName(columnText(s, 2)).value_or(GameState::resumable);
-    g.outcome = columnText(s, 3);
-    g.name = columnText(s, 4);
-    g.race = columnText(s, 5);
-    g.profession = columnText(s, 6);
-    g.level = sqlite3_column_int(s, 7);
-    g.turn = sqlite3_column_int(s, 8);
-    g.points = sqlite3_column_int(s, 9);
-    g.keys = static_cast<std::size_t>(sqlite3_column_int64(s, 10));
+    g.status = statusFromName(columnText(s, 2)).value_or(GameStatus::resumable);
+    g.figures.outcome = columnText(s, 3);
+    g.figures.name = columnText(s, 4);
+    g.figures.race = columnText(s, 5);
+    g.figures.profession = columnText(s, 6);
+    g.figures.level = sqlite3_column_int(s, 7);
+    g.figures.turn = sqlite3_column_int(s, 8);
+    g.figures.points = sqlite3_column_int(s, 9);
+    g.figures.keys = static_cast<std::size_t>(sqlite3_column_int64(s, 10));
     g.started = sqlite3_column_int64(s, 11);
     g.ended = sqlite3_column_int64(s, 12);
     return g;
@@ -127,18 +127,18 @@ void runToEnd(sqlite3* db, sqlite3_stmt* s) {
 
 }  // namespace
 
-std::string_view stateName(GameState state) {
-    switch (state) {
-        case GameState::live: return "live";
-        case GameState::resumable: return "resumable";
-        case GameState::finished: return "finished";
+std::string_view statusName(GameStatus status) {
+    switch (status) {
+        case GameStatus::live: return "live";
+        case GameStatus::resumable: return "resumable";
+        case GameStatus::finished: return "finished";
     }
     return "resumable";
 }
 
-std::optional<GameState> stateFromName(std::string_view name) {
-    for (GameState s : {GameState::live, GameState::resumable, GameState::finished})
-        if (stateName(s) == name) return s;
+std::optional<GameStatus> statusFromName(std::string_view name) {
+    for (GameStatus s : {GameStatus::live, GameStatus::resumable, GameStatus::finished})
+        if (statusName(s) == name) return s;
     return std::nullopt;
 }
 
@@ -219,10 +219,10 @@ std::optional<GameRecord> SqliteGameStore::find(const std::string& id) {
     return readRecord(s.get());
 }
 
-std::vector<GameRecord> SqliteGameStore::list(GameState state, std::size_t limit) {
+std::vector<GameRecord> SqliteGameStore::list(GameStatus status, std::size_t limit) {
     const Statement s = prepare(db_, std::string("SELECT ") + kColumns +
                                          " FROM games WHERE state = ?1 ORDER BY started DESC, id LIMIT ?2");
-    bindText(s.get(), 1, std::string(stateName(state)));
+    bindText(s.get(), 1, std::string(statusName(status)));
     sqlite3_bind_int64(s.get(), 2, static_cast<sqlite3_int64>(limit));
     std::vector<GameRecord> out;
     while (sqlite3_step(s.get()) == SQLITE_ROW) out.push_back(readRecord(s.get()));
@@ -231,7 +231,7 @@ std::vector<GameRecord> SqliteGameStore::list(GameState state, std::size_t limit
 
 std::vector<std::string> SqliteGameStore::liveToResumable() {
     std::vector<std::string> ids;
-    for (const GameRecord& g : list(GameState::live, static_cast<std::size_t>(-1) >> 1)) ids.push_back(g.id);
+    for (const GameRecord& g : list(GameStatus::live, static_cast<std::size_t>(-1) >> 1)) ids.push_back(g.id);
     execute("UPDATE games SET state = 'resumable' WHERE state = 'live'");
     return ids;
 }

@@ -31,7 +31,7 @@ public:
     void create(const GameRecord& game) override;
     void update(const GameRecord& game) override;
     std::optional<GameRecord> find(const std::string& id) override;
-    std::vector<GameRecord> list(GameState state, std::size_t limit) override;
+    std::vector<GameRecord> list(GameStatus status, std::size_t limit) override;
     std::vector<std::string> liveToResumable() override;
 
 private:

@@ -18,13 +18,13 @@ Verdict readVerdict(const sql::Statement& s, int from) {
     Verdict v;
     v.flagged = s.integer(from) != 0;
     v.reason = s.text(from + 1);
-    v.outcome = s.text(from + 2);
-    v.race = s.text(from + 3);
-    v.profession = s.text(from + 4);
-    v.level = static_cast<int>(s.integer(from + 5));
-    v.points = static_cast<int>(s.integer(from + 6));
-    v.turn = static_cast<int>(s.integer(from + 7));
-    v.keys = static_cast<std::size_t>(s.integer(from + 8));
+    v.figures.outcome = s.text(from + 2);
+    v.figures.race = s.text(from + 3);
+    v.figures.profession = s.text(from + 4);
+    v.figures.level = static_cast<int>(s.integer(from + 5));
+    v.figures.points = static_cast<int>(s.integer(from + 6));
+    v.figures.turn = static_cast<int>(s.integer(from + 7));
+    v.figures.keys = static_cast<std::size_t>(s.integer(from + 8));
     return v;
 }
 
@@ -152,13 +152,13 @@ void SqlitePlayerStore::saveVerdict(const std::string& game, const Verdict& v) {
         .bind(1, game)
         .bind(2, v.flagged ? 1 : 0)
         .bind(3, v.reason)
-        .bind(4, v.outcome)
-        .bind(5, v.race)
-        .bind(6, v.profession)
-        .bind(7, v.level)
-        .bind(8, v.points)
-        .bind(9, v.turn)
-        .bind(10, static_cast<std::int64_t>(v.keys))
+        .bind(4, v.figures.outcome)
+        .bind(5, v.figures.race)
+        .bind(6, v.figures.profession)
+        .bind(7, v.figures.level)
+        .bind(8, v.figures.points)
+        .bind(9, v.figures.turn)
+        .bind(10, static_cast<std::int64_t>(v.figures.keys))
         .run();
 }
 

@@ -18,8 +18,9 @@ std::string golden(const std::string& name) {
 }
 
 std::optional<server::GameFigures> figures(const std::string& text) {
-    std::istringstream in(text);
-    return server::figuresOfRecording(in);
+    const auto replay = server::replayRecording(text);
+    if (!replay) return std::nullopt;
+    return server::figuresOf(*replay);
 }
 
 TEST(GameFigures, OutcomesOfFinishedGames) {
@@ -30,7 +31,6 @@ TEST(GameFigures, OutcomesOfFinishedGames) {
     for (const Case c : {Case{"victory", "victory"}, Case{"litsi", "quit"}, Case{"level-up", "quit"}}) {
         const auto f = figures(golden(c.recording));
         ASSERT_TRUE(f) << c.recording;
-        EXPECT_TRUE(f->finished) << c.recording;
         EXPECT_EQ(f->outcome, c.outcome) << c.recording;
     }
     EXPECT_EQ(figures(golden("victory"))->race, "Ihminen");
@@ -45,7 +45,6 @@ TEST(GameFigures, AGameThatGoesOnHasNoOutcome) {
     text = text.substr(0, text.find("Enter") + 6) + "2\n1\n4\n";
     const auto f = figures(text);
     ASSERT_TRUE(f);
-    EXPECT_FALSE(f->finished);
     EXPECT_EQ(f->outcome, "");
     EXPECT_EQ(f->name, "QZX");
     EXPECT_EQ(f->keys, 8u);

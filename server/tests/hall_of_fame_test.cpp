@@ -18,7 +18,7 @@ namespace {
 
 using namespace players_test;
 using server::GameRecord;
-using server::GameState;
+using server::GameStatus;
 
 std::string golden(const std::string& name) {
     std::ifstream in(std::string(GOLDEN_DIR) + "/" + name + ".rec");
@@ -29,16 +29,15 @@ std::string golden(const std::string& name) {
 
 // The record the server writes when a game ends: its replay's figures.
 GameRecord finished(const std::string& id, const std::string& recording) {
-    std::istringstream in(recording);
-    const auto figures = server::figuresOfRecording(in);
-    EXPECT_TRUE(figures && figures->finished) << id;
+    const auto replay = server::replayRecording(recording);
+    EXPECT_TRUE(replay && replay->ending != game::Ending::running) << id;
     GameRecord g;
     g.id = id;
     g.tokenHash = "x";
-    g.state = GameState::finished;
-    g.outcome = figures->outcome;
-    g.points = figures->points;
-    g.keys = figures->keys;
+    g.status = GameStatus::finished;
+    g.figures.outcome = server::figuresOf(*replay).outcome;
+    g.figures.points = server::figuresOf(*replay).points;
+    g.figures.keys = replay->keys;
     g.started = 1000;
     g.ended = 2000;
     return g;
@@ -68,10 +67,10 @@ TEST(HallOfFame, TheReplayChecksWhatAGameClaims) {
     const std::string victory = golden("victory");
     const GameRecord recorded = finished("v", victory);
     EXPECT_FALSE(server::verifyRecording(recorded, victory).flagged) << server::verifyRecording(recorded, victory).reason;
-    EXPECT_EQ(server::verifyRecording(recorded, victory).outcome, "victory");
+    EXPECT_EQ(server::verifyRecording(recorded, victory).figures.outcome, "victory");
 
     GameRecord claimsVictory = finished("q", golden("litsi"));
-    claimsVictory.outcome = "victory";
+    claimsVictory.figures.outcome = "victory";
     const std::string lastKey = victory.substr(victory.rfind('\n', victory.size() - 2) + 1);
     struct Case {
         const char* what;
@@ -81,6 +80,7 @@ TEST(HallOfFame, TheReplayChecksWhatAGameClaims) {
     for (const Case& c : {Case{"another outcome claimed", claimsVictory, golden("litsi")},
                           Case{"cut before its end", recorded, victory.substr(0, victory.size() - lastKey.size())},
                           Case{"keys after its end", recorded, victory + "6\n6\n"},
+                          Case{"half a key after its end", recorded, victory + "6"},
                           Case{"no recording at all", recorded, "victory\n"},
                           Case{"keys edited", recorded, [&] {
                                std::string edited = victory;
@@ -103,8 +103,8 @@ TEST(HallOfFame, RankedByTheReplayTheEditedOneFlagged) {
     h.add(edited, golden("victory"), h.bob);
     // Its record edited too, to claim a winning game with many points.
     GameRecord boasted = finished("000000000000000e", golden("litsi"));
-    boasted.outcome = "victory";
-    boasted.points = 99999;
+    boasted.figures.outcome = "victory";
+    boasted.figures.points = 99999;
     h.add(boasted, golden("litsi"), h.bob);
     h.add(finished("000000000000000f", golden("victory")), golden("victory"), 0);  // anonymous
 
@@ -140,7 +140,7 @@ TEST(HallOfFame, RankedByTheReplayTheEditedOneFlagged) {
     GameRecord dwarf = finished("0000000000000010", golden("litsi"));
     h.add(dwarf, golden("litsi"), h.bob);
     server::Verdict checked = *h.store->verdict("000000000000000c");
-    checked.race = "K\u00e4\u00e4pi\u00f6";
+    checked.figures.race = "K\u00e4\u00e4pi\u00f6";
     h.store->saveVerdict(dwarf.id, checked);
     EXPECT_EQ(Hall::ids(h.hall("?race=K%C3%A4%C3%A4pi%C3%B6")), std::vector<std::string>{dwarf.id});
     EXPECT_EQ(h.hall("?race=K%C3%A4%C3%A4pi%C3%B6")["entries"][0]["race"], "K\u00e4\u00e4pi\u00f6");

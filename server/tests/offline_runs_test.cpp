@@ -58,7 +58,7 @@ TEST(OfflineRuns, AWholeRunIsRankedOnTheOfflineBoardAndKept) {
     // Kept as the server's own finished games are: its record and recording.
     const auto record = r.games->find(id);
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->state, server::GameState::finished);
+    EXPECT_EQ(record->status, server::GameStatus::finished);
     EXPECT_EQ(r.recordings->read(id), victory);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using server::GameRecord;
-using server::GameState;
+using server::GameStatus;
 using server::SqliteGameStore;
 
 struct Folder {
@@ -23,12 +23,12 @@ struct Folder {
     ~Folder() { fs::remove_all(path); }
 };
 
-GameRecord game(const std::string& id, GameState state, std::int64_t started) {
+GameRecord game(const std::string& id, GameStatus status, std::int64_t started) {
     GameRecord g;
     g.id = id;
     g.tokenHash = "hash-" + id;
-    g.state = state;
-    g.name = "Nimi'); DROP TABLE games; --";
+    g.status = status;
+    g.figures.name = "Nimi'); DROP TABLE games; --";
     g.started = started;
     return g;
 }
@@ -49,27 +49,27 @@ TEST(GameStore, RecordsRoundTripAndListNewestFirst) {
     const fs::path file = folder.path / "vimba.db";
     {
         SqliteGameStore store(file);
-        store.create(game("0000000000000001", GameState::finished, 100));
-        store.create(game("0000000000000002", GameState::finished, 300));
-        store.create(game("0000000000000003", GameState::live, 200));
+        store.create(game("0000000000000001", GameStatus::finished, 100));
+        store.create(game("0000000000000002", GameStatus::finished, 300));
+        store.create(game("0000000000000003", GameStatus::live, 200));
         GameRecord done = *store.find("0000000000000001");
-        done.outcome = "victory";
-        done.level = 3;
-        done.points = 1234;
-        done.keys = 40;
+        done.figures.outcome = "victory";
+        done.figures.level = 3;
+        done.figures.points = 1234;
+        done.figures.keys = 40;
         done.ended = 150;
         store.update(done);
     }
     SqliteGameStore store(file);  // what was written outlives the store
     const auto found = store.find("0000000000000001");
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->outcome, "victory");
-    EXPECT_EQ(found->points, 1234);
-    EXPECT_EQ(found->name, "Nimi'); DROP TABLE games; --");
-    const auto finished = store.list(GameState::finished, 10);
+    EXPECT_EQ(found->figures.outcome, "victory");
+    EXPECT_EQ(found->figures.points, 1234);
+    EXPECT_EQ(found->figures.name, "Nimi'); DROP TABLE games; --");
+    const auto finished = store.list(GameStatus::finished, 10);
     ASSERT_EQ(finished.size(), 2u);
     EXPECT_EQ(finished[0].id, "0000000000000002");
-    EXPECT_EQ(store.list(GameState::finished, 1).size(), 1u);
+    EXPECT_EQ(store.list(GameStatus::finished, 1).size(), 1u);
     EXPECT_FALSE(store.find("' OR 1=1 --"));
     EXPECT_EQ(pragma(file, "PRAGMA journal_mode"), "wal");
 }
@@ -77,11 +77,11 @@ TEST(GameStore, RecordsRoundTripAndListNewestFirst) {
 TEST(GameStore, LiveGamesOfALastRunBecomeResumable) {
     Folder folder;
     SqliteGameStore store(folder.path / "vimba.db");
-    store.create(game("00000000000000aa", GameState::live, 1));
-    store.create(game("00000000000000bb", GameState::finished, 2));
+    store.create(game("00000000000000aa", GameStatus::live, 1));
+    store.create(game("00000000000000bb", GameStatus::finished, 2));
     EXPECT_EQ(store.liveToResumable(), std::vector<std::string>{"00000000000000aa"});
-    EXPECT_EQ(store.find("00000000000000aa")->state, GameState::resumable);
-    EXPECT_EQ(store.find("00000000000000bb")->state, GameState::finished);
+    EXPECT_EQ(store.find("00000000000000aa")->status, GameStatus::resumable);
+    EXPECT_EQ(store.find("00000000000000bb")->status, GameStatus::finished);
     EXPECT_TRUE(store.liveToResumable().empty());
 }
 

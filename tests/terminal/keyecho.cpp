@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "system/linux_terminal.hpp"
+#include "system/run_on_terminal.hpp"
 #include "known_picture.hpp"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "server/play/game_hall.hpp"
+#include "server/play/game_directory.hpp"
 
 #include <sys/wait.h>
 
@@ -21,8 +21,8 @@ std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx, const std::string
     try {
         return NewGame{LiveGame::start(ctx, record, false, clock), token};
     } catch (const std::system_error& e) {
-        record.state = GameState::finished;
-        record.outcome = "none";
+        record.status = GameStatus::finished;
+        record.figures.outcome = "none";
         ctx.games.update(record);
         return Refusal{std::string("the game could not be started: ") + e.what()};
     }
@@ -44,7 +44,7 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(ServerContext& ctx
     if (const auto live = findLiveGame(ctx, id)) return live;
     const std::optional<GameRecord> record = ctx.games.find(id);
     if (!record) return Refusal{"no such game of yours"};
-    if (record->state == GameState::finished) return Refusal{"the game has ended"};
+    if (record->status == GameStatus::finished) return Refusal{"the game has ended"};
     if (!ctx.settings.resumeSupported) return Refusal{"this server's vimba cannot continue a game"};
     if (ctx.stopping) return Refusal{"the server is stopping"};
     if (ctx.live.size() >= ctx.settings.limits.maxGames) return Refusal{"all games are taken; try again later"};
@@ -66,7 +66,7 @@ void recoverGames(ServerContext& ctx) {
     for (const std::string& id : ctx.games.liveToResumable()) {
         std::optional<GameRecord> record = ctx.games.find(id);
         if (!record) continue;
-        if (applyFigures(ctx.recordings, *record) && record->state == GameState::finished)
+        if (applyFigures(ctx.recordings, *record) && record->status == GameStatus::finished)
             record->ended = static_cast<std::int64_t>(std::time(nullptr));
         ctx.games.update(*record);
     }

@@ -1,5 +1,5 @@
 // A page that shows a game: its player's or a spectator's connection. The
-// game hands it what it must show; the viewer queues it (send_queue) and
+// game hands it what it must show; the connection queues it (send_queue) and
 // never makes the game wait.
 #pragma once
 
@@ -10,14 +10,14 @@ namespace server {
 
 class TerminalModel;
 
-class Viewer {
+class PageConnection {
 public:
-    virtual ~Viewer() = default;
+    virtual ~PageConnection() = default;
     // The game's bytes; `model` already holds them, for a fresh picture
-    // when this viewer was too far behind.
+    // when this connection was too far behind.
     virtual void stream(std::string_view bytes, const TerminalModel& model) = 0;
     virtual void event(std::string json, bool droppable) = 0;
-    // The game no longer sends to this viewer (it ended, or the viewer was
+    // The game no longer sends to this connection (it ended, or the page was
     // replaced or turned away).
     virtual void leaveGame() = 0;
 };
