@@ -124,6 +124,7 @@
     status(game.recording ? 'your game in this browser, continued' : 'a new game in this browser');
     term.focus();
     const vimba = await (await loadFactory())({ host, locateFile: (name) => name });
+    run.module = vimba;
     if (host.closed) return;
     if (game.recording) {
       const size = vimba.lengthBytesUTF8(game.recording) + 1;
@@ -177,6 +178,8 @@
     // Resolves once every key so far is in the store.
     saved: () => (current ? current.host.saving : Promise.resolve()),
     games: allGames,
+    // The bytes of the module's memory, for the figures.
+    memoryBytes: () => (current && current.module ? current.module.HEAP8.length : 0),
     open,
     close,
   };
