@@ -70,10 +70,18 @@ struct GameRecording {
     std::string notKept;
 };
 
+// A program that runs the game for someone else (the game server) says in
+// its own words how the run ended: VIMBA_END_LINE=off leaves the lines out.
+bool endLineWanted() {
+    const char* setting = std::getenv("VIMBA_END_LINE");
+    return setting == nullptr || std::string_view(setting) != "off";
+}
+
 // After the terminal is given back: why the game was not kept, if so, and
 // how the run ended.
 std::function<void(int, int)> sayHowItEnded(const game::RunReport& report, const GameRecording& recording) {
     return [&report, &recording](int status, int signal) {
+        if (!endLineWanted()) return;
         std::string why = recording.notKept;
         if (why.empty() && recording.file) why = recording.file->failure();
         if (!why.empty()) std::cerr << "vimba: the game is not kept: " << why << '\n';

@@ -56,6 +56,8 @@ const std::string_view kHelp =
     "             VIMBA_SOUND = auto, off, on, bell (the terminal's bell for a wrong key)\n"
     "             or wav:PATH; fd:N writes each tone as a line to descriptor N.\n"
     "             XDG_STATE_HOME: where the games are kept.\n"
+    "             VIMBA_END_LINE = off: no line after the game (for a program that\n"
+    "             runs the game and says itself how it ended).\n"
     "Manual: man 6 vimba\n";
 
 namespace {

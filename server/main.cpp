@@ -25,7 +25,8 @@
 #include "server/players/player_services.hpp"
 #include "server/storage/sqlite_player_store.hpp"
 #include "server/storage/recording_folder.hpp"
-#include "server/server_context.hpp"
+#include "server/net/net_context.hpp"
+#include "server/play/play_context.hpp"
 #include "server/server_options.hpp"
 #include "server/storage/sqlite_game_store.hpp"
 #include "server/net/static_files.hpp"
@@ -36,7 +37,14 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace net = boost::asio;
-using server::ServerContext;
+
+// The event loop is the last member: destroyed first, it destroys the
+// handlers it still holds while everything they refer to is alive.
+struct RunningServer {
+    server::PlayContext play;
+    server::NetContext net;
+    net::io_context io{};
+};
 
 constexpr auto kStopGrace = std::chrono::seconds(5);
 
@@ -82,7 +90,7 @@ void raiseOpenFileLimit() {
 
 // Ends every game (each stays resumable), then the loop; a game that does
 // not end within the grace time is killed, its recording complete anyway.
-void stopServer(ServerContext& ctx, server::Listener& listener, net::steady_timer& timer,
+void stopServer(server::PlayContext& ctx, server::Listener& listener, net::steady_timer& timer,
                 std::function<void()>& check) {
     if (ctx.stopping) return;
     ctx.stopping = true;
@@ -134,16 +142,20 @@ int serve(const server::ServerOptions& options) {
     raiseOpenFileLimit();
     std::signal(SIGPIPE, SIG_IGN);
 
-    ServerContext ctx{settings, games, recordings, server::ConnectionCounter(options.limits.maxConnectionsPerAddress), {},
-                      false};
-    net::io_context& io = ctx.io;
-    ctx.players = &players;
+    RunningServer running{{settings, games, recordings, running.io, {}, false, {}},
+                          {running.play, players, server::ConnectionCounter(options.limits.maxConnectionsPerAddress)}};
+    server::PlayContext& ctx = running.play;
+    net::io_context& io = running.io;
+    // A finished game of an account is checked for the hall of fame as it ends.
+    ctx.gameEnded = [&](const server::GameEnd& end) {
+        server::judgeGame(playerStore, end.record, end.recording, end.replay);
+    };
     server::recoverGames(ctx);
     while (server::verifyFinishedGames(playerStore, games, recordings, 1000) > 0) {
     }
 
     const net::ip::tcp::endpoint endpoint(net::ip::make_address(options.address), options.port);
-    const auto listener = std::make_shared<server::Listener>(ctx, files, endpoint);
+    const auto listener = std::make_shared<server::Listener>(running.net, files, endpoint);
     listener->run();
 
     net::signal_set children(io, SIGCHLD);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/play/lobby.hpp"
+#include "server/players/player_games.hpp"
 #include "server/wire/protocol.hpp"
 #include "server/play/replay_frames.hpp"
 
@@ -47,7 +48,7 @@ Response notFound(const Request& request, const char* what) {
 
 }  // namespace
 
-Response respond(ServerContext& ctx, const StaticFiles& files, const Request& request) {
+Response respond(NetContext& ctx, const StaticFiles& files, const Request& request) {
     if (request.method() != http::verb::get && request.method() != http::verb::head) {
         Response r = jsonReply(request, http::status::method_not_allowed, {{"error", "only GET and HEAD"}});
         r.set(http::field::allow, "GET, HEAD");
@@ -61,7 +62,9 @@ Response respond(ServerContext& ctx, const StaticFiles& files, const Request& re
         if (target == "/") r.set("Content-Security-Policy", kPagePolicy);
         return r;
     }
-    if (target == "/api/games") return jsonReply(request, http::status::ok, lobbyJson(ctx));
+    if (target == "/api/games") return jsonReply(request, http::status::ok, lobbyJson(ctx.play, [&ctx](const std::string& game, nlohmann::json& entry) {
+                              return describeOwner(ctx.players.store, game, entry);
+                          }));
 
     constexpr std::string_view kGames = "/api/games/";
     if (!target.starts_with(kGames)) return notFound(request, "no such page");
@@ -71,10 +74,10 @@ Response respond(ServerContext& ctx, const StaticFiles& files, const Request& re
     const std::string_view part = slash == std::string_view::npos ? "" : rest.substr(slash);
     if (!protocol::isGameId(id) || (!part.empty() && part != "/recording" && part != "/frames"))
         return notFound(request, "no such game");
-    const std::optional<GameRecord> record = ctx.games.find(id);
+    const std::optional<GameRecord> record = ctx.play.games.find(id);
     if (!record) return notFound(request, "no such game");
     if (part.empty()) return jsonReply(request, http::status::ok, gameJson(*record));
-    const std::optional<std::string> recording = ctx.recordings.read(id);
+    const std::optional<std::string> recording = ctx.play.recordings.read(id);
     if (!recording) return notFound(request, "no recording");
     if (part == "/frames") {
         std::istringstream in(*recording);

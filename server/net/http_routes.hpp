@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "server/server_context.hpp"
+#include "server/net/net_context.hpp"
 #include "server/net/static_files.hpp"
 
 namespace server {
@@ -25,7 +25,7 @@ using Response = boost::beast::http::response<boost::beast::http::string_body>;
 
 inline constexpr const char* kWebSocketPath = "/ws";
 
-Response respond(ServerContext& ctx, const StaticFiles& files, const Request& request);
+Response respond(NetContext& ctx, const StaticFiles& files, const Request& request);
 
 // An answer with the server's headers (never cached, never sniffed).
 Response reply(const Request& request, boost::beast::http::status status, std::string contentType, std::string body);

@@ -25,7 +25,7 @@ constexpr std::uint64_t kOfflineRunBodyLimit = 2 * kLargestOfflineRun + 1024;
 
 }  // namespace
 
-HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, ServerContext& ctx, const StaticFiles& files,
+HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, NetContext& ctx, const StaticFiles& files,
                          std::unique_ptr<ConnectionSlot> slot)
     : stream_(std::move(socket)), ctx_(ctx), files_(files), slot_(std::move(slot)) {}
 
@@ -69,7 +69,7 @@ void HttpSession::onRequest(Request request) {
             r.prepare_payload();
             return write(std::move(r));
         }
-        if (!originAllowed(request, ctx_.settings.origins)) {
+        if (!originAllowed(request, ctx_.play.settings.origins)) {
             Response r{http::status::forbidden, request.version()};
             r.set(http::field::content_type, "application/json");
             r.body() = R"({"error":"this page's origin may not open games here"})";
@@ -81,7 +81,7 @@ void HttpSession::onRequest(Request request) {
         std::make_shared<WebSocketSession>(stream_.release_socket(), ctx_, std::move(slot_))->run(std::move(request));
         return;
     }
-    if (auto answer = respondForPlayers(ctx_, request, slot_->address())) return write(std::move(*answer));
+    if (auto answer = respondForPlayers(ctx_.play, ctx_.players, request, slot_->address())) return write(std::move(*answer));
     write(respond(ctx_, files_, request));
 }
 

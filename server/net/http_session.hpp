@@ -10,14 +10,14 @@
 
 #include "server/net/connection_slot.hpp"
 #include "server/net/http_routes.hpp"
-#include "server/server_context.hpp"
+#include "server/net/net_context.hpp"
 #include "server/net/static_files.hpp"
 
 namespace server {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(boost::asio::ip::tcp::socket socket, ServerContext& ctx, const StaticFiles& files,
+    HttpSession(boost::asio::ip::tcp::socket socket, NetContext& ctx, const StaticFiles& files,
                 std::unique_ptr<ConnectionSlot> slot);
     void run();
 
@@ -28,7 +28,7 @@ private:
     void write(Response response);
 
     boost::beast::tcp_stream stream_;
-    ServerContext& ctx_;
+    NetContext& ctx_;
     const StaticFiles& files_;
     std::unique_ptr<ConnectionSlot> slot_;
     boost::beast::flat_buffer buffer_;

@@ -3,20 +3,19 @@
 #include "server/net/connection_refusal.hpp"
 #include "server/net/connection_slot.hpp"
 #include "server/net/http_session.hpp"
-#include "server/players/player_services.hpp"
 
 namespace server {
 
 namespace {
 
-bool addressBlocked(const ServerContext& ctx, const std::string& address) {
-    return ctx.players && ctx.players->blocked.contains(address);
+bool addressBlocked(const NetContext& ctx, const std::string& address) {
+    return ctx.players.blocked.contains(address);
 }
 
 }  // namespace
 
-Listener::Listener(ServerContext& ctx, const StaticFiles& files, const boost::asio::ip::tcp::endpoint& endpoint)
-    : ctx_(ctx), files_(files), acceptor_(ctx.io) {
+Listener::Listener(NetContext& ctx, const StaticFiles& files, const boost::asio::ip::tcp::endpoint& endpoint)
+    : ctx_(ctx), files_(files), acceptor_(ctx.play.io) {
     acceptor_.open(endpoint.protocol());
     acceptor_.set_option(boost::asio::socket_base::reuse_address(true));
     acceptor_.bind(endpoint);

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "server/server_context.hpp"
+#include "server/net/net_context.hpp"
 #include "server/net/static_files.hpp"
 
 namespace server {
@@ -14,7 +14,7 @@ namespace server {
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
     // Throws boost::system::system_error when the address cannot be bound.
-    Listener(ServerContext& ctx, const StaticFiles& files, const boost::asio::ip::tcp::endpoint& endpoint);
+    Listener(NetContext& ctx, const StaticFiles& files, const boost::asio::ip::tcp::endpoint& endpoint);
     void run();
     void stop();
     boost::asio::ip::tcp::endpoint endpoint() const { return acceptor_.local_endpoint(); }
@@ -22,7 +22,7 @@ public:
 private:
     void accept();
 
-    ServerContext& ctx_;
+    NetContext& ctx_;
     const StaticFiles& files_;
     boost::asio::ip::tcp::acceptor acceptor_;
 };

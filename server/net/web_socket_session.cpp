@@ -12,23 +12,23 @@ namespace server {
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
-WebSocketSession::WebSocketSession(boost::asio::ip::tcp::socket socket, ServerContext& ctx,
+WebSocketSession::WebSocketSession(boost::asio::ip::tcp::socket socket, NetContext& ctx,
                                    std::unique_ptr<ConnectionSlot> slot)
-    : ws_(std::move(socket)), ctx_(ctx), slot_(std::move(slot)), queue_(ctx.settings.limits.sendQueueBytes) {}
+    : ws_(std::move(socket)), ctx_(ctx), slot_(std::move(slot)), queue_(ctx.play.settings.limits.sendQueueBytes) {}
 
 WebSocketSession::~WebSocketSession() = default;
 
 void WebSocketSession::run(Request upgrade) {
-    account_ = requestAccount(ctx_, upgrade);
+    account_ = requestAccount(ctx_.players, upgrade);
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-    ws_.read_message_max(ctx_.settings.limits.maxMessageBytes);
+    ws_.read_message_max(ctx_.play.settings.limits.maxMessageBytes);
     ws_.auto_fragment(false);
     // A fixed send buffer: left to grow, the kernel would hold megabytes for
     // a page that reads slowly, which it would have to read through before
     // its fresh picture.
     beast::error_code ignored;
     beast::get_lowest_layer(ws_).socket().set_option(
-        boost::asio::socket_base::send_buffer_size(ctx_.settings.limits.socketSendBytes), ignored);
+        boost::asio::socket_base::send_buffer_size(ctx_.play.settings.limits.socketSendBytes), ignored);
     ws_.async_accept(upgrade, [self = shared_from_this()](const beast::error_code& ec) {
         if (ec) return;
         self->read();
@@ -56,7 +56,7 @@ void WebSocketSession::read() {
 }
 
 void WebSocketSession::onMessage(std::string_view text) {
-    const protocol::ClientMessage message = protocol::parseClientMessage(text, ctx_.settings.limits.maxMessageBytes);
+    const protocol::ClientMessage message = protocol::parseClientMessage(text, ctx_.play.settings.limits.maxMessageBytes);
     if (const auto* keys = std::get_if<protocol::Keys>(&message)) {
         if (const auto game = game_.lock(); game && player_) game->typed(this, keys->data);
         return;
@@ -66,30 +66,32 @@ void WebSocketSession::onMessage(std::string_view text) {
         if (const auto game = game_.lock(); game && player_) game->allowSpectators(this, spectators->allowed);
         return;
     }
+    if (const auto* end = std::get_if<protocol::EndRun>(&message)) return endRun(*end);
     if (!game_.expired()) return event(protocol::error("this page already shows a game"), false);
     if (const auto* play = std::get_if<protocol::Play>(&message)) {
         // An account's games are ranked, on the free board unless it names one.
         if (!account_ && !play->board.empty()) return event(protocol::error("log in to play a ranked game"), false);
-        auto opened = account_ ? openAccountGame(ctx_, *account_, play->board.empty() ? kFreeBoard : play->board,
+        const std::string board = play->board.empty() ? kFreeBoard : play->board;
+        auto opened = account_ ? openAccountGame(ctx_.play, ctx_.players.store, *account_, board,
                                                  static_cast<std::int64_t>(std::time(nullptr)))
-                               : openNewGame(ctx_);
+                               : openNewGame(ctx_.play);
         if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
         const NewGame& created = std::get<NewGame>(opened);
         return join(created.game, true, created.token);
     }
     if (const auto* own = std::get_if<protocol::Continue>(&message)) {
         if (!account_) return event(protocol::error("log in to continue your games"), false);
-        auto opened = openAccountOwnGame(ctx_, *account_, own->game);
+        auto opened = openAccountOwnGame(ctx_.play, ctx_.players.store, *account_, own->game);
         if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
         return join(std::get<std::shared_ptr<LiveGame>>(opened), true, {});
     }
     if (const auto* resume = std::get_if<protocol::Resume>(&message)) {
-        auto opened = openOwnGame(ctx_, resume->game, resume->token);
+        auto opened = openOwnGame(ctx_.play, resume->game, resume->token);
         if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
         return join(std::get<std::shared_ptr<LiveGame>>(opened), true, resume->token);
     }
     if (const auto* watch = std::get_if<protocol::Watch>(&message)) {
-        const auto game = findLiveGame(ctx_, watch->game);
+        const auto game = findLiveGame(ctx_.play, watch->game);
         if (!game) return event(protocol::error("no such live game"), false);
         if (!game->takesSpectators()) return event(protocol::error("this game cannot be watched now"), false);
         // The "joined" event goes before the picture the game sends at once.
@@ -99,6 +101,19 @@ void WebSocketSession::onMessage(std::string_view text) {
         player_ = false;
         flush();
     }
+}
+
+void WebSocketSession::endRun(const protocol::EndRun& end) {
+    if (end.token.empty() && !account_) return event(protocol::error("log in to end your games"), false);
+    const bool live = findLiveGame(ctx_.play, end.game) != nullptr;
+    const std::optional<Refusal> refusal =
+        end.token.empty() ? endAccountRun(ctx_.play, ctx_.players.store, *account_, end.game)
+                          : endRunByToken(ctx_.play, end.game, end.token);
+    if (refusal) return event(protocol::error(refusal->message), false);
+    // The player of a live game hears of the end as its process ends.
+    const auto shown = game_.lock();
+    if (!live || !shown || shown->id() != end.game)
+        event(protocol::ended(end.game, true, kEndedByChoice), false);
 }
 
 void WebSocketSession::join(const std::shared_ptr<LiveGame>& game, bool player, const std::string& token) {

@@ -12,14 +12,15 @@
 #include "server/play/live_game.hpp"
 #include "server/storage/player_store.hpp"
 #include "server/play/send_queue.hpp"
-#include "server/server_context.hpp"
+#include "server/net/net_context.hpp"
+#include "server/wire/protocol.hpp"
 #include "server/play/page_connection.hpp"
 
 namespace server {
 
 class WebSocketSession final : public PageConnection, public std::enable_shared_from_this<WebSocketSession> {
 public:
-    WebSocketSession(boost::asio::ip::tcp::socket socket, ServerContext& ctx, std::unique_ptr<ConnectionSlot> slot);
+    WebSocketSession(boost::asio::ip::tcp::socket socket, NetContext& ctx, std::unique_ptr<ConnectionSlot> slot);
     ~WebSocketSession() override;
 
     void run(Request upgrade);
@@ -32,11 +33,12 @@ private:
     void read();
     void onMessage(std::string_view text);
     void flush();
+    void endRun(const protocol::EndRun& end);
     void join(const std::shared_ptr<LiveGame>& game, bool player, const std::string& token);
     void leaveCurrentGame();
 
     boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
-    ServerContext& ctx_;
+    NetContext& ctx_;
     std::unique_ptr<ConnectionSlot> slot_;
     boost::beast::flat_buffer buffer_;
     SendQueue queue_;

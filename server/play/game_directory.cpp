@@ -9,7 +9,7 @@
 
 namespace server {
 
-std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx, const std::string& clock) {
+std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& clock) {
     if (ctx.stopping) return Refusal{"the server is stopping"};
     if (ctx.live.size() >= ctx.settings.limits.maxGames) return Refusal{"all games are taken; try again later"};
     GameRecord record;
@@ -28,7 +28,7 @@ std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx, const std::string
     }
 }
 
-std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(ServerContext& ctx, const std::string& id,
+std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(PlayContext& ctx, const std::string& id,
                                                              const std::string& token) {
     const Refusal notYours{"no such game of yours"};
     if (const auto live = findLiveGame(ctx, id)) {
@@ -40,7 +40,7 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(ServerContext& ctx,
     return continueGame(ctx, id);
 }
 
-std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(ServerContext& ctx, const std::string& id) {
+std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(PlayContext& ctx, const std::string& id) {
     if (const auto live = findLiveGame(ctx, id)) return live;
     const std::optional<GameRecord> record = ctx.games.find(id);
     if (!record) return Refusal{"no such game of yours"};
@@ -57,12 +57,49 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(ServerContext& ctx
     }
 }
 
-std::shared_ptr<LiveGame> findLiveGame(ServerContext& ctx, const std::string& id) {
+std::shared_ptr<LiveGame> findLiveGame(PlayContext& ctx, const std::string& id) {
     const auto it = ctx.live.find(id);
     return it == ctx.live.end() ? nullptr : it->second;
 }
 
-void recoverGames(ServerContext& ctx) {
+std::vector<std::string> liveGameIds(const PlayContext& ctx) {
+    std::vector<std::string> ids;
+    ids.reserve(ctx.live.size());
+    for (const auto& [id, game] : ctx.live) ids.push_back(id);
+    return ids;
+}
+
+bool endLiveGame(PlayContext& ctx, const std::string& id) {
+    const auto game = findLiveGame(ctx, id);
+    if (game) game->terminate();
+    return game != nullptr;
+}
+
+void allowSpectators(PlayContext& ctx, const std::string& id, bool allowed) {
+    if (const auto game = findLiveGame(ctx, id)) game->setSpectatorsAllowed(allowed);
+}
+
+std::optional<Refusal> endOwnRun(PlayContext& ctx, const std::string& id) {
+    if (const auto live = findLiveGame(ctx, id)) {
+        live->endRun();
+        return std::nullopt;
+    }
+    std::optional<GameRecord> record = ctx.games.find(id);
+    if (!record) return Refusal{"no such game of yours"};
+    if (record->status == GameStatus::finished) return Refusal{"the game has ended"};
+    endedByChoice(*record);
+    ctx.games.update(*record);
+    return std::nullopt;
+}
+
+std::optional<Refusal> endRunByToken(PlayContext& ctx, const std::string& id, const std::string& token) {
+    const auto live = findLiveGame(ctx, id);
+    const std::optional<GameRecord> record = live ? live->record() : ctx.games.find(id);
+    if (!record || !tokenMatches(token, record->tokenHash)) return Refusal{"no such game of yours"};
+    return endOwnRun(ctx, id);
+}
+
+void recoverGames(PlayContext& ctx) {
     for (const std::string& id : ctx.games.liveToResumable()) {
         std::optional<GameRecord> record = ctx.games.find(id);
         if (!record) continue;
@@ -72,7 +109,7 @@ void recoverGames(ServerContext& ctx) {
     }
 }
 
-void reapGames(ServerContext& ctx) {
+void reapGames(PlayContext& ctx) {
     int status = 0;
     for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
         for (const auto& [id, game] : ctx.live)

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "server/play/live_game.hpp"
-#include "server/server_context.hpp"
+#include "server/play/play_context.hpp"
 
 namespace server {
 
@@ -21,18 +23,30 @@ struct NewGame {
 };
 
 // `clock` (HH:MM:SS.cc) fixes the start; empty: the server's setting or the time.
-std::variant<NewGame, Refusal> openNewGame(ServerContext& ctx, const std::string& clock = {});
+std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& clock = {});
 // The player's game: live, or resumable and started again with --resume.
-std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(ServerContext& ctx, const std::string& id,
+std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(PlayContext& ctx, const std::string& id,
                                                              const std::string& token);
 // The same for a player already known to own the game.
-std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(ServerContext& ctx, const std::string& id);
-std::shared_ptr<LiveGame> findLiveGame(ServerContext& ctx, const std::string& id);
+std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(PlayContext& ctx, const std::string& id);
+std::shared_ptr<LiveGame> findLiveGame(PlayContext& ctx, const std::string& id);
+
+// What the other sides may do with live games, by id.
+std::vector<std::string> liveGameIds(const PlayContext& ctx);
+// Ends a live game's process; the game stays resumable. False: no such live game.
+bool endLiveGame(PlayContext& ctx, const std::string& id);
+// Turns a live game's spectators away, or lets them in again.
+void allowSpectators(PlayContext& ctx, const std::string& id, bool allowed);
+// The player of `id` (already known to own it) ends the run for good: a live
+// game's process is ended, a resumable one is finished at once.
+std::optional<Refusal> endOwnRun(PlayContext& ctx, const std::string& id);
+// The same for a game known by its token.
+std::optional<Refusal> endRunByToken(PlayContext& ctx, const std::string& id, const std::string& token);
 
 // At start: the games the last run left live are resumable, or finished if
 // their recordings say so.
-void recoverGames(ServerContext& ctx);
+void recoverGames(PlayContext& ctx);
 // A game process has ended.
-void reapGames(ServerContext& ctx);
+void reapGames(PlayContext& ctx);
 
 }  // namespace server

@@ -48,7 +48,12 @@ GameFigures figuresOf(const game::ReplayResult& replay) {
 
 void applyReplay(GameRecord& record, const game::ReplayResult& replay) {
     record.figures = figuresOf(replay);
-    if (replay.ending != game::Ending::running) record.status = GameStatus::finished;
+    // Esc only pauses a run, as it does at home: the game goes on with
+    // --resume, its last Esc dropped. Only death and victory end it.
+    if (replay.ending == game::Ending::death || replay.ending == game::Ending::victory)
+        record.status = GameStatus::finished;
+    else
+        record.figures.outcome.clear();
 }
 
 }  // namespace server

@@ -20,7 +20,8 @@ std::optional<game::ReplayResult> replayRecording(std::string_view recording);
 // quit, died or won, whichever way the replay says.
 GameFigures figuresOf(const game::ReplayResult& replay);
 
-// The replay's figures into the record, which is finished when the run ended.
+// The replay's figures into the record, which is finished when the run
+// ended in death or victory; after Esc it is resumable, with no outcome.
 void applyReplay(GameRecord& record, const game::ReplayResult& replay);
 
 }  // namespace server

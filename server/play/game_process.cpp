@@ -76,7 +76,7 @@ void setLimit(int resource, rlim_t value) {
 
 std::vector<std::string> gameEnvironment() {
     return {std::string("TERM=") + kGameTerm, "LANG=C.UTF-8", "HOME=/nonexistent",
-            "VIMBA_SOUND=fd:" + std::to_string(kToneDescriptor)};
+            "VIMBA_SOUND=fd:" + std::to_string(kToneDescriptor), "VIMBA_END_LINE=off"};
 }
 
 GameProcess startGame(const GameLaunch& launch) {

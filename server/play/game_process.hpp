@@ -42,7 +42,8 @@ struct GameProcess {
     int tones = -1;     // the server's end of the tone socket, non-blocking
 };
 
-// The environment a game gets, and nothing else.
+// The environment a game gets, and nothing else: it prints no line of its
+// own after the game (the page and the client say how the run ended).
 std::vector<std::string> gameEnvironment();
 
 // Throws std::system_error when the terminal or the process cannot be made.

@@ -11,8 +11,6 @@
 #include <ctime>
 #include <iostream>
 
-#include "server/players/hall_of_fame.hpp"
-#include "server/players/player_services.hpp"
 #include "server/wire/protocol.hpp"
 
 namespace server {
@@ -44,6 +42,12 @@ std::string exitDescription(int status) {
 
 }  // namespace
 
+void endedByChoice(GameRecord& record) {
+    record.status = GameStatus::finished;
+    record.figures.outcome = kEndedByChoice;
+    record.ended = static_cast<std::int64_t>(std::time(nullptr));
+}
+
 std::optional<game::ReplayResult> applyFigures(RecordingStore& recordings, GameRecord& record) {
     const std::optional<std::string> text = recordings.read(record.id);
     std::optional<game::ReplayResult> replay = text ? replayRecording(*text) : std::nullopt;
@@ -51,7 +55,7 @@ std::optional<game::ReplayResult> applyFigures(RecordingStore& recordings, GameR
     return replay;
 }
 
-std::shared_ptr<LiveGame> LiveGame::start(ServerContext& ctx, GameRecord record, bool resume,
+std::shared_ptr<LiveGame> LiveGame::start(PlayContext& ctx, GameRecord record, bool resume,
                                           const std::string& clock) {
     const std::filesystem::path file = ctx.recordings.fileFor(record.id);
     GameLaunch launch{ctx.settings.vimba, {resume ? "--resume" : "--record", file.filename().string()},
@@ -68,7 +72,7 @@ std::shared_ptr<LiveGame> LiveGame::start(ServerContext& ctx, GameRecord record,
     return game;
 }
 
-LiveGame::LiveGame(ServerContext& ctx, GameRecord record, GameProcess process)
+LiveGame::LiveGame(PlayContext& ctx, GameRecord record, GameProcess process)
     : ctx_(ctx),
       record_(std::move(record)),
       process_(process),
@@ -246,6 +250,11 @@ void LiveGame::terminate() {
     if (!exited_) ::kill(process_.pid, SIGTERM);
 }
 
+void LiveGame::endRun() {
+    endRequested_ = true;
+    terminate();
+}
+
 void LiveGame::kill() {
     if (!exited_) ::kill(process_.pid, SIGKILL);
 }
@@ -274,9 +283,9 @@ void LiveGame::maybeFinish() {
         done.figures.outcome = "none";
         done.ended = static_cast<std::int64_t>(std::time(nullptr));
     }
+    if (endRequested_ && done.status != GameStatus::finished) endedByChoice(done);
     record_ = done;
     ctx_.games.update(record_);
-    if (ctx_.players) judgeGame(ctx_.players->store, record_, text, replay);
     std::clog << "vimba-server: game " << record_.id << " "
               << (record_.status == GameStatus::finished ? "finished: " + record_.figures.outcome : std::string("stopped"))
               << " (" << exitDescription(exitStatus_) << ")\n";
@@ -284,7 +293,10 @@ void LiveGame::maybeFinish() {
     if (const auto p = player_.lock()) p->leaveGame();
     for (const auto& s : spectators_)
         if (const auto v = s.lock()) v->leaveGame();
+    // Out of the live games before its end is raised: whoever hears of it
+    // finds it stored, not live.
     ctx_.live.erase(record_.id);
+    if (ctx_.gameEnded) ctx_.gameEnded({record_, text, replay});
 }
 
 }  // namespace server

@@ -1,7 +1,8 @@
 // A game while its process runs: the bytes of its terminal go into the
 // terminal model and out to its player and its spectators; the player's
 // keys go, bounded and rate-limited, into its terminal; its tones go out as
-// events. When the process ends, the game's figures come from its recording.
+// events. When the process ends, the game's figures come from its recording
+// and its end is raised (PlayContext::gameEnded).
 #pragma once
 
 #include <boost/asio/posix/stream_descriptor.hpp>
@@ -15,11 +16,11 @@
 
 #include "server/play/game_figures.hpp"
 #include "server/play/game_process.hpp"
+#include "server/play/page_connection.hpp"
+#include "server/play/play_context.hpp"
 #include "server/limits.hpp"
-#include "server/server_context.hpp"
 #include "server/storage/storage.hpp"
 #include "server/wire/terminal_model.hpp"
-#include "server/play/page_connection.hpp"
 
 namespace server {
 
@@ -28,10 +29,10 @@ public:
     // Starts the process of `record` (new: recording, from `clock` when one
     // is given; otherwise resumed) and enters the game in the context's live
     // games. Throws std::system_error.
-    static std::shared_ptr<LiveGame> start(ServerContext& ctx, GameRecord record, bool resume,
+    static std::shared_ptr<LiveGame> start(PlayContext& ctx, GameRecord record, bool resume,
                                            const std::string& clock = {});
 
-    LiveGame(ServerContext& ctx, GameRecord record, GameProcess process);
+    LiveGame(PlayContext& ctx, GameRecord record, GameProcess process);
     ~LiveGame();
 
     const std::string& id() const { return record_.id; }
@@ -56,6 +57,8 @@ public:
 
     // Ends the process (SIGTERM); the game stays resumable.
     void terminate();
+    // Ends the process and the run with it, for good (the player chose so).
+    void endRun();
     void kill();
     // The process has ended with wait status `status`.
     void exited(int status);
@@ -69,7 +72,7 @@ private:
     void publish(std::string_view bytes);
     void sendEvent(const std::string& json, bool droppable);
 
-    ServerContext& ctx_;
+    PlayContext& ctx_;
     GameRecord record_;
     GameProcess process_;
     boost::asio::posix::stream_descriptor terminal_;
@@ -88,6 +91,7 @@ private:
     bool exited_ = false;
     int exitStatus_ = 0;
     bool finished_ = false;
+    bool endRequested_ = false;
     bool detachNoted_ = false;
     std::chrono::steady_clock::time_point lastKey_;
     std::chrono::steady_clock::time_point detachedSince_;
@@ -95,6 +99,9 @@ private:
     std::size_t keysAtFigures_ = static_cast<std::size_t>(-1);
     std::size_t keysTyped_ = 0;
 };
+
+// The run's player chose to end it: finished now, outcome kEndedByChoice.
+void endedByChoice(GameRecord& record);
 
 // The record's recording replayed and its figures applied to the record;
 // nothing, and the record unchanged, when it cannot be read.

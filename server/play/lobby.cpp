@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "server/play/live_game.hpp"
-#include "server/players/player_games.hpp"
 
 namespace server {
 
@@ -19,21 +18,21 @@ nlohmann::json gameJson(const GameRecord& r) {
     return out;
 }
 
-nlohmann::json lobbyJson(ServerContext& ctx) {
+nlohmann::json lobbyJson(PlayContext& ctx, const DescribeOwner& describeOwner) {
     nlohmann::json live = nlohmann::json::array();
     for (const auto& [id, game] : ctx.live) {
         nlohmann::json entry = gameJson(game->lobbyRecord());
         entry["spectators"] = game->spectatorCount();
         entry["watchable"] = game->spectatorsAllowed();
         entry["idleSeconds"] = std::floor(game->idleSeconds());
-        if (describeOwner(ctx, id, entry)) live.push_back(std::move(entry));
+        if (describeOwner(id, entry)) live.push_back(std::move(entry));
     }
     nlohmann::json resumable = nlohmann::json::array(), finished = nlohmann::json::array();
     for (const GameRecord& r : ctx.games.list(GameStatus::resumable, kListedGames))
-        if (nlohmann::json entry = gameJson(r); !ctx.live.contains(r.id) && describeOwner(ctx, r.id, entry))
+        if (nlohmann::json entry = gameJson(r); !ctx.live.contains(r.id) && describeOwner(r.id, entry))
             resumable.push_back(std::move(entry));
     for (const GameRecord& r : ctx.games.list(GameStatus::finished, kListedGames))
-        if (nlohmann::json entry = gameJson(r); r.figures.outcome != "none" && describeOwner(ctx, r.id, entry))
+        if (nlohmann::json entry = gameJson(r); r.figures.outcome != "none" && describeOwner(r.id, entry))
             finished.push_back(std::move(entry));
     return {{"live", live}, {"resumable", resumable}, {"finished", finished}};
 }

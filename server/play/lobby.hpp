@@ -5,7 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "server/server_context.hpp"
+#include <functional>
+#include <string>
+
+#include "server/play/play_context.hpp"
 
 namespace server {
 
@@ -13,6 +16,10 @@ namespace server {
 inline constexpr std::size_t kListedGames = 100;
 
 nlohmann::json gameJson(const GameRecord& record);
-nlohmann::json lobbyJson(ServerContext& ctx);
+// Adds who plays a game to its lobby entry; false leaves the game out of
+// the list (its player is hidden).
+using DescribeOwner = std::function<bool(const std::string& game, nlohmann::json& entry)>;
+
+nlohmann::json lobbyJson(PlayContext& ctx, const DescribeOwner& describeOwner);
 
 }  // namespace server

@@ -39,7 +39,9 @@ Verdict verifyRecording(const GameRecord& recorded, std::string_view recording) 
 
 void judgeGame(PlayerStore& players, const GameRecord& record, const std::optional<std::string>& recording,
                const std::optional<game::ReplayResult>& replay) {
-    if (record.status != GameStatus::finished || !players.owner(record.id)) return;
+    // A run its player ended is over but never ranked: it has no verdict.
+    if (record.status != GameStatus::finished || record.figures.outcome == kEndedByChoice || !players.owner(record.id))
+        return;
     players.saveVerdict(record.id, recording ? verdictOf(record, *recording, replay) : flagged({}, "no recording"));
 }
 

@@ -2,56 +2,66 @@
 
 #include "console/recording.hpp"
 #include "server/players/daily_game.hpp"
-#include "server/players/player_services.hpp"
 
 namespace server {
 
 namespace {
 
 // A player who keeps spectators away has that in every game of theirs.
-void applySpectatorSetting(ServerContext& ctx, const Account& account, LiveGame& game) {
-    const std::optional<Account> now = ctx.players->store.account(account.id);
+void applySpectatorSetting(PlayerStore& players, const Account& account, LiveGame& game) {
+    const std::optional<Account> now = players.account(account.id);
     if (now && !now->spectators) game.setSpectatorsAllowed(false);
 }
 
 }  // namespace
 
-std::variant<NewGame, Refusal> openAccountGame(ServerContext& ctx, const Account& account, const std::string& board,
-                                               std::int64_t now) {
-    PlayerStore& players = ctx.players->store;
+std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerStore& players, const Account& account,
+                                               const std::string& board, std::int64_t now) {
     GameOwner owner{account.id, kFreeBoard, 0};
     std::string clock;
     if (board == kDailyBoard) {
         owner.board = kDailyBoard;
         owner.day = dayNumber(static_cast<std::time_t>(now));
-        if (players.dailyGame(account.id, owner.day))
-            return Refusal{"you have played today's daily game; a new one comes at midnight (UTC)"};
+        if (const std::optional<std::string> today = players.dailyGame(account.id, owner.day)) {
+            auto continued = openAccountOwnGame(play, players, account, *today);
+            if (const auto* game = std::get_if<std::shared_ptr<LiveGame>>(&continued)) return NewGame{*game, {}};
+            const std::optional<GameRecord> record = play.games.find(*today);
+            if (record && record->status == GameStatus::finished)
+                return Refusal{"you have played today's daily game; a new one comes at midnight (UTC)"};
+            return std::get<Refusal>(continued);
+        }
         clock = con::recording::clockText(dailyClock(owner.day));
     } else if (board != kFreeBoard) {
         return Refusal{"no such board"};
     }
-    auto opened = openNewGame(ctx, clock);
+    auto opened = openNewGame(play, clock);
     if (const auto* created = std::get_if<NewGame>(&opened)) {
         players.setOwner(created->game->id(), owner);
-        applySpectatorSetting(ctx, account, *created->game);
+        applySpectatorSetting(players, account, *created->game);
     }
     return opened;
 }
 
-std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(ServerContext& ctx, const Account& account,
-                                                                    const std::string& id) {
-    const std::optional<GameOwner> owner = ctx.players->store.owner(id);
+std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(PlayContext& play, PlayerStore& players,
+                                                                    const Account& account, const std::string& id) {
+    const std::optional<GameOwner> owner = players.owner(id);
     if (!owner || owner->account != account.id) return Refusal{"no such game of yours"};
-    auto opened = continueGame(ctx, id);
-    if (const auto* game = std::get_if<std::shared_ptr<LiveGame>>(&opened)) applySpectatorSetting(ctx, account, **game);
+    auto opened = continueGame(play, id);
+    if (const auto* game = std::get_if<std::shared_ptr<LiveGame>>(&opened)) applySpectatorSetting(players, account, **game);
     return opened;
 }
 
-bool describeOwner(ServerContext& ctx, const std::string& game, nlohmann::json& entry) {
-    if (!ctx.players) return true;
-    const std::optional<GameOwner> owner = ctx.players->store.owner(game);
+std::optional<Refusal> endAccountRun(PlayContext& play, PlayerStore& players, const Account& account,
+                                     const std::string& id) {
+    const std::optional<GameOwner> owner = players.owner(id);
+    if (!owner || owner->account != account.id) return Refusal{"no such game of yours"};
+    return endOwnRun(play, id);
+}
+
+bool describeOwner(PlayerStore& players, const std::string& game, nlohmann::json& entry) {
+    const std::optional<GameOwner> owner = players.owner(game);
     if (!owner) return true;
-    const std::optional<Account> account = ctx.players->store.account(owner->account);
+    const std::optional<Account> account = players.account(owner->account);
     if (!account || account->hidden) return false;
     entry["player"] = account->name;
     entry["board"] = owner->board;

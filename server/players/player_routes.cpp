@@ -86,10 +86,10 @@ bool overTls(const Request& request) {
     return proto != request.end() && proto->value() == "https";
 }
 
-Response signedIn(ServerContext& ctx, const Request& request, const SignedIn& in, http::status status) {
+Response signedIn(PlayerServices& players, const Request& request, const SignedIn& in, http::status status) {
     Response r = jsonReply(request, status, {{"name", in.account.name}});
     r.set(http::field::set_cookie,
-          sessionCookie(in.token, ctx.players->accounts.sessionSeconds(), overTls(request)));
+          sessionCookie(in.token, players.accounts.sessionSeconds(), overTls(request)));
     return r;
 }
 
@@ -112,15 +112,15 @@ std::string stringField(const json& body, const char* name) {
     return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-Response myGames(ServerContext& ctx, const Request& request, const Account& account) {
+Response myGames(PlayContext& play, PlayerServices& players, const Request& request, const Account& account) {
     json resumable = json::array(), others = json::array();
-    for (const std::string& id : ctx.players->store.gamesOf(account.id, kListedOwnGames)) {
-        const auto live = findLiveGame(ctx, id);
-        const std::optional<GameRecord> record = live ? live->record() : ctx.games.find(id);
+    for (const std::string& id : players.store.gamesOf(account.id, kListedOwnGames)) {
+        const auto live = findLiveGame(play, id);
+        const std::optional<GameRecord> record = live ? live->record() : play.games.find(id);
         if (!record) continue;
         json entry = gameJson(*record);
         if (live) entry["state"] = "live";
-        const std::optional<GameOwner> owner = ctx.players->store.owner(id);
+        const std::optional<GameOwner> owner = players.store.owner(id);
         entry["board"] = owner ? owner->board : kFreeBoard;
         if (owner && owner->board == kDailyBoard) entry["day"] = dayText(owner->day);
         (record->status == GameStatus::resumable && !live ? resumable : others).push_back(std::move(entry));
@@ -129,9 +129,8 @@ Response myGames(ServerContext& ctx, const Request& request, const Account& acco
     return jsonReply(request, http::status::ok, {{"games", resumable}});
 }
 
-Response hall(ServerContext& ctx, const Request& request) {
-    PlayerServices& players = *ctx.players;
-    verifyFinishedGames(players.store, ctx.games, ctx.recordings, kVerifiedPerRequest);
+Response hall(PlayContext& play, PlayerServices& players, const Request& request) {
+    verifyFinishedGames(players.store, play.games, play.recordings, kVerifiedPerRequest);
     HallQuery query;
     const std::string target(request.target());
     const std::string board = queryValue(target, "board");
@@ -161,13 +160,12 @@ Response hall(ServerContext& ctx, const Request& request) {
     return jsonReply(request, http::status::ok, {{"board", query.board}, {"entries", entries}});
 }
 
-Response administer(ServerContext& ctx, const Request& request, std::string_view action, const json& body) {
-    PlayerServices& players = *ctx.players;
+Response administer(PlayContext& play, PlayerServices& players, const Request& request, std::string_view action,
+                    const json& body) {
     if (action == "end") {
         const std::string id = stringField(body, "game");
-        const auto live = protocol::isGameId(id) ? findLiveGame(ctx, id) : nullptr;
-        if (!live) return error(request, http::status::not_found, "no such live game");
-        live->terminate();
+        if (!protocol::isGameId(id) || !endLiveGame(play, id))
+            return error(request, http::status::not_found, "no such live game");
         return jsonReply(request, http::status::ok, {{"ended", id}});
     }
     if (action == "hide") {
@@ -198,23 +196,21 @@ Response administer(ServerContext& ctx, const Request& request, std::string_view
 
 }  // namespace
 
-std::optional<Account> requestAccount(ServerContext& ctx, const Request& request) {
-    if (!ctx.players) return std::nullopt;
+std::optional<Account> requestAccount(PlayerServices& players, const Request& request) {
     const auto cookie = request.find(http::field::cookie);
     if (cookie == request.end()) return std::nullopt;
-    return ctx.players->accounts.sessionAccount(sessionTokenOf(cookie->value()), now());
+    return players.accounts.sessionAccount(sessionTokenOf(cookie->value()), now());
 }
 
-std::optional<Response> respondForPlayers(ServerContext& ctx, const Request& request, const std::string& address) {
-    if (!ctx.players) return std::nullopt;
+std::optional<Response> respondForPlayers(PlayContext& play, PlayerServices& players, const Request& request,
+                                          const std::string& address) {
     std::string path(request.target());
     if (const auto q = path.find('?'); q != std::string::npos) path.resize(q);
-    PlayerServices& players = *ctx.players;
 
     constexpr std::string_view kGames = "/api/games/";
     if (path.starts_with(kGames) && (path.ends_with("/recording") || path.ends_with("/frames"))) {
         const std::string id = path.substr(kGames.size(), 16);
-        if (protocol::isGameId(id) && !recordingVisible(players.store, id, requestAccount(ctx, request), now()))
+        if (protocol::isGameId(id) && !recordingVisible(players.store, id, requestAccount(players, request), now()))
             return error(request, http::status::forbidden, "a daily game's recording is public once its day is over");
         return std::nullopt;
     }
@@ -225,9 +221,9 @@ std::optional<Response> respondForPlayers(ServerContext& ctx, const Request& req
 
     const bool post = request.method() == http::verb::post;
     const bool get = request.method() == http::verb::get || request.method() == http::verb::head;
-    const std::optional<Account> account = requestAccount(ctx, request);
+    const std::optional<Account> account = requestAccount(players, request);
 
-    if (get && path == "/api/hall") return hall(ctx, request);
+    if (get && path == "/api/hall") return hall(play, players, request);
     if (get && path == "/api/daily") {
         const std::int64_t day = dayNumber(static_cast<std::time_t>(now()));
         json out = {{"day", dayText(day)}};
@@ -236,7 +232,7 @@ std::optional<Response> respondForPlayers(ServerContext& ctx, const Request& req
     }
     if (get && (path == "/api/me" || path == "/api/me/games")) {
         if (!account) return error(request, http::status::unauthorized, "not logged in");
-        if (path == "/api/me/games") return myGames(ctx, request, *account);
+        if (path == "/api/me/games") return myGames(play, players, request, *account);
         json me = {{"name", account->name}};
         me["administrator"] = isAdministrator(players, *account);
         me["spectators"] = account->spectators;
@@ -249,7 +245,7 @@ std::optional<Response> respondForPlayers(ServerContext& ctx, const Request& req
     }
     // The session cookie is SameSite=Strict already; a POST that names
     // another origin is refused all the same.
-    if (!originAllowed(request, ctx.settings.origins))
+    if (!originAllowed(request, play.settings.origins))
         return error(request, http::status::forbidden, "this page's origin may not do that here");
     const json body = json::parse(request.body(), nullptr, false);
     if (!body.is_object() && path != "/api/logout")
@@ -260,7 +256,7 @@ std::optional<Response> respondForPlayers(ServerContext& ctx, const Request& req
         auto result = path == "/api/register" ? players.accounts.registerAccount(name, password, address, now())
                                               : players.accounts.login(name, password, address, now());
         if (const auto* refusal = std::get_if<AccountRefusal>(&result)) return refused(request, *refusal);
-        return signedIn(ctx, request, std::get<SignedIn>(result),
+        return signedIn(players, request, std::get<SignedIn>(result),
                         path == "/api/register" ? http::status::created : http::status::ok);
     }
     if (path == "/api/logout") {
@@ -277,9 +273,9 @@ std::optional<Response> respondForPlayers(ServerContext& ctx, const Request& req
             return error(request, http::status::bad_request, "spectators needs allowed");
         players.store.setSpectators(account->id, allowed->get<bool>());
         // The player's live games follow at once.
-        for (const auto& [id, game] : ctx.live)
+        for (const std::string& id : liveGameIds(play))
             if (const auto owner = players.store.owner(id); owner && owner->account == account->id)
-                game->setSpectatorsAllowed(allowed->get<bool>());
+                allowSpectators(play, id, allowed->get<bool>());
         json out = json::object();
         out["spectators"] = allowed->get<bool>();
         return jsonReply(request, http::status::ok, out);
@@ -303,7 +299,7 @@ std::optional<Response> respondForPlayers(ServerContext& ctx, const Request& req
     }
     if (!account || !isAdministrator(players, *account))
         return error(request, http::status::forbidden, "only the administrator may do that");
-    return administer(ctx, request, std::string_view(path).substr(std::string_view("/api/admin/").size()), body);
+    return administer(play, players, request, std::string_view(path).substr(std::string_view("/api/admin/").size()), body);
 }
 
 }  // namespace server

@@ -22,14 +22,17 @@
 #include <string>
 
 #include "server/net/http_routes.hpp"
+#include "server/play/play_context.hpp"
+#include "server/players/player_services.hpp"
 #include "server/storage/player_store.hpp"
 
 namespace server {
 
 // The answer, when the request is one of the above.
-std::optional<Response> respondForPlayers(ServerContext& ctx, const Request& request, const std::string& address);
+std::optional<Response> respondForPlayers(PlayContext& play, PlayerServices& players, const Request& request,
+                                          const std::string& address);
 
 // The account of the request's session cookie.
-std::optional<Account> requestAccount(ServerContext& ctx, const Request& request);
+std::optional<Account> requestAccount(PlayerServices& players, const Request& request);
 
 }  // namespace server

@@ -138,7 +138,7 @@ std::vector<std::string> SqlitePlayerStore::gamesOf(std::int64_t account, std::s
 std::vector<std::string> SqlitePlayerStore::unverified(std::size_t limit) {
     sql::Statement s(db_,
                      "SELECT g.id FROM games g JOIN game_owners o ON o.game = g.id LEFT JOIN verdicts v ON v.game = g.id "
-                     "WHERE g.state = 'finished' AND g.outcome != 'none' AND v.game IS NULL LIMIT ?1");
+                     "WHERE g.state = 'finished' AND g.outcome NOT IN ('none', 'ended') AND v.game IS NULL LIMIT ?1");
     s.bind(1, static_cast<std::int64_t>(limit));
     std::vector<std::string> out;
     while (s.step()) out.push_back(s.text(0));

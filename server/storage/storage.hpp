@@ -42,6 +42,9 @@ struct GameRecord {
     friend bool operator==(const GameRecord&, const GameRecord&) = default;
 };
 
+// The outcome of a run its player chose to end: finished, never ranked.
+inline constexpr const char* kEndedByChoice = "ended";
+
 class GameStore {
 public:
     virtual ~GameStore() = default;

@@ -64,7 +64,7 @@ TEST(Accounts, BehindTlsTheCookieIsSecure) {
     r.set("X-Forwarded-Proto", "https");
     r.body() = credentials("Alice", "correct horse");
     r.prepare_payload();
-    const auto answer = server::respondForPlayers(*f.ctx, r, "127.0.0.1");
+    const auto answer = server::respondForPlayers(*f.play, *f.players, r, "127.0.0.1");
     ASSERT_TRUE(answer);
     EXPECT_NE(std::string((*answer)[http::field::set_cookie]).find("; Secure"), std::string::npos);
 }
@@ -181,7 +181,7 @@ TEST(Accounts, APostFromAnotherOriginIsRefused) {
     r.set(http::field::origin, "http://evil.example");
     r.body() = credentials("Alice", "correct horse");
     r.prepare_payload();
-    EXPECT_EQ(server::respondForPlayers(*f.ctx, r, "127.0.0.1")->result(), status::forbidden);
+    EXPECT_EQ(server::respondForPlayers(*f.play, *f.players, r, "127.0.0.1")->result(), status::forbidden);
     EXPECT_FALSE(f.store->accountByKey("alice"));
 }
 

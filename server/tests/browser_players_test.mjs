@@ -1,6 +1,6 @@
 // Players in the page: register, the session cookie out of the page's
-// reach, the daily game played and then listed in My games and on the
-// daily board, a second browser logged in to the same account continuing a
+// reach, the daily game paused by Esc, listed in My games, continued and
+// ended by its player, a second browser logged in to the same account continuing a
 // game the first left, cell for cell, and a logout that ends the session.
 import { cells, difference, fail, launchBrowser, press, scratch, settle, startServer, stopServer } from './browser_harness.mjs';
 
@@ -31,21 +31,30 @@ try {
   const cookie = (await first.context.cookies()).find((c) => c.name === 'vimba_session');
   if (!cookie || !cookie.httpOnly || cookie.sameSite !== 'Strict') fail('cookie flags: ' + JSON.stringify(cookie));
 
-  // The daily game: played to its end (Esc), then in My games and on the board.
+  // The daily game: paused (Esc), then in My games, unranked; asked for
+  // again it continues; ended by its player, the day's run is spent.
   await page.click('#daily-game');
   await page.waitForFunction(() => window.vimbaPage.role === 'player');
+  const daily = await page.evaluate(() => window.vimbaPage.game);
   await play(page, ['1', 'L', 'e', 'o', 'Enter', '2', '1', '5', 'Esc']);
-  await page.waitForFunction(() => window.vimbaPage.ended && window.vimbaPage.ended.state === 'finished');
+  await page.waitForFunction(() => window.vimbaPage.ended && window.vimbaPage.ended.state === 'resumable');
+  if ((await page.textContent('body')).includes('--resume')) fail('the page shows the game\'s own end line');
   await page.goto(server.url + '#/mine');
   await page.waitForFunction(() => document.querySelector('#my-game-list tbody tr'));
   const mine = await page.textContent('#my-game-list tbody');
-  if (!mine.includes('quit') || !mine.includes('daily')) fail('my games: ' + mine);
-  await page.goto(server.url + '#/hall');
-  await page.selectOption('#hall-board', 'daily');
-  await page.click('#hall-filter button');
-  await page.waitForFunction(() => document.querySelector('#hall-entries tbody tr'));
-  const board = await page.textContent('#hall-entries tbody');
-  if (!board.includes('Alice') || !board.includes('quit')) fail('daily board: ' + board);
+  if (!mine.includes('daily')) fail('my games: ' + mine);
+  const hall = await page.evaluate(async () => (await (await fetch('/api/hall?board=daily')).json()).entries.length);
+  if (hall !== 0) fail('a paused daily run is ranked');
+  await page.click('#daily-game');
+  await page.waitForFunction(() => window.vimbaPage.role === 'player');
+  if ((await page.evaluate(() => window.vimbaPage.game)) !== daily) fail('the daily run did not continue');
+  const ended = await page.evaluate((game) => new Promise((resolve) => {
+    const ws = new WebSocket('ws://' + location.host + '/ws');
+    ws.onopen = () => ws.send(JSON.stringify({ type: 'end', game }));
+    ws.onmessage = (m) => { ws.close(); resolve(JSON.parse(m.data)); };
+  }), daily);
+  if (ended.type !== 'ended' || ended.outcome !== 'ended') fail('end this run: ' + JSON.stringify(ended));
+  await page.waitForFunction(() => window.vimbaPage.ended && window.vimbaPage.ended.state === 'finished');
   await page.click('#daily-game');
   await page.waitForFunction(() => document.getElementById('game-status').textContent.includes('daily game'));
 
@@ -69,7 +78,7 @@ try {
   await other.waitForFunction(() => document.getElementById('login-link').hidden === false);
   const me = await other.evaluate(async () => (await fetch('/api/me')).status);
   if (me !== 401) fail('after logout /api/me answered ' + me);
-  console.log('ok: register, cookie flags, the daily game listed and ranked, a second run refused, a game continued in another browser, logout');
+  console.log('ok: register, cookie flags, the daily game paused, listed, continued and ended, a second run refused, a game continued in another browser, logout');
 } finally {
   await first.close();
   await second.close();

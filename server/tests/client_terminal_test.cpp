@@ -229,10 +229,12 @@ TEST(TerminalClient, LogsInAndPlaysTheDailyGameOfTheAccount) {
     ASSERT_TRUE(makeCharacter(pane)) << pane.text();
     pane.sendKeys({"Escape"});
     EXPECT_EQ(exitStatus(s), 0);
+    // Esc paused the day's run: not ranked, and not spent.
     const json board = json::parse(ask(server, beast::http::verb::get, "/api/hall?board=daily"));
-    ASSERT_EQ(board["entries"].size(), 1u) << board.dump();
-    EXPECT_EQ(board["entries"][0]["player"], "Alice");
-    EXPECT_EQ(board["entries"][0]["outcome"], "quit");
+    EXPECT_TRUE(board["entries"].empty()) << board.dump();
+    const json lobby = json::parse(ask(server, beast::http::verb::get, "/api/games"));
+    ASSERT_EQ(lobby["resumable"].size(), 1u) << lobby.dump();
+    EXPECT_EQ(lobby["resumable"][0]["player"], "Alice");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The real server on a loopback port with a fresh data folder, and WebSocket
 // clients: a player and a late spectator see the same picture; a dropped
 // player comes back with its token; bad input gets an error and changes
-// nothing; a page of another origin is turned away.
+// nothing; Esc only pauses a game, "end" ends it; a page of another origin
+// is turned away.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -149,6 +150,64 @@ TEST(ServerOnLoopback, AKilledServerLosesNoKeyAndItsGamesGoOnAfterARestart) {
     EXPECT_TRUE(longer.ends_with("6\n6\n4\n")) << longer;
     second.stop(SIGTERM);
     fs::remove_all(data);
+}
+
+// Esc pauses a server game as it does at home: the game is resumable, not
+// ranked, and goes on from the picture it had, its last Esc dropped; only
+// its player's "end" ends the run, for good.
+TEST(ServerOnLoopback, EscPausesAGameAndOnlyEndEndsIt) {
+    Server server;
+    Client player(server.port());
+    player.send({{"type", "play"}});
+    server::TerminalModel before(25, 80);
+    const json joined = player.nextEvent(&before);
+    const std::string game = joined["game"], token = joined["token"];
+    for (const char* key : {"1", "L", "e", "o", "\r", "2", "1", "6"}) {
+        player.send({{"type", "keys"}, {"data", key}});
+        player.drain(before, std::chrono::milliseconds(150));
+    }
+    player.send({{"type", "keys"}, {"data", "\x1b"}});
+    server::TerminalModel quit(25, 80);
+    const json paused = player.nextEvent(&quit);
+    EXPECT_EQ(paused["type"], "ended");
+    EXPECT_EQ(paused["state"], "resumable");
+    EXPECT_FALSE(paused.contains("outcome"));
+    for (int row = 0; row < 25; ++row)
+        EXPECT_EQ(quit.rowText(row).find("--resume"), std::string::npos) << "the game's own end line: " << quit.rowText(row);
+    const auto lobby = json::parse(get(server.port(), "/api/games").body());
+    ASSERT_EQ(lobby["resumable"].size(), 1u) << lobby.dump();
+    EXPECT_EQ(lobby["resumable"][0]["id"], game);
+    EXPECT_TRUE(lobby["finished"].empty()) << lobby.dump();
+
+    Client back(server.port());
+    back.send({{"type", "resume"}, {"game", game}, {"token", token}});
+    server::TerminalModel after(25, 80);
+    ASSERT_EQ(back.nextEvent(&after)["role"], "player");
+    back.drain(after, std::chrono::milliseconds(1000));
+    expectSamePicture(before, after);
+    const std::string recording = get(server.port(), "/api/games/" + game + "/recording").body();
+    EXPECT_TRUE(recording.ends_with("\n1\n6\n")) << "the Esc is dropped: " << recording;
+
+    // Ended by someone without the token: refused; by its player: finished.
+    Client stranger(server.port());
+    stranger.send({{"type", "end"}, {"game", game}, {"token", std::string(32, '0')}});
+    EXPECT_EQ(stranger.nextEvent()["type"], "error");
+    Client ender(server.port());
+    ender.send({{"type", "end"}, {"game", game}, {"token", token}});
+    const json over = back.nextEvent(&after);
+    EXPECT_EQ(over["type"], "ended");
+    EXPECT_EQ(over["state"], "finished");
+    EXPECT_EQ(over["outcome"], "ended");
+    EXPECT_EQ(ender.nextEvent()["outcome"], "ended");
+    Client again(server.port());
+    again.send({{"type", "resume"}, {"game", game}, {"token", token}});
+    EXPECT_EQ(again.nextEvent()["type"], "error");
+    const auto listed = json::parse(get(server.port(), "/api/games").body());
+    EXPECT_TRUE(listed["resumable"].empty()) << listed.dump();
+    ASSERT_EQ(listed["finished"].size(), 1u) << listed.dump();
+    EXPECT_EQ(listed["finished"][0]["outcome"], "ended");
+    again.send({{"type", "end"}, {"game", game}, {"token", token}});
+    EXPECT_EQ(again.nextEvent()["type"], "error") << "an ended run ends once";
 }
 
 TEST(ServerOnLoopback, APageOfAnotherOriginIsTurnedAway) {

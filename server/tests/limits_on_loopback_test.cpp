@@ -205,11 +205,11 @@ TEST(LimitsOnLoopback, AGamePastTheCapIsRefusedUntilOneEnds) {
     EXPECT_NE(refused.value("message", "").find("all games are taken"), std::string::npos) << refused.dump();
     EXPECT_EQ(json::parse(get(server.port(), "/api/games").body())["live"].size(), 2u);
 
-    // The first player quits its game; its place is free.
+    // The first player pauses its game (Esc); its place is free.
     type(first, firstScreen, {"1", "Q", "\r", "2", "1"});
     first.send({{"type", "keys"}, {"data", "\x1b"}});
     const json ended = waitForEvent(first, "ended", firstScreen);
-    ASSERT_EQ(ended.value("state", ""), "finished") << ended.dump();
+    ASSERT_EQ(ended.value("state", ""), "resumable") << ended.dump();
     third.send({{"type", "play"}});
     EXPECT_EQ(third.nextEvent(&thirdScreen)["role"], "player");
     EXPECT_EQ(json::parse(get(server.port(), "/api/games").body())["live"].size(), 2u);

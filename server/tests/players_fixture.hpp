@@ -12,7 +12,7 @@
 #include "server/players/player_routes.hpp"
 #include "server/players/player_services.hpp"
 #include "server/storage/recording_folder.hpp"
-#include "server/server_context.hpp"
+#include "server/play/play_context.hpp"
 #include "server/storage/sqlite_game_store.hpp"
 #include "server/storage/sqlite_player_store.hpp"
 
@@ -29,7 +29,8 @@ struct PlayersFixture {
     std::unique_ptr<server::RecordingFolder> recordings;
     std::unique_ptr<server::SqlitePlayerStore> store;
     std::unique_ptr<server::PlayerServices> players;
-    std::unique_ptr<server::ServerContext> ctx;
+    boost::asio::io_context io;
+    std::unique_ptr<server::PlayContext> play;
 
     explicit PlayersFixture(server::AccountLimits limits = {}, const std::string& admin = "",
                             const std::string& tag = "")
@@ -43,12 +44,10 @@ struct PlayersFixture {
         store = std::make_unique<server::SqlitePlayerStore>(data / "vimba.db");
         players = std::make_unique<server::PlayerServices>(server::PlayerServices{
             *store, server::Accounts(*store, server::interactiveCost(), limits), admin, {}});
-        // Built in place: the context holds the event loop, which does not move.
-        ctx.reset(new server::ServerContext{{}, *games, *recordings, server::ConnectionCounter(32), {}, false,
-                                            players.get()});
+        play.reset(new server::PlayContext{{}, *games, *recordings, io, {}, false, {}});
     }
     ~PlayersFixture() {
-        ctx.reset();
+        play.reset();
         players.reset();
         store.reset();
         games.reset();
@@ -63,7 +62,7 @@ struct PlayersFixture {
         if (!cookie.empty()) r.set(http::field::cookie, cookie);
         r.body() = body;
         r.prepare_payload();
-        if (auto answer = server::respondForPlayers(*ctx, r, address)) return *answer;
+        if (auto answer = server::respondForPlayers(*play, *players, r, address)) return *answer;
         // Passed on to the game server's own routes.
         return server::reply(r, http::status::ok, "text/plain", kPassedOn);
     }

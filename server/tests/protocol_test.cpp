@@ -28,6 +28,13 @@ TEST(Protocol, EachMessageKindIsRead) {
     const auto off = parseClientMessage(R"({"type":"spectators","allowed":false})", 4096);
     ASSERT_TRUE(std::holds_alternative<SetSpectators>(off));
     EXPECT_FALSE(std::get<SetSpectators>(off).allowed);
+    const auto own = parseClientMessage(R"({"type":"end","game":")" + kId + R"("})", 4096);
+    ASSERT_TRUE(std::holds_alternative<EndRun>(own));
+    EXPECT_EQ(std::get<EndRun>(own).game, kId);
+    EXPECT_EQ(std::get<EndRun>(own).token, "");
+    const auto byToken = parseClientMessage(R"({"type":"end","game":")" + kId + R"(","token":")" + kToken + R"("})", 4096);
+    ASSERT_TRUE(std::holds_alternative<EndRun>(byToken));
+    EXPECT_EQ(std::get<EndRun>(byToken).token, kToken);
 }
 
 TEST(Protocol, BadMessagesAreRefusedWithAReason) {
@@ -45,6 +52,8 @@ TEST(Protocol, BadMessagesAreRefusedWithAReason) {
         R"({"type":"resume","game":")" + kId + R"(","token":"short"})",
         R"({"type":"resume","game":")" + kId + R"("})",
         R"({"type":"spectators","allowed":"no"})",
+        R"({"type":"end"})",
+        R"({"type":"end","game":")" + kId + R"(","token":"short"})",
         R"({"type":"play")",
     };
     for (const std::string& text : bad) {

@@ -52,6 +52,13 @@ ClientMessage parseClientMessage(std::string_view text, std::size_t maxBytes) {
         if (!token || !isToken(*token)) return Refused{"not the player of this game"};
         return Resume{*game, *token};
     }
+    if (*type == "end") {
+        const std::string* game = stringField(message, "game");
+        if (!game || !isGameId(*game)) return Refused{"no such game"};
+        const std::string* token = stringField(message, "token");
+        if (token && !isToken(*token)) return Refused{"not the player of this game"};
+        return EndRun{*game, token ? *token : std::string()};
+    }
     if (*type == "spectators") {
         const auto it = message.find("allowed");
         if (it == message.end() || !it->is_boolean()) return Refused{"spectators without allowed"};

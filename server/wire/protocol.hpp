@@ -10,10 +10,20 @@
 //   {"type":"watch","game":ID}                   watch a live game
 //   {"type":"keys","data":TEXT}                  what the player typed, as a terminal sends it
 //   {"type":"spectators","allowed":BOOL}         the player lets others watch, or not
+//   {"type":"end","game":ID[,"token":TOKEN]}     end a run of one's own for good (a page asks
+//                                                first); with its token, or a logged-in
+//                                                player's own; live or resumable. The run
+//                                                is then finished, outcome "ended", unranked,
+//                                                and a daily run is spent.
 // server to page:
 //   {"type":"joined","game":ID,"role":"player"|"spectator"[,"token":TOKEN]}
 //   {"type":"tone","frequency":HZ,"seconds":S}   a square wave (0 Hz: a pause)
 //   {"type":"ended","game":ID,"state":"finished"|"resumable"[,"outcome":O]}
+//                                                the game's process ended. "resumable": paused
+//                                                (Esc, a closed page, a hang-up, a restart),
+//                                                continued where it stood by resume/continue.
+//                                                "finished": O is "death" or "victory" (ranked
+//                                                for an account) or "ended" (by "end").
 //   {"type":"error","message":TEXT}
 #pragma once
 
@@ -39,6 +49,10 @@ struct Watch {
 struct Keys {
     std::string data;
 };
+struct EndRun {
+    std::string game;
+    std::string token;  // empty: the logged-in player's own game
+};
 struct SetSpectators {
     bool allowed = true;
 };
@@ -47,7 +61,7 @@ struct Refused {
     std::string message;
 };
 
-using ClientMessage = std::variant<Play, Resume, Watch, Keys, SetSpectators, Continue, Refused>;
+using ClientMessage = std::variant<Play, Resume, Watch, Keys, SetSpectators, Continue, EndRun, Refused>;
 
 // A game id is 16 lowercase hex digits, a token 32; nothing else is looked up.
 bool isGameId(std::string_view text);

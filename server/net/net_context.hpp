@@ -1,0 +1,17 @@
+// What the network side reaches, owned by main: the play side (its games
+// and settings), the players' side, and the connections open per address.
+#pragma once
+
+#include "server/limits.hpp"
+#include "server/play/play_context.hpp"
+#include "server/players/player_services.hpp"
+
+namespace server {
+
+struct NetContext {
+    PlayContext& play;
+    PlayerServices& players;
+    ConnectionCounter connections;
+};
+
+}  // namespace server

@@ -1,0 +1,42 @@
+// What the play side shares, owned by main: the settings, the game and
+// recording stores, the live games and the event loop they run in. A game's
+// end is raised as `gameEnded`, which main wires to whoever needs to know
+// (the players' hall of fame); the play side knows nothing of them.
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "game/replay.hpp"
+#include "server/server_settings.hpp"
+#include "server/storage/storage.hpp"
+
+namespace server {
+
+class LiveGame;
+
+// A game whose process has ended, its record stored: the recording as it
+// was read once, and the one replay of it that gave the record its figures.
+struct GameEnd {
+    const GameRecord& record;
+    const std::optional<std::string>& recording;
+    const std::optional<game::ReplayResult>& replay;
+};
+using GameEnded = std::function<void(const GameEnd& end)>;
+
+struct PlayContext {
+    ServerSettings settings;
+    GameStore& games;
+    RecordingStore& recordings;
+    boost::asio::io_context& io;
+    std::map<std::string, std::shared_ptr<LiveGame>> live;
+    bool stopping = false;
+    GameEnded gameEnded;
+};
+
+}  // namespace server
