@@ -53,7 +53,10 @@ std::variant<OfflineRun, Refusal> acceptOfflineRun(PlayerStore& players, GameSto
     }
     const std::optional<game::ReplayResult> replay = replayRecording(recording);
     if (!replay) return Refusal{"the recording cannot be replayed"};
-    if (replay->ending == game::Ending::running) return Refusal{"the game has not ended; it can go on in the browser"};
+    // Esc only pauses a run, here as on the server: only death and victory
+    // end it.
+    if (replay->ending != game::Ending::death && replay->ending != game::Ending::victory)
+        return Refusal{"the game has not ended; it can go on in the browser"};
     if (sentAlready(players, recordings, account, recording)) return Refusal{"this run was sent already"};
 
     // The record says what the replay says, so the verdict turns on the

@@ -285,8 +285,8 @@ std::optional<Response> respondForPlayers(PlayContext& play, PlayerServices& pla
         const auto it = body.find("recording");
         if (it == body.end() || !it->is_string())
             return error(request, http::status::bad_request, "an offline run needs its recording");
-        auto sent = acceptOfflineRun(players.store, ctx.games, ctx.recordings, *account, it->get_ref<const std::string&>(),
-                                     now());
+        auto sent = acceptOfflineRun(players.store, play.games, play.recordings, *account,
+                                     it->get_ref<const std::string&>(), now());
         if (const auto* refusal = std::get_if<Refusal>(&sent))
             return error(request, http::status::unprocessable_entity, refusal->message);
         const OfflineRun& run = std::get<OfflineRun>(sent);

@@ -13,7 +13,7 @@ if (!existsSync(path.join(process.env.VIMBA_BUILD, 'server', 'web', 'vimba-web.w
   console.log('skipped: the server\'s page has no game module (scripts/build-web makes it)');
   process.exit(77);
 }
-const golden = readFileSync(path.join(process.env.VIMBA_SOURCE, 'tests', 'golden', 'litsi.rec'), 'utf8');
+const golden = readFileSync(path.join(process.env.VIMBA_SOURCE, 'tests', 'golden', 'victory.rec'), 'utf8');
 const keys = recordingKeys(golden);
 
 const server = await startServer(scratch('vimba-data'));
@@ -33,13 +33,14 @@ try {
   await page.waitForFunction(() => window.vimbaOffline && window.vimbaOffline.recording().length > 0);
   await settle(page);
   for (const key of keys) await settle(page, await press(page, key));
-  await page.waitForFunction(() => document.getElementById('game-status').textContent.includes('ended'));
+  await page.waitForFunction(() => document.getElementById('game-status').textContent.includes('ended'), null,
+                             { timeout: 60000 });
   const kept = await page.evaluate(() => window.vimbaOffline.recording());
   if (recordingKeys(kept).join(' ') !== keys.join(' ')) fail('the page kept other keys: ' + kept);
   await page.click('#offline-send');
   await page.waitForFunction(() => document.getElementById('game-status').textContent.startsWith('sent'));
   const said = await page.textContent('#game-status');
-  if (!said.includes('ranked, quit')) fail('the server said: ' + said);
+  if (!said.includes('ranked, victory')) fail('the server said: ' + said);
 
   // The same game with a long name typed and rubbed out: the same run,
   // tens of kilobytes long.
@@ -61,7 +62,7 @@ try {
   if (elsewhere !== 'closed') fail('a long login was answered ' + elsewhere);
 
   const hall = await (await fetch(server.url + 'api/hall?board=offline')).json();
-  if (hall.entries.length !== 2 || hall.entries.some((e) => e.player !== 'Alice' || !e.offline || e.outcome !== 'quit'))
+  if (hall.entries.length !== 2 || hall.entries.some((e) => e.player !== 'Alice' || !e.offline || e.outcome !== 'victory'))
     fail('the board of runs played in the browser: ' + JSON.stringify(hall));
   console.log('ok: a run played in the browser was sent, replayed and ranked; a long one too; an edited one flagged');
 } finally {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "players_fixture.hpp"
@@ -44,15 +45,26 @@ TEST(OfflineRuns, AWholeRunIsRankedOnTheOfflineBoardAndKept) {
     EXPECT_EQ(answer["ranked"], true) << answer.dump();
     EXPECT_EQ(answer["outcome"], "victory");
     const std::string id = answer["game"];
-    ASSERT_EQ(r.sendRun(golden("litsi"), r.alice).result(), status::created);
+    // The same game with a letter typed and rubbed out in the name: another
+    // run, as good.
+    std::string retyped = victory;
+    const std::size_t name = retyped.find(" X Enter");
+    ASSERT_NE(name, std::string::npos);
+    retyped.replace(name, 2, " X x Backspace");
+    const server::Response again = r.sendRun(retyped, r.alice);
+    ASSERT_EQ(again.result(), status::created);
 
     const json board = r.hall("offline");
     ASSERT_EQ(board["entries"].size(), 2u) << board.dump();
-    EXPECT_EQ(board["entries"][0]["game"], id);
-    EXPECT_EQ(board["entries"][0]["player"], "Alice");
-    EXPECT_EQ(board["entries"][0]["offline"], true);
-    EXPECT_EQ(board["entries"][0]["seeded"], true);
-    EXPECT_EQ(board["entries"][1]["outcome"], "quit");
+    std::set<std::string> ranked;
+    for (const json& e : board["entries"]) {
+        ranked.insert(e["game"].get<std::string>());
+        EXPECT_EQ(e["player"], "Alice");
+        EXPECT_EQ(e["outcome"], "victory");
+        EXPECT_EQ(e["offline"], true);
+        EXPECT_EQ(e["seeded"], true);
+    }
+    EXPECT_EQ(ranked, (std::set<std::string>{id, json::parse(again.body())["game"]}));
     EXPECT_TRUE(r.hall("free")["entries"].empty());
     EXPECT_TRUE(r.hall("daily")["entries"].empty());
     // Kept as the server's own finished games are: its record and recording.
@@ -84,6 +96,7 @@ TEST(OfflineRuns, EditedRunsAreFlaggedAndWrongOnesRefused) {
                           Case{"a key changed", run(keyChanged), r.alice, status::created},
                           Case{"cut before its end", run(victory.substr(0, victory.size() - lastKey.size())), r.alice,
                                status::unprocessable_entity},
+                          Case{"paused with Esc", run(golden("litsi")), r.alice, status::unprocessable_entity},
                           Case{"no recording", run("victory\n"), r.alice, status::unprocessable_entity},
                           Case{"sent again", run(victory), r.alice, status::unprocessable_entity},
                           Case{"no recording field", R"({"text":"x"})", r.alice, status::bad_request},
