@@ -175,14 +175,18 @@ std::string Console::inputLine(std::string_view prompt) {
     }
 }
 
+// A tone asked for while the one before still sounds is handed over at
+// once, so the speaker sounds it straight after that one, and the program
+// then waits for that one's end; a late wake-up (a busy machine) neither
+// delays the new tone nor moves its end.
 void Console::tone(double frequency, double ticks) {
-    if (terminal_.now() < toneEnd_) {
-        present();
-        terminal_.sleepUntil(toneEnd_);
-    }
     const double seconds = std::clamp(ticks, 0.0, kLongestToneTicks) * kTickSeconds;
+    const double asked = terminal_.now();
+    const bool sounding = asked < toneEnd_;
+    if (sounding) present();
     tones_->startTone(toneFrequency(frequency), seconds);
-    toneEnd_ = terminal_.now() + seconds;
+    if (sounding) terminal_.sleepUntil(toneEnd_);
+    toneEnd_ = std::max(asked, toneEnd_) + seconds;
 }
 
 void Console::waitForKey() {

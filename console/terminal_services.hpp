@@ -19,7 +19,8 @@ namespace con {
 class ToneOutput {
 public:
     virtual ~ToneOutput() = default;
-    // Starts a tone (0 Hz is a silence) that lasts `seconds`; returns at once.
+    // Starts a tone (0 Hz is a silence) that lasts `seconds`, or queues it
+    // straight after the tone still sounding; returns at once.
     virtual void startTone(int frequency, double seconds) = 0;
 };
 

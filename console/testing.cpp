@@ -51,8 +51,10 @@ void ScriptedTerminal::blockForQueuedKey() {
 
 void ScriptedTerminal::sleepUntil(double time) { now_ = std::max(now_, time); }
 
+// A tone started while the one before still sounds starts at that one's end.
 void ScriptedTerminal::startTone(int frequency, double seconds) {
-    tones_.push_back({frequency, seconds, now_});
+    const double start = tones_.empty() ? now_ : std::max(now_, tones_.back().startedAt + tones_.back().seconds);
+    tones_.push_back({frequency, seconds, start});
 }
 
 void ScriptedTerminal::writePort(int port, int value) { ports_.emplace_back(port, value); }

@@ -30,7 +30,7 @@ public:
     struct ToneCall {
         int frequency;
         double seconds;
-        double startedAt;  // fake-clock time of the start
+        double startedAt;  // fake-clock time it starts sounding
     };
 
     // A key already waiting in the queue before the program looks.

@@ -8,6 +8,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -80,12 +81,15 @@ bool knowsResume(const fs::path& vimba) {
     return text.find("--resume") != std::string::npos;
 }
 
-void raiseOpenFileLimit() {
+// Raises the open-file limit as far as it goes; returns the limit in force.
+std::size_t raiseOpenFileLimit() {
     rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) getrlimit(RLIMIT_NOFILE, &limit);
     }
+    return static_cast<std::size_t>(std::min<rlim_t>(limit.rlim_cur, 1U << 30));
 }
 
 // Ends every game (each stays resumable), then the loop; a game that does
@@ -139,11 +143,17 @@ int serve(const server::ServerOptions& options) {
         std::cerr << "vimba-server: cannot hand the recordings folder to the games' user\n";
         return 1;
     }
-    raiseOpenFileLimit();
+    // Connections are refused before the descriptors run out, leaving the
+    // games, the database and the logs theirs.
+    const std::size_t roomFor = server::connectionsWithin(raiseOpenFileLimit(), options.limits.maxGames);
+    const std::size_t maxConnections =
+        options.limits.maxConnections == 0 ? roomFor : std::min(roomFor, options.limits.maxConnections);
     std::signal(SIGPIPE, SIG_IGN);
 
-    RunningServer running{{settings, games, recordings, running.io, {}, false, {}},
-                          {running.play, players, server::ConnectionCounter(options.limits.maxConnectionsPerAddress)}};
+    RunningServer running{
+        {settings, games, recordings, running.io, {}, false, {}},
+        {running.play, players, server::ConnectionCounter(options.limits.maxConnectionsPerAddress, maxConnections),
+         server::RequestRate(options.limits.requestsPerSecond, options.limits.requestBurst)}};
     server::PlayContext& ctx = running.play;
     net::io_context& io = running.io;
     // A finished game of an account is checked for the hall of fame as it ends.
@@ -175,8 +185,11 @@ int serve(const server::ServerOptions& options) {
     });
 
     const auto bound = listener->endpoint();
-    std::cerr << "vimba-server: listening on http://" << bound.address().to_string() << ':' << bound.port() << "/"
-              << (settings.resumeSupported ? "" : " (this vimba cannot resume games)") << std::endl;
+    const std::string host =
+        bound.address().is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
+    std::cerr << "vimba-server: listening on http://" << host << ':' << bound.port() << "/"
+              << (settings.resumeSupported ? "" : " (this vimba cannot resume games)") << "; at most "
+              << maxConnections << " connections" << std::endl;
     io.run();
     ctx.live.clear();
     return 0;

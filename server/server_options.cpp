@@ -8,7 +8,9 @@ namespace server {
 
 const std::string_view kServerUsage =
     "usage: vimba-server [--listen ADDRESS:PORT] [--data DIR] [--vimba PROGRAM] [--web DIR] [--origin ORIGIN]...\n"
-    "                    [--max-games N] [--max-connections-per-address N] [--idle-minutes N | --idle-seconds N]\n"
+    "                    [--max-games N] [--max-games-per-address N] [--max-games-per-account N]\n"
+    "                    [--max-connections N] [--max-connections-per-address N] [--requests-per-second N]\n"
+    "                    [--idle-minutes N | --idle-seconds N] [--abandoned-minutes N | --abandoned-seconds N]\n"
     "                    [--game-clock T] [--admin NAME]\n"
     "                    | --help | --version";
 
@@ -21,9 +23,15 @@ const std::string_view kServerHelp =
     "  --web DIR               the page's files (default: the page built beside the server)\n"
     "  --origin ORIGIN         a page origin allowed to open games besides the server's own (repeatable)\n"
     "  --max-games N           live games at once (default 500)\n"
+    "  --max-games-per-address N   live games started from one address (default 5)\n"
+    "  --max-games-per-account N   live games of one account (default 3)\n"
+    "  --max-connections N     open connections in all (default: what the open-file limit leaves room for)\n"
     "  --max-connections-per-address N   open connections from one address (default 32)\n"
+    "  --requests-per-second N HTTP requests from one address, after a burst of 4 s of them (default 50)\n"
     "  --idle-minutes N        a game without a key for N minutes ends, resumable (default 30)\n"
     "  --idle-seconds N        the same in seconds (for tests)\n"
+    "  --abandoned-minutes N   a game whose player's page is gone for N minutes ends, resumable (default 3)\n"
+    "  --abandoned-seconds N   the same in seconds (for tests)\n"
     "  --game-clock T          every new game starts as if the clock said T (HH:MM:SS[.cc]): a fixed seed\n"
     "  --admin NAME            the account that may end games, hide players and block addresses\n"
     "\n"
@@ -85,6 +93,19 @@ ServerOptions parseServerOptions(std::span<const std::string_view> args) {
             o.admin = valueOf(args, i);
         } else if (a == "--max-games") {
             o.limits.maxGames = number(a, valueOf(args, i), 1, 100000);
+        } else if (a == "--max-games-per-address") {
+            o.limits.maxGamesPerAddress = number(a, valueOf(args, i), 1, 100000);
+        } else if (a == "--max-games-per-account") {
+            o.limits.maxGamesPerAccount = number(a, valueOf(args, i), 1, 100000);
+        } else if (a == "--max-connections") {
+            o.limits.maxConnections = number(a, valueOf(args, i), 1, 10000000);
+        } else if (a == "--requests-per-second") {
+            o.limits.requestsPerSecond = static_cast<double>(number(a, valueOf(args, i), 1, 1000000));
+            o.limits.requestBurst = 4 * o.limits.requestsPerSecond;
+        } else if (a == "--abandoned-minutes") {
+            o.limits.detachedSeconds = 60.0 * static_cast<double>(number(a, valueOf(args, i), 1, 100000));
+        } else if (a == "--abandoned-seconds") {
+            o.limits.detachedSeconds = static_cast<double>(number(a, valueOf(args, i), 1, 6000000));
         } else if (a == "--max-connections-per-address") {
             o.limits.maxConnectionsPerAddress = number(a, valueOf(args, i), 1, 1000000);
         } else if (a == "--idle-minutes") {

@@ -1,8 +1,8 @@
 // The audio thread. The program places a tone at the sample that sounds at
 // its start time; the thread renders the timeline a little behind the
 // clock (the device's buffer plus one block plus a margin), so a tone
-// handed over a moment late, as the one after a finished tone always is,
-// still lands on its sample. While nothing is to be heard the device is
+// handed over a moment after the one before it ended still lands on its
+// sample; one handed over while the one before sounds is queued behind it. While nothing is to be heard the device is
 // drained and the thread sleeps; it wakes for the next tone and renders
 // from that moment on.
 #include "audio_device_speaker.hpp"

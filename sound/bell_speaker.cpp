@@ -3,10 +3,11 @@
 
 namespace sound {
 
-void BellSpeaker::start(double now, int frequency, double) {
+void BellSpeaker::start(double now, int frequency, double seconds) {
+    const double at = timeline_.time(timeline_.place(now, frequency, seconds).start);
     if (frequency != kBeepFrequency) return;
-    if (lastRing_ && now - *lastRing_ < kBellGap) return;
-    lastRing_ = now;
+    if (lastRing_ && at - *lastRing_ < kBellGap) return;
+    lastRing_ = at;
     ring_();
 }
 

@@ -2,13 +2,17 @@
 // the short low beep that answers a wrong key, and every other tone (the
 // kick, the bolt, the silences) passes without a sound. The bell is rung
 // once per beep and at most once in kBellGap seconds, so a held key does not
-// ring on and on.
+// ring on and on. Beeps are placed as on every speaker's timeline, and the
+// gap is measured between their starts there; the bell itself rings when the
+// beep is handed over, since only the program's own thread writes to the
+// terminal.
 #pragma once
 
 #include <functional>
 #include <optional>
 
 #include "sound/speaker.hpp"
+#include "sound/tone_timeline.hpp"
 
 namespace sound {
 
@@ -24,6 +28,7 @@ public:
 
 private:
     std::function<void()> ring_;
+    ToneTimeline timeline_{kSampleRate, 0.0};
     std::optional<double> lastRing_;
 };
 

@@ -4,6 +4,8 @@
 #include <linux/kd.h>
 #include <sys/ioctl.h>
 
+#include <deque>
+
 namespace sound {
 
 namespace {
@@ -15,12 +17,16 @@ constexpr long kTimerHertz = 1193182;
 }  // namespace
 
 ConsoleSpeaker::ConsoleSpeaker(SpeakerControl control, std::function<double()> clock)
-    : control_(std::move(control)), clock_(std::move(clock)), thread_([this] { run(); }) {}
+    : control_(std::move(control)),
+      clock_(std::move(clock)),
+      timeline_(kSampleRate, clock_()),
+      thread_([this] { run(); }) {}
 
 ConsoleSpeaker::~ConsoleSpeaker() { stop(clock_()); }
 
 void ConsoleSpeaker::start(double now, int frequency, double seconds) {
-    if (handOver_.push({frequency, now + seconds})) wake_.notify();
+    const ToneSpan span = timeline_.place(now, frequency, seconds);
+    if (handOver_.push({frequency, timeline_.time(span.start), timeline_.time(span.end())})) wake_.notify();
 }
 
 void ConsoleSpeaker::stop(double) {
@@ -30,22 +36,32 @@ void ConsoleSpeaker::stop(double) {
     thread_.join();
 }
 
+// A tone that follows the one sounding switches the pitch at once, with no
+// silence between. At most the tone sounding and the one after it are
+// waiting here: the program waits for a tone's end before it asks again.
 void ConsoleSpeaker::run() {
-    bool sounding = false;
+    std::deque<Tone> waiting;
+    int sounding = 0;
     double end = 0.0;
     while (!quit_.load()) {
-        wake_.wait(sounding ? waitMilliseconds(end - clock_()) : -1);
-        while (const std::optional<Tone> tone = handOver_.pop()) {
-            control_(tone->frequency);
-            sounding = tone->frequency != 0;
-            end = tone->end;
+        while (const std::optional<Tone> tone = handOver_.pop()) waiting.push_back(*tone);
+        const double now = clock_();
+        while (!waiting.empty() && waiting.front().start <= now) {
+            if (waiting.front().frequency != sounding) control_(waiting.front().frequency);
+            sounding = waiting.front().frequency;
+            end = waiting.front().end;
+            waiting.pop_front();
         }
-        if (sounding && clock_() >= end) {
+        if (sounding != 0 && now >= end) {
             control_(0);
-            sounding = false;
+            sounding = 0;
         }
+        double next = -1.0;
+        if (sounding != 0) next = end;
+        if (!waiting.empty() && (next < 0 || waiting.front().start < next)) next = waiting.front().start;
+        wake_.wait(next < 0 ? -1 : waitMilliseconds(next - now));
     }
-    if (sounding) control_(0);
+    if (sounding != 0) control_(0);
 }
 
 SpeakerControl consoleSpeakerControl(int fd) {

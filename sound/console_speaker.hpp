@@ -1,6 +1,8 @@
 // The PC speaker of a Linux virtual console. The kernel sounds a square
 // wave of the given pitch until told otherwise; a small thread switches it
-// off when a tone's time is up, sleeping in poll(2) meanwhile.
+// to each tone at the tone's start and off when its time is up, sleeping in
+// poll(2) meanwhile. Tones are placed as on every speaker's timeline: one
+// handed over while another sounds starts at that one's end.
 #pragma once
 
 #include <atomic>
@@ -9,6 +11,7 @@
 
 #include "speaker.hpp"
 #include "spsc_ring.hpp"
+#include "tone_timeline.hpp"
 #include "wake_signal.hpp"
 
 namespace sound {
@@ -27,6 +30,7 @@ public:
 private:
     struct Tone {
         int frequency = 0;
+        double start = 0.0;
         double end = 0.0;
     };
 
@@ -34,6 +38,7 @@ private:
 
     SpeakerControl control_;
     std::function<double()> clock_;
+    ToneTimeline timeline_;  // the program's side
     SpscRing<Tone, 64> handOver_;
     WakeSignal wake_;
     std::atomic<bool> quit_{false};

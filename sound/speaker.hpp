@@ -8,8 +8,9 @@ namespace sound {
 class Speaker {
 public:
     virtual ~Speaker() = default;
-    // Sounds `frequency` hertz (0: silence) for `seconds` from `now` on,
-    // after the tone before it.
+    // Sounds `frequency` hertz (0: silence) for `seconds`, asked for at
+    // `now`: from then on, or straight after the tone before it when that
+    // one still sounds (ToneTimeline places it).
     virtual void start(double now, int frequency, double seconds) = 0;
     // The program ends at `now`: a tone still sounding stops, and whatever
     // the speaker writes is completed.

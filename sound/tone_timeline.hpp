@@ -1,6 +1,8 @@
-// Where tones fall on the sample timeline of one run. A tone that starts as
-// the previous one ends (the program slept until then, and woke a little
-// late) follows it sample for sample, so that a run of tones has no gaps.
+// Where tones fall on the sample timeline of one run. A tone asked for while
+// the one before still sounds (the program hands it over before it waits for
+// that one's end) starts where that one ends, sample for sample, however late
+// the program wakes from its wait; so does one asked for a moment after the
+// end. A run of tones has no gaps.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +11,8 @@
 
 namespace sound {
 
-// A tone starting at most this long after the previous one's end follows it
-// directly: a loaded machine wakes a sleeping program tens of milliseconds
-// late.
+// A tone asked for at most this long after the previous one's end follows it
+// directly: the program did a little work between the two.
 constexpr double kChainSeconds = 0.050;
 
 class ToneTimeline {
@@ -21,8 +22,10 @@ public:
     int rate() const { return rate_; }
     // The sample that sounds at `time` (seconds on the clock of `origin`).
     std::int64_t position(double time) const;
-    // The span of a tone started at `now`. It never overlaps an earlier one.
-    ToneSpan place(double now, int frequency, double seconds);
+    // The time `position` sounds at.
+    double time(std::int64_t position) const;
+    // The span of a tone asked for at `asked`. It never overlaps an earlier one.
+    ToneSpan place(double asked, int frequency, double seconds);
 
 private:
     int rate_;

@@ -33,10 +33,6 @@ double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-void sleepUntil(double t) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(t - steadySeconds()));
-}
-
 TEST(SoundHandOver, TheRingKeepsOrderAndRefusesWhenFull) {
     sound::SpscRing<int, 4> ring;
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(ring.push(i));
@@ -78,6 +74,10 @@ struct DeviceLog {
     int writeCount() {
         const std::lock_guard lock(m);
         return writes;
+    }
+    int finishCount() {
+        const std::lock_guard lock(m);
+        return finishes;
     }
 };
 
@@ -136,13 +136,14 @@ TEST_F(DeviceSpeakerTest, ATonePlaysForItsLengthThenTheDeviceRests) {
 
 // As the console does it: the second tone is started once the first one's
 // time is up, a little late; on the device they join without a gap.
+// The second tone is handed over while the first sounds, as the program
+// does, so however late either thread runs the two join.
 TEST_F(DeviceSpeakerTest, ToneAfterToneJoinsWithoutAGap) {
-    const double first = steadySeconds();
-    speaker.start(first, 44, kTick);
-    sleepUntil(first + kTick + 0.001);
+    speaker.start(steadySeconds(), 44, kTick);
     speaker.start(steadySeconds(), 66, kTick);
-    std::this_thread::sleep_for(300ms);
+    for (int i = 0; i < 1000 && log.finishCount() == 0; ++i) std::this_thread::sleep_for(5ms);
     const std::lock_guard lock(log.m);
+    ASSERT_EQ(log.finishes, 1) << "the device rests after the two tones";
     const auto parts = sound_test::stretches(log.samples, 2);
     ASSERT_EQ(parts.size(), 1U);
     EXPECT_NEAR(static_cast<double>(parts[0].length()), 2 * kTick * kRate, 0.01 * kTick * kRate);
@@ -213,6 +214,22 @@ TEST_F(ConsoleSpeakerTest, SoundsForTheToneLengthThenFallsSilent) {
     EXPECT_EQ(c[1].second, 0);
     EXPECT_GE(c[1].first - c[0].first, 0.095);
     EXPECT_LT(c[1].first - c[0].first, 0.5);
+}
+
+// A tone handed over while another sounds switches the pitch at that one's
+// end, with no silence between: no call for silence comes before it.
+TEST_F(ConsoleSpeakerTest, AToneHandedOverWhileAnotherSoundsFollowsIt) {
+    speaker.start(steadySeconds(), 440, 0.1);
+    speaker.start(steadySeconds(), 880, 0.1);
+    for (int i = 0; i < 400 && calls().size() < 3; ++i) std::this_thread::sleep_for(5ms);
+    const auto c = calls();
+    ASSERT_EQ(c.size(), 3U);
+    EXPECT_EQ(c[0].second, 440);
+    EXPECT_EQ(c[1].second, 880);
+    EXPECT_EQ(c[2].second, 0);
+    // Never early; a late thread only comes later.
+    EXPECT_GE(c[1].first, 0.095);
+    EXPECT_GE(c[2].first, 0.195);
 }
 
 TEST_F(ConsoleSpeakerTest, TheEndSilencesASoundingSpeaker) {

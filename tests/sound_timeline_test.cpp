@@ -1,11 +1,14 @@
-// Placing tones on the sample timeline: a tone started as the one before it
-// ends (a little late, as a program waking from its wait) follows it sample
-// for sample; a later one starts at its own time; none overlaps another.
+// Placing tones on the sample timeline: a tone asked for while the one
+// before it sounds, or a moment after its end, follows it sample for sample,
+// however late the program wakes from its wait; a later one starts at its
+// own time; none overlaps another.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "console/console.hpp"
+#include "console/testing.hpp"
 #include "sound/tone_timeline.hpp"
 
 namespace {
@@ -66,6 +69,56 @@ TEST(SoundTimeline, AToneStartedEarlyWaitsForTheOneBefore) {
     const ToneSpan first = t.place(0.0, 44, 1.0);
     const ToneSpan second = t.place(0.5, 44, 0.1);
     EXPECT_EQ(second.start, first.end());
+}
+
+// A fake clock whose every wait ends 50 ms late, as on a busy machine, with
+// the console's tones placed on a timeline at the time they are handed over.
+class LateWakingTerminal final : public con::ScriptedTerminal {
+public:
+    static constexpr double kLate = 0.050;
+
+    void sleepUntil(double time) override { ScriptedTerminal::sleepUntil(time + kLate); }
+    con::Services services() override {
+        con::Services s = ScriptedTerminal::services();
+        s.tones = &placed_;
+        return s;
+    }
+    const std::vector<ToneSpan>& spans() const { return placed_.spans; }
+
+private:
+    struct Placed final : con::ToneOutput {
+        explicit Placed(LateWakingTerminal& t) : terminal(t) {}
+        void startTone(int frequency, double seconds) override {
+            spans.push_back(timeline.place(terminal.now(), frequency, seconds));
+        }
+        LateWakingTerminal& terminal;
+        ToneTimeline timeline{48000, 0.0};
+        std::vector<ToneSpan> spans;
+    };
+    Placed placed_{*this};
+};
+
+// Asked 5 ms before the first tone ends, the second is waited out 50 ms
+// late; it starts exactly where the first ends, and so does a third asked
+// on that late wake, while the second sounds. The program's own wait ends
+// with the sound, not 50 ms later at every tone.
+TEST(SoundTimeline, AToneAskedWhileAnotherSoundsStartsAtItsEndHoweverLateTheWake) {
+    LateWakingTerminal term;
+    con::Console console(term);
+    console.tone(440, 1);
+    term.advance(kTick - 0.005);
+    console.tone(880, 1);
+    EXPECT_NEAR(term.now(), kTick + LateWakingTerminal::kLate, 1e-9);
+    console.tone(660, 1);
+    EXPECT_NEAR(term.now(), 2 * kTick + LateWakingTerminal::kLate, 1e-9);
+
+    const std::vector<ToneSpan>& spans = term.spans();
+    ASSERT_EQ(spans.size(), 3U);
+    EXPECT_EQ(spans[0].start, 0);
+    EXPECT_EQ(spans[1].start, spans[0].end());
+    EXPECT_EQ(spans[1].frequency, 880);
+    EXPECT_EQ(spans[2].start, spans[1].end());
+    EXPECT_EQ(spans[2].frequency, 660);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 
 namespace server {
 
-// Answers on `socket` and closes it; the request is read away meanwhile, for
-// a few seconds at most, so that closing does not reset the answer away
-// before the client has read it.
+// Answers on `socket` and closes it at once: a refusal holds no descriptor
+// past this call. What the client has sent already is read away first, so
+// that closing sends the answer and a plain end rather than a reset.
 void refuseConnection(boost::asio::ip::tcp::socket socket, const std::string& why);
 
 }  // namespace server

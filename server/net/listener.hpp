@@ -1,8 +1,11 @@
 // Accepts connections on the server's address, turning away an address that
-// has its share of open connections already.
+// has its share of open connections already, and everyone while the server
+// has all the connections it takes. Out of descriptors, it stops accepting
+// for a moment rather than retrying at once.
 #pragma once
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <memory>
 
@@ -21,10 +24,14 @@ public:
 
 private:
     void accept();
+    void take(boost::asio::ip::tcp::socket socket);
+    void pause();
 
     NetContext& ctx_;
     const StaticFiles& files_;
     boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::steady_timer pause_;
+    bool pauseSaid_ = false;
 };
 
 }  // namespace server

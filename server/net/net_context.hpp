@@ -1,5 +1,6 @@
 // What the network side reaches, owned by main: the play side (its games
-// and settings), the players' side, and the connections open per address.
+// and settings), the players' side, the connections open per address and in
+// all, and the rate of requests per address.
 #pragma once
 
 #include "server/limits.hpp"
@@ -12,6 +13,7 @@ struct NetContext {
     PlayContext& play;
     PlayerServices& players;
     ConnectionCounter connections;
+    RequestRate requests{Limits{}.requestsPerSecond, Limits{}.requestBurst};
 };
 
 }  // namespace server

@@ -1,5 +1,6 @@
 #include "server/net/web_socket_session.hpp"
 
+#include <chrono>
 #include <ctime>
 
 #include "server/play/game_directory.hpp"
@@ -12,9 +13,20 @@ namespace server {
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
+namespace {
+
+// How long a page that overran its queue has to take the close frame.
+constexpr auto kCloseGrace = std::chrono::seconds(2);
+
+}  // namespace
+
 WebSocketSession::WebSocketSession(boost::asio::ip::tcp::socket socket, NetContext& ctx,
                                    std::unique_ptr<ConnectionSlot> slot)
-    : ws_(std::move(socket)), ctx_(ctx), slot_(std::move(slot)), queue_(ctx.play.settings.limits.sendQueueBytes) {}
+    : ws_(std::move(socket)),
+      ctx_(ctx),
+      slot_(std::move(slot)),
+      queue_(ctx.play.settings.limits.sendQueueBytes),
+      closeTimer_(ctx.play.io) {}
 
 WebSocketSession::~WebSocketSession() = default;
 
@@ -56,6 +68,7 @@ void WebSocketSession::read() {
 }
 
 void WebSocketSession::onMessage(std::string_view text) {
+    if (closing_) return;
     const protocol::ClientMessage message = protocol::parseClientMessage(text, ctx_.play.settings.limits.maxMessageBytes);
     if (const auto* keys = std::get_if<protocol::Keys>(&message)) {
         if (const auto game = game_.lock(); game && player_) game->typed(this, keys->data);
@@ -73,20 +86,20 @@ void WebSocketSession::onMessage(std::string_view text) {
         if (!account_ && !play->board.empty()) return event(protocol::error("log in to play a ranked game"), false);
         const std::string board = play->board.empty() ? kFreeBoard : play->board;
         auto opened = account_ ? openAccountGame(ctx_.play, ctx_.players.store, *account_, board,
-                                                 static_cast<std::int64_t>(std::time(nullptr)))
-                               : openNewGame(ctx_.play);
+                                                 static_cast<std::int64_t>(std::time(nullptr)), slot_->address())
+                               : openNewGame(ctx_.play, {}, Starter{slot_->address()});
         if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
         const NewGame& created = std::get<NewGame>(opened);
         return join(created.game, true, created.token);
     }
     if (const auto* own = std::get_if<protocol::Continue>(&message)) {
         if (!account_) return event(protocol::error("log in to continue your games"), false);
-        auto opened = openAccountOwnGame(ctx_.play, ctx_.players.store, *account_, own->game);
+        auto opened = openAccountOwnGame(ctx_.play, ctx_.players.store, *account_, own->game, slot_->address());
         if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
         return join(std::get<std::shared_ptr<LiveGame>>(opened), true, {});
     }
     if (const auto* resume = std::get_if<protocol::Resume>(&message)) {
-        auto opened = openOwnGame(ctx_.play, resume->game, resume->token);
+        auto opened = openOwnGame(ctx_.play, resume->game, resume->token, Starter{slot_->address()});
         if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
         return join(std::get<std::shared_ptr<LiveGame>>(opened), true, resume->token);
     }
@@ -96,6 +109,7 @@ void WebSocketSession::onMessage(std::string_view text) {
         if (!game->takesSpectators()) return event(protocol::error("this game cannot be watched now"), false);
         // The "joined" event goes before the picture the game sends at once.
         queue_.pushEvent(protocol::joined(game->id(), false, {}), false);
+        if (queue_.overrun()) return closeOverrun();
         game->attachSpectator(shared_from_this());
         game_ = game;
         player_ = false;
@@ -118,6 +132,7 @@ void WebSocketSession::endRun(const protocol::EndRun& end) {
 
 void WebSocketSession::join(const std::shared_ptr<LiveGame>& game, bool player, const std::string& token) {
     queue_.pushEvent(protocol::joined(game->id(), player, token), false);
+    if (queue_.overrun()) return closeOverrun();
     game_ = game;
     player_ = player;
     game->attachPlayer(shared_from_this());
@@ -128,12 +143,29 @@ void WebSocketSession::stream(std::string_view bytes, const TerminalModel& model
     if (closed_) return;
     queue_.pushStream(bytes);
     if (queue_.needsPicture()) queue_.pushPicture(model.picture());
+    if (queue_.overrun()) return closeOverrun();
     flush();
 }
 
 void WebSocketSession::event(std::string json, bool droppable) {
     if (closed_) return;
     queue_.pushEvent(std::move(json), droppable);
+    if (queue_.overrun()) return closeOverrun();
+    flush();
+}
+
+void WebSocketSession::closeOverrun() {
+    if (closing_) return;
+    closing_ = true;
+    leaveCurrentGame();
+    // A page that reads nothing takes no close frame either: its socket is
+    // shut after a moment, whatever is pending.
+    closeTimer_.expires_after(kCloseGrace);
+    closeTimer_.async_wait([self = shared_from_this()](const beast::error_code& ec) {
+        if (ec) return;
+        beast::error_code ignored;
+        beast::get_lowest_layer(self->ws_).socket().close(ignored);
+    });
     flush();
 }
 
@@ -149,6 +181,12 @@ void WebSocketSession::leaveCurrentGame() {
 
 void WebSocketSession::flush() {
     if (isWriting_ || closed_) return;
+    if (closing_) {
+        closed_ = true;
+        ws_.async_close({websocket::close_code::policy_error, "too many messages left unread"},
+                        [self = shared_from_this()](const beast::error_code&) { self->closeTimer_.cancel(); });
+        return;
+    }
     std::optional<Outgoing> next = queue_.pop();
     if (!next) return;
     writing_ = std::move(*next);

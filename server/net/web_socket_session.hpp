@@ -3,6 +3,7 @@
 #pragma once
 
 #include <boost/beast/core.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include <memory>
@@ -36,6 +37,7 @@ private:
     void endRun(const protocol::EndRun& end);
     void join(const std::shared_ptr<LiveGame>& game, bool player, const std::string& token);
     void leaveCurrentGame();
+    void closeOverrun();
 
     boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
     NetContext& ctx_;
@@ -45,6 +47,8 @@ private:
     Outgoing writing_;
     bool isWriting_ = false;
     bool closed_ = false;
+    bool closing_ = false;                // overrun: the close goes after the write in progress
+    boost::asio::steady_timer closeTimer_;  // the socket is shut if the close is not taken in time
     std::weak_ptr<LiveGame> game_;
     bool player_ = false;
     std::optional<Account> account_;  // from the session cookie of the upgrade

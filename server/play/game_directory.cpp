@@ -9,9 +9,29 @@
 
 namespace server {
 
-std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& clock) {
+namespace {
+
+// Why a new game process may not start for `starter`, if it may not.
+std::optional<Refusal> startRefused(const PlayContext& ctx, const Starter& starter) {
+    const Limits& limits = ctx.settings.limits;
     if (ctx.stopping) return Refusal{"the server is stopping"};
-    if (ctx.live.size() >= ctx.settings.limits.maxGames) return Refusal{"all games are taken; try again later"};
+    if (ctx.live.size() >= limits.maxGames) return Refusal{"all games are taken; try again later"};
+    std::size_t fromAddress = 0, ofAccount = 0;
+    for (const auto& [id, game] : ctx.live) {
+        if (!starter.address.empty() && game->starter().address == starter.address) ++fromAddress;
+        if (starter.account != 0 && game->starter().account == starter.account) ++ofAccount;
+    }
+    if (ofAccount >= limits.maxGamesPerAccount)
+        return Refusal{"your account has all the live games it may have; go back to one, or wait until one ends"};
+    if (fromAddress >= limits.maxGamesPerAddress)
+        return Refusal{"this address has all the live games it may have; go back to one, or wait until one ends"};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& clock, const Starter& starter) {
+    if (auto refused = startRefused(ctx, starter)) return *refused;
     GameRecord record;
     record.id = newGameId();
     const std::string token = newToken();
@@ -19,7 +39,9 @@ std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& 
     record.started = static_cast<std::int64_t>(std::time(nullptr));
     ctx.games.create(record);
     try {
-        return NewGame{LiveGame::start(ctx, record, false, clock), token};
+        const auto game = LiveGame::start(ctx, record, false, clock);
+        game->setStarter(starter);
+        return NewGame{game, token};
     } catch (const std::system_error& e) {
         record.status = GameStatus::finished;
         record.figures.outcome = "none";
@@ -29,7 +51,7 @@ std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& 
 }
 
 std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(PlayContext& ctx, const std::string& id,
-                                                             const std::string& token) {
+                                                             const std::string& token, const Starter& starter) {
     const Refusal notYours{"no such game of yours"};
     if (const auto live = findLiveGame(ctx, id)) {
         if (!tokenMatches(token, live->record().tokenHash)) return notYours;
@@ -37,19 +59,20 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(PlayContext& ctx, c
     }
     const std::optional<GameRecord> record = ctx.games.find(id);
     if (!record || !tokenMatches(token, record->tokenHash)) return notYours;
-    return continueGame(ctx, id);
+    return continueGame(ctx, id, starter);
 }
 
-std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(PlayContext& ctx, const std::string& id) {
+std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(PlayContext& ctx, const std::string& id,
+                                                              const Starter& starter) {
     if (const auto live = findLiveGame(ctx, id)) return live;
     const std::optional<GameRecord> record = ctx.games.find(id);
     if (!record) return Refusal{"no such game of yours"};
     if (record->status == GameStatus::finished) return Refusal{"the game has ended"};
     if (!ctx.settings.resumeSupported) return Refusal{"this server's vimba cannot continue a game"};
-    if (ctx.stopping) return Refusal{"the server is stopping"};
-    if (ctx.live.size() >= ctx.settings.limits.maxGames) return Refusal{"all games are taken; try again later"};
+    if (auto refused = startRefused(ctx, starter)) return *refused;
     try {
         const auto game = LiveGame::start(ctx, *record, true);
+        game->setStarter(starter);
         ctx.games.update(game->record());
         return game;
     } catch (const std::system_error& e) {

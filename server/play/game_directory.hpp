@@ -23,12 +23,16 @@ struct NewGame {
 };
 
 // `clock` (HH:MM:SS.cc) fixes the start; empty: the server's setting or the time.
-std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& clock = {});
+// A game whose process would start is refused when the server, `starter`'s
+// address or its account has all the live games it may have.
+std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& clock = {},
+                                           const Starter& starter = {});
 // The player's game: live, or resumable and started again with --resume.
 std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(PlayContext& ctx, const std::string& id,
-                                                             const std::string& token);
+                                                             const std::string& token, const Starter& starter = {});
 // The same for a player already known to own the game.
-std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(PlayContext& ctx, const std::string& id);
+std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(PlayContext& ctx, const std::string& id,
+                                                              const Starter& starter = {});
 std::shared_ptr<LiveGame> findLiveGame(PlayContext& ctx, const std::string& id);
 
 // What the other sides may do with live games, by id.

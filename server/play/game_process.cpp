@@ -11,6 +11,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,6 +73,23 @@ void setLimit(int resource, rlim_t value) {
     _exit(127);
 }
 
+// The terminal's input side as the game sets it, from its first moment: a
+// page's keys that arrive before the game has set its modes are neither
+// echoed into the stream (where a page's bytes would draw on the pages of
+// everyone watching) nor turned into other keys by the line discipline.
+// The output side keeps its processing: what the game writes before and
+// after its own modes comes out as it would on any terminal.
+bool setInputRaw(int terminal) {
+    termios modes{};
+    if (tcgetattr(terminal, &modes) != 0) return false;
+    modes.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL | ECHOKE | ICANON | IEXTEN);
+    modes.c_cflag |= CS8;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return tcsetattr(terminal, TCSANOW, &modes) == 0;
+}
+
 }  // namespace
 
 std::vector<std::string> gameEnvironment() {
@@ -85,6 +103,12 @@ GameProcess startGame(const GameLaunch& launch) {
     size.ws_row = kGameRows;
     size.ws_col = kGameColumns;
     if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throwErrno("openpty");
+    if (!setInputRaw(slave)) {
+        const int error = errno;
+        close(master);
+        close(slave);
+        throw std::system_error(error, std::generic_category(), "tcsetattr");
+    }
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
         close(master);

@@ -24,6 +24,12 @@
 
 namespace server {
 
+// Who started a game's process: the caps on live games count by these.
+struct Starter {
+    std::string address;       // empty: not counted by address
+    std::int64_t account = 0;  // 0: no account
+};
+
 class LiveGame : public std::enable_shared_from_this<LiveGame> {
 public:
     // Starts the process of `record` (new: recording, from `clock` when one
@@ -38,6 +44,8 @@ public:
     const std::string& id() const { return record_.id; }
     const GameRecord& record() const { return record_; }
     pid_t pid() const { return process_.pid; }
+    const Starter& starter() const { return starter_; }
+    void setStarter(Starter starter) { starter_ = std::move(starter); }
     std::size_t spectatorCount() const;
     bool spectatorsAllowed() const { return spectatorsAllowed_; }
     double idleSeconds() const;
@@ -74,6 +82,7 @@ private:
 
     PlayContext& ctx_;
     GameRecord record_;
+    Starter starter_;
     GameProcess process_;
     boost::asio::posix::stream_descriptor terminal_;
     boost::asio::posix::stream_descriptor tones_;

@@ -13,7 +13,7 @@ constexpr std::size_t kLargestJoin = 64 * 1024;
 }  // namespace
 
 void SendQueue::pushStream(std::string_view bytes) {
-    if (needsPicture_ || bytes.empty()) return;
+    if (needsPicture_ || overrun_ || bytes.empty()) return;
     if (bytes_ + bytes.size() > cap_) return overflow();
     if (!items_.empty() && items_.back().binary && items_.back().bytes.size() + bytes.size() <= kLargestJoin)
         items_.back().bytes += bytes;
@@ -23,7 +23,14 @@ void SendQueue::pushStream(std::string_view bytes) {
 }
 
 void SendQueue::pushEvent(std::string json, bool droppable) {
-    if (droppable && (needsPicture_ || bytes_ + json.size() > cap_)) return;
+    if (overrun_ || (droppable && (needsPicture_ || bytes_ + json.size() > cap_))) return;
+    if (bytes_ + json.size() > cap_) overflow();
+    if (bytes_ + json.size() > cap_) {
+        overrun_ = true;
+        items_.clear();
+        bytes_ = 0;
+        return;
+    }
     bytes_ += json.size();
     items_.push_back({false, droppable, std::move(json)});
 }
@@ -42,6 +49,7 @@ void SendQueue::overflow() {
 }
 
 void SendQueue::pushPicture(std::string picture) {
+    if (overrun_) return;
     needsPicture_ = false;
     bytes_ += picture.size();
     items_.push_back({true, true, std::move(picture)});

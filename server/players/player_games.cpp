@@ -16,7 +16,7 @@ void applySpectatorSetting(PlayerStore& players, const Account& account, LiveGam
 }  // namespace
 
 std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerStore& players, const Account& account,
-                                               const std::string& board, std::int64_t now) {
+                                               const std::string& board, std::int64_t now, const std::string& address) {
     GameOwner owner{account.id, kFreeBoard, 0};
     std::string clock;
     if (board == kDailyBoard) {
@@ -34,7 +34,7 @@ std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerStore& p
     } else if (board != kFreeBoard) {
         return Refusal{"no such board"};
     }
-    auto opened = openNewGame(play, clock);
+    auto opened = openNewGame(play, clock, Starter{address, account.id});
     if (const auto* created = std::get_if<NewGame>(&opened)) {
         players.setOwner(created->game->id(), owner);
         applySpectatorSetting(players, account, *created->game);
@@ -43,10 +43,11 @@ std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerStore& p
 }
 
 std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(PlayContext& play, PlayerStore& players,
-                                                                    const Account& account, const std::string& id) {
+                                                                    const Account& account, const std::string& id,
+                                                                    const std::string& address) {
     const std::optional<GameOwner> owner = players.owner(id);
     if (!owner || owner->account != account.id) return Refusal{"no such game of yours"};
-    auto opened = continueGame(play, id);
+    auto opened = continueGame(play, id, Starter{address, account.id});
     if (const auto* game = std::get_if<std::shared_ptr<LiveGame>>(&opened)) applySpectatorSetting(players, account, **game);
     return opened;
 }

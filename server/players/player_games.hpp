@@ -18,10 +18,13 @@
 
 namespace server {
 
+// `address`: where the request came from, for the cap on live games per address.
 std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerStore& players, const Account& account,
-                                               const std::string& board, std::int64_t now);
+                                               const std::string& board, std::int64_t now,
+                                               const std::string& address = {});
 std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(PlayContext& play, PlayerStore& players,
-                                                                    const Account& account, const std::string& id);
+                                                                    const Account& account, const std::string& id,
+                                                                    const std::string& address = {});
 std::optional<Refusal> endAccountRun(PlayContext& play, PlayerStore& players, const Account& account,
                                      const std::string& id);
 // Adds the game's player (the account's name) and board to a lobby entry;

@@ -2,6 +2,9 @@
 // port with a fresh data folder, Debian's Chromium driven by playwright-core
 // (no browser download), the page's terminal read cell by cell, and the
 // screens of `vimba --replay FILE --dump DIR` read back for comparison.
+// However a test ends (a failure, an exception, a signal) its servers are
+// killed and its folders removed; a server also ends with the test's
+// process when that is killed outright.
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, writeFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -14,18 +17,38 @@ const server = path.join(build, 'server', 'vimba-server');
 const require = createRequire(path.join(build, 'server', 'npm', 'package.json'));
 const { chromium } = require('playwright-core');
 
-export function scratch(name) { return mkdtempSync(path.join(tmpdir(), name + '-')); }
+// What this test made, undone as its process exits.
+const made = { servers: new Set(), folders: new Set() };
+process.on('exit', () => {
+  for (const child of made.servers) if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
+  for (const folder of made.folders) rmSync(folder, { recursive: true, force: true, maxRetries: 5 });
+});
+for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) process.on(signal, () => process.exit(1));
 
-export function fail(message) {
-  console.error('FAIL: ' + message);
-  process.exit(1);
+export function scratch(name) {
+  const folder = mkdtempSync(path.join(tmpdir(), name + '-'));
+  made.folders.add(folder);
+  return folder;
 }
+
+// Thrown, so that the test's own `finally` closes what it opened.
+export function fail(message) {
+  throw new Error('FAIL: ' + message);
+}
+
+// How long a wait for what the page should show may take before the test
+// gives up: only a net against a hang, far beyond what a loaded machine takes.
+export const patienceMs = 60000;
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Starts a server; resolves with its address once it listens.
+// Starts a server; resolves with its address once it listens. setpriv has
+// the kernel kill it when this process ends.
 export function startServer(data, extra = []) {
-  const child = spawn(server, ['--listen', '127.0.0.1:0', '--data', data, ...extra], { stdio: ['ignore', 'ignore', 'pipe'] });
+  const child = spawn('setpriv', ['--pdeathsig', 'KILL', '--', server, '--listen', '127.0.0.1:0', '--data', data, ...extra],
+                      { stdio: ['ignore', 'ignore', 'pipe'] });
+  made.servers.add(child);
+  child.on('exit', () => made.servers.delete(child));
   return new Promise((resolve, reject) => {
     let said = '';
     child.stderr.on('data', (chunk) => {
@@ -51,6 +74,7 @@ export async function launchBrowser() {
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
   });
+  context.setDefaultTimeout(patienceMs);
   return { context, close: async () => { await context.close(); rmSync(profile, { recursive: true, force: true }); } };
 }
 
@@ -82,10 +106,12 @@ export async function cells(page) {
 // Waits until the game waits for a key, as far as the page can tell: no
 // output for `quietMs` after the last tone it was sent has ended (the game
 // goes on only when a tone is over).
-export async function settle(page, since = 0, quietMs = 150, limitMs = 15000) {
+export async function settle(page, since = 0, quietMs = 150, limitMs = patienceMs) {
   const start = Date.now();
-  // The answer to a key: some output after it (a key may draw nothing).
-  await page.waitForFunction((t) => window.vimbaPage.lastOutput > t, since, { timeout: 1000 }).catch(() => {});
+  // The answer to a key: some output after it. A key may draw nothing, so
+  // this wait ends in a while; long enough that a loaded machine's answer
+  // is never taken for none.
+  await page.waitForFunction((t) => window.vimbaPage.lastOutput > t, since, { timeout: 5000 }).catch(() => {});
   for (;;) {
     const idle = await page.evaluate(() => {
       let busyUntil = 0;

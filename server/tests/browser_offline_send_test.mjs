@@ -59,7 +59,7 @@ try {
   const elsewhere = await page.evaluate(async (body) => fetch('/api/login', { method: 'POST',
     headers: { 'Content-Type': 'application/json' }, body }).then((a) => a.status, () => 'closed'),
   JSON.stringify({ name: 'Alice', password: 'x'.repeat(40000) }));
-  if (elsewhere !== 'closed') fail('a long login was answered ' + elsewhere);
+  if (elsewhere !== 413 && elsewhere !== 'closed') fail('a long login was answered ' + elsewhere);
 
   const hall = await (await fetch(server.url + 'api/hall?board=offline')).json();
   if (hall.entries.length !== 2 || hall.entries.some((e) => e.player !== 'Alice' || !e.offline || e.outcome !== 'victory'))

@@ -15,7 +15,9 @@ async function logIn(page, button) {
   await page.fill('#login-name', 'Alice');
   await page.fill('#login-password', password);
   await page.click(button);
-  await page.waitForFunction(() => document.getElementById('account-name').textContent === 'Alice');
+  // The page goes to My games once it knows the account and its games.
+  await page.waitForFunction(() => document.getElementById('account-name').textContent === 'Alice' &&
+                             location.hash === '#/mine');
 }
 
 async function play(page, keys) {
@@ -68,7 +70,7 @@ try {
   const other = await second.context.newPage();
   await logIn(other, '#login-submit');
   await other.goto(server.url + '#/game/' + game);
-  await other.waitForFunction(() => window.vimbaPage.role === 'player', null, { timeout: 10000 });
+  await other.waitForFunction(() => window.vimbaPage.role === 'player');
   await settle(other);
   const d = difference(await cells(other), left);
   if (d) fail('the game in the second browser: ' + d);

@@ -29,8 +29,7 @@ try {
   await server.ended;
   await page.waitForFunction(() => document.getElementById('game-status').textContent.includes('reconnecting'));
   server = await startServer(data, listen);
-  await page.waitForFunction((id) => window.vimbaPage.role === 'player' && window.vimbaPage.game === id, game,
-                             { timeout: 10000 });
+  await page.waitForFunction((id) => window.vimbaPage.role === 'player' && window.vimbaPage.game === id, game);
   await settle(page);
   const after = await cells(page);
   await settle(page, await press(page, '2'));

@@ -2,7 +2,8 @@
 // clients: a player and a late spectator see the same picture; a dropped
 // player comes back with its token; bad input gets an error and changes
 // nothing; Esc only pauses a game, "end" ends it; a page of another origin
-// is turned away.
+// is turned away. Each step waits for what it expects to see, so that a
+// loaded machine only makes it slower.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -19,7 +20,11 @@ namespace http = boost::beast::http;
 using loopback::Client;
 using loopback::expectSamePicture;
 using loopback::get;
+using loopback::kPatience;
+using loopback::samePicture;
 using loopback::Server;
+using loopback::shows;
+using server_test::ScratchFolder;
 using nlohmann::json;
 
 TEST(ServerOnLoopback, APlayerAndALateSpectatorSeeTheSamePicture) {
@@ -32,11 +37,10 @@ TEST(ServerOnLoopback, APlayerAndALateSpectatorSeeTheSamePicture) {
     ASSERT_EQ(joined["type"], "joined");
     ASSERT_EQ(joined["role"], "player");
     const std::string game = joined["game"];
-    for (const char* key : {"1", "Q", "Z", "X", "\r"}) {
-        player.send({{"type", "keys"}, {"data", key}});
-        player.drain(playerScreen, std::chrono::milliseconds(150));
-    }
-    EXPECT_NE(playerScreen.rowText(1).find("Rotu"), std::string::npos) << playerScreen.rowText(1);
+    for (const char* key : {"1", "Q", "Z", "X", "\r"}) player.send({{"type", "keys"}, {"data", key}});
+    ASSERT_TRUE(
+        player.feedUntilSettled(playerScreen, [&] { return playerScreen.rowText(1).find("Rotu") != std::string::npos; }))
+        << playerScreen.rowText(1);
 
     Client spectator(server.port());
     spectator.send({{"type", "watch"}, {"game", game}});
@@ -44,12 +48,12 @@ TEST(ServerOnLoopback, APlayerAndALateSpectatorSeeTheSamePicture) {
     const json watching = spectator.nextEvent(&watched);
     EXPECT_EQ(watching["role"], "spectator");
     EXPECT_FALSE(watching.contains("token"));
-    spectator.drain(watched);
+    spectator.feedUntil(watched, [&] { return samePicture(playerScreen, watched); });
     expectSamePicture(playerScreen, watched);
 
     player.send({{"type", "keys"}, {"data", "2"}});
-    player.drain(playerScreen);
-    spectator.drain(watched);
+    ASSERT_TRUE(player.feedUntilSettled(playerScreen, [&] { return shows(playerScreen, "Ammattisi"); }));
+    spectator.feedUntil(watched, [&] { return samePicture(playerScreen, watched); });
     expectSamePicture(playerScreen, watched);
 
     const auto lobby = json::parse(get(server.port(), "/api/games").body());
@@ -67,7 +71,7 @@ TEST(ServerOnLoopback, APlayerAndALateSpectatorSeeTheSamePicture) {
     back.send({{"type", "resume"}, {"game", game}, {"token", joined["token"]}});
     server::TerminalModel again(25, 80);
     EXPECT_EQ(back.nextEvent(&again)["role"], "player");
-    back.drain(again);
+    back.feedUntil(again, [&] { return samePicture(playerScreen, again); });
     expectSamePicture(playerScreen, again);
 
     // The player turns watching off: the spectator is told and let go.
@@ -104,28 +108,39 @@ TEST(ServerOnLoopback, BadInputGetsAnErrorAndChangesNothing) {
     EXPECT_TRUE(fs::is_empty(server.data() / "recordings"));
 }
 
+// Types `key` and takes the game's whole answer: the screen changes, and
+// what follows the change.
+bool typeAndSeeAnswer(Client& player, server::TerminalModel& screen, const std::string& key) {
+    server::TerminalModel was(25, 80);
+    was.feed(screen.picture());
+    player.send({{"type", "keys"}, {"data", key}});
+    return player.feedUntilSettled(screen, [&] { return !samePicture(was, screen); });
+}
+
 TEST(ServerOnLoopback, AKilledServerLosesNoKeyAndItsGamesGoOnAfterARestart) {
-    const fs::path data = fs::temp_directory_path() / ("vimba-server-kill-" + std::to_string(getpid()));
+    const ScratchFolder data;
     std::string game, token;
     server::TerminalModel before(25, 80);
     const std::vector<std::string> keys = {"1", "L", "e", "o", "\r", "2", "1", "6", "6"};
     {
-        Server first(data);
+        Server first(data.path());
         Client player(first.port());
         player.send({{"type", "play"}});
         const json joined = player.nextEvent(&before);
+        ASSERT_EQ(joined["role"], "player");
         game = joined["game"];
         token = joined["token"];
-        for (const std::string& key : keys) {
-            player.send({{"type", "keys"}, {"data", key}});
-            player.drain(before, std::chrono::milliseconds(150));
-        }
+        // Each key answered before the next, so that the server has taken
+        // them all when it is killed.
+        for (const std::string& key : keys) ASSERT_TRUE(typeAndSeeAnswer(player, before, key)) << key;
         first.stop(SIGKILL);
     }
-    Server second(data);
-    // The game's process ends with its terminal; give it a moment.
+    Server second(data.path());
+    // The game's process ends with its terminal; the restarted server lists
+    // it once it has.
     json resumable;
-    for (int i = 0; i < 50 && resumable.empty(); ++i) {
+    for (const auto start = std::chrono::steady_clock::now();
+         resumable.empty() && std::chrono::steady_clock::now() - start < kPatience;) {
         const auto lobby = json::parse(get(second.port(), "/api/games").body());
         if (!lobby["resumable"].empty()) resumable = lobby["resumable"][0];
         if (resumable.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -141,15 +156,12 @@ TEST(ServerOnLoopback, AKilledServerLosesNoKeyAndItsGamesGoOnAfterARestart) {
     back.send({{"type", "resume"}, {"game", game}, {"token", token}});
     server::TerminalModel after(25, 80);
     ASSERT_EQ(back.nextEvent(&after)["role"], "player");
-    back.drain(after, std::chrono::milliseconds(1000));
+    back.feedUntil(after, [&] { return samePicture(before, after); });
     expectSamePicture(before, after);
     // The game goes on, into the same recording.
-    back.send({{"type", "keys"}, {"data", "4"}});
-    back.drain(after);
+    ASSERT_TRUE(typeAndSeeAnswer(back, after, "4"));
     const std::string longer = get(second.port(), "/api/games/" + game + "/recording").body();
     EXPECT_TRUE(longer.ends_with("6\n6\n4\n")) << longer;
-    second.stop(SIGTERM);
-    fs::remove_all(data);
 }
 
 // Esc pauses a server game as it does at home: the game is resumable, not
@@ -161,18 +173,16 @@ TEST(ServerOnLoopback, EscPausesAGameAndOnlyEndEndsIt) {
     player.send({{"type", "play"}});
     server::TerminalModel before(25, 80);
     const json joined = player.nextEvent(&before);
+    ASSERT_EQ(joined["role"], "player");
     const std::string game = joined["game"], token = joined["token"];
-    for (const char* key : {"1", "L", "e", "o", "\r", "2", "1", "6"}) {
-        player.send({{"type", "keys"}, {"data", key}});
-        player.drain(before, std::chrono::milliseconds(150));
-    }
+    for (const char* key : {"1", "L", "e", "o", "\r", "2", "1", "6"}) ASSERT_TRUE(typeAndSeeAnswer(player, before, key)) << key;
     player.send({{"type", "keys"}, {"data", "\x1b"}});
     server::TerminalModel quit(25, 80);
     const json paused = player.nextEvent(&quit);
     EXPECT_EQ(paused["type"], "ended");
     EXPECT_EQ(paused["state"], "resumable");
     EXPECT_FALSE(paused.contains("outcome"));
-    for (int row = 0; row < 25; ++row)
+    for (int row = 1; row <= 25; ++row)
         EXPECT_EQ(quit.rowText(row).find("--resume"), std::string::npos) << "the game's own end line: " << quit.rowText(row);
     const auto lobby = json::parse(get(server.port(), "/api/games").body());
     ASSERT_EQ(lobby["resumable"].size(), 1u) << lobby.dump();
@@ -183,7 +193,7 @@ TEST(ServerOnLoopback, EscPausesAGameAndOnlyEndEndsIt) {
     back.send({{"type", "resume"}, {"game", game}, {"token", token}});
     server::TerminalModel after(25, 80);
     ASSERT_EQ(back.nextEvent(&after)["role"], "player");
-    back.drain(after, std::chrono::milliseconds(1000));
+    back.feedUntil(after, [&] { return samePicture(before, after); });
     expectSamePicture(before, after);
     const std::string recording = get(server.port(), "/api/games/" + game + "/recording").body();
     EXPECT_TRUE(recording.ends_with("\n1\n6\n")) << "the Esc is dropped: " << recording;

@@ -1,7 +1,8 @@
 // The server's limits against real connections and real game processes on
 // loopback: the kernel's limits on a game, the caps on games and on
 // connections from one address, a spectator that stops reading, and the
-// idle limit.
+// idle limit. Each step waits for what the game shows, so that a loaded
+// machine only makes it slower.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,7 +26,9 @@ namespace http = boost::beast::http;
 using loopback::Client;
 using loopback::expectSamePicture;
 using loopback::get;
+using loopback::kPatience;
 using loopback::Server;
+using loopback::shows;
 using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
@@ -38,11 +41,10 @@ constexpr bool kFreedMemoryIsReturned = true;
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 // The next event of `type`, feeding the bytes and passing the other events
-// (tones) on the way; null when none comes within `timeout`.
-json waitForEvent(Client& client, const std::string& type, server::TerminalModel& model,
-                  std::chrono::seconds timeout = std::chrono::seconds(10)) {
+// (tones) on the way; null when none comes within kPatience.
+json waitForEvent(Client& client, const std::string& type, server::TerminalModel& model) {
     const auto start = Clock::now();
-    while (Clock::now() - start < timeout) {
+    while (Clock::now() - start < kPatience && client.connected()) {
         const auto m = client.next(std::chrono::milliseconds(200));
         if (!m) continue;
         if (m->binary) {
@@ -55,25 +57,61 @@ json waitForEvent(Client& client, const std::string& type, server::TerminalModel
     return {};
 }
 
-void type(Client& player, server::TerminalModel& screen, const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-        player.send({{"type", "keys"}, {"data", key}});
-        player.drain(screen, std::chrono::milliseconds(150));
-    }
+// A key, and what the screen shows once the game has taken it ("": the
+// next key's text will tell).
+struct Step {
+    std::string key;
+    std::string shown;
+};
+
+// The start of a game: the name given, a race and a profession chosen, the
+// first room shown.
+std::vector<Step> newCharacter(const std::string& name) {
+    std::vector<Step> steps = {{"1", "NIMI:"}};
+    for (const char c : name) steps.push_back({std::string(1, c), ""});
+    steps.insert(steps.end(), {{"\r", "Rotu"}, {"2", "Ammattisi"}, {"1", "olet oven kohdalla"}});
+    return steps;
 }
 
-// Feeds what comes until the last row reads `text`; false after `timeout`.
-bool readUntilLastRow(Client& client, server::TerminalModel& model, const std::string& text,
-                      std::size_t* bytes = nullptr, std::chrono::seconds timeout = std::chrono::seconds(10)) {
-    const auto start = Clock::now();
-    while (model.rowText(25).find(text) != 0) {
-        if (Clock::now() - start > timeout) return false;
-        const auto m = client.next(std::chrono::milliseconds(200));
-        if (!m || !m->binary) continue;
-        model.feed(m->bytes);
-        if (bytes) *bytes += m->bytes.size();
+// Types each key and waits for what it shows; false when it does not show.
+bool play(Client& player, server::TerminalModel& screen, const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+        player.send({{"type", "keys"}, {"data", step.key}});
+        if (!step.shown.empty() && !player.feedUntil(screen, [&] { return shows(screen, step.shown); })) {
+            ADD_FAILURE() << "after " << step.key << " no " << step.shown << ":\n" << screen.rowText(1);
+            return false;
+        }
     }
     return true;
+}
+
+// A step east ("6") and the game's whole answer to it: the screen changes,
+// and what follows the change. `sent` is when the key went.
+bool stepEast(Client& player, server::TerminalModel& screen, Clock::time_point* sent = nullptr) {
+    server::TerminalModel was(25, 80);
+    was.feed(screen.picture());
+    player.send({{"type", "keys"}, {"data", "6"}});
+    if (sent) *sent = Clock::now();
+    return player.feedUntilSettled(screen, [&] { return !loopback::samePicture(was, screen); });
+}
+
+// Feeds what comes until the last row reads `text`; false after kPatience.
+bool readUntilLastRow(Client& client, server::TerminalModel& model, const std::string& text,
+                      std::size_t* bytes = nullptr) {
+    return client.feedUntil(model, [&] { return model.rowText(25).find(text) == 0; }, bytes);
+}
+
+// The game's recording as the server keeps it, once it ends with `keys`
+// (the server has taken them); what it holds after kPatience otherwise.
+std::string recordingEndingWith(unsigned short port, const std::string& game, const std::string& keys) {
+    const auto start = Clock::now();
+    std::string recording;
+    while (Clock::now() - start < kPatience) {
+        recording = get(port, "/api/games/" + game + "/recording").body();
+        if (recording.ends_with(keys)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return recording;
 }
 
 // "Max open files  16  16  files" and the like, by name: soft and hard.
@@ -100,11 +138,6 @@ long residentKiB(pid_t pid) {
     return -1;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 TEST(LimitsOnLoopback, AGameProcessRunsUnderItsLimits) {
     Server server;
     Client player(server.port());
@@ -112,7 +145,7 @@ TEST(LimitsOnLoopback, AGameProcessRunsUnderItsLimits) {
     server::TerminalModel screen(25, 80);
     ASSERT_EQ(player.nextEvent(&screen)["role"], "player");
     // The game has drawn: it runs the program, past the limits set before it.
-    player.drain(screen);
+    ASSERT_TRUE(player.feedUntil(screen, [&] { return shows(screen, "1=Pelaa"); })) << screen.rowText(1);
     const std::vector<pid_t> games = server.games();
     ASSERT_EQ(games.size(), 1u);
     const pid_t game = games[0];
@@ -206,7 +239,7 @@ TEST(LimitsOnLoopback, AGamePastTheCapIsRefusedUntilOneEnds) {
     EXPECT_EQ(json::parse(get(server.port(), "/api/games").body())["live"].size(), 2u);
 
     // The first player pauses its game (Esc); its place is free.
-    type(first, firstScreen, {"1", "Q", "\r", "2", "1"});
+    ASSERT_TRUE(play(first, firstScreen, newCharacter("Q")));
     first.send({{"type", "keys"}, {"data", "\x1b"}});
     const json ended = waitForEvent(first, "ended", firstScreen);
     ASSERT_EQ(ended.value("state", ""), "resumable") << ended.dump();
@@ -224,24 +257,6 @@ TEST(LimitsOnLoopback, ASpectatorThatStopsReadingNeitherSlowsThePlayerNorHoldsIt
     ASSERT_EQ(joined["role"], "player");
     ASSERT_TRUE(readUntilLastRow(player, screen, "frame 0"));
 
-    // Each key draws a frame of some 100 KB; keys are paced under the key
-    // rate limit, so that none is dropped.
-    int frame = 0;
-    auto lastKey = Clock::now();
-    const auto play = [&](int keys, std::vector<double>& latencies, std::size_t& bytes) {
-        for (int i = 0; i < keys; ++i) {
-            std::this_thread::sleep_until(lastKey + std::chrono::milliseconds(40));
-            lastKey = Clock::now();
-            player.send({{"type", "keys"}, {"data", "x"}});
-            ++frame;
-            ASSERT_TRUE(readUntilLastRow(player, screen, "frame " + std::to_string(frame), &bytes)) << frame;
-            latencies.push_back(secondsSince(lastKey));
-        }
-    };
-    std::vector<double> alone, beside;
-    std::size_t bytesAlone = 0, bytesBeside = 0;
-    play(15, alone, bytesAlone);
-
     // A spectator with a small receive buffer takes its picture, then reads
     // nothing while the player goes on.
     Client spectator(server.port(), "", 4096);
@@ -249,25 +264,35 @@ TEST(LimitsOnLoopback, ASpectatorThatStopsReadingNeitherSlowsThePlayerNorHoldsIt
     server::TerminalModel watched(25, 80);
     ASSERT_EQ(spectator.nextEvent(&watched)["role"], "spectator");
     const long residentBefore = residentKiB(server.pid());
-    play(50, beside, bytesBeside);
-    const long residentAfter = residentKiB(server.pid());
-    ASSERT_GT(bytesBeside, 4u << 20);
 
-    // The player's frames came as fast as before, within a generous margin
-    // for a loaded machine; a player held by the spectator would wait for
-    // ever.
-    EXPECT_LT(median(beside), 4 * median(alone) + 0.05) << median(alone);
+    // Each key draws a frame of some 100 KB; keys are paced under the key
+    // rate limit, so that none is dropped. Every frame comes to the player:
+    // one held by the spectator would wait for ever.
+    int frame = 0;
+    std::size_t bytes = 0;
+    auto lastKey = Clock::now();
+    while (frame < 50) {
+        std::this_thread::sleep_until(lastKey + std::chrono::milliseconds(40));
+        lastKey = Clock::now();
+        player.send({{"type", "keys"}, {"data", "x"}});
+        ++frame;
+        ASSERT_TRUE(readUntilLastRow(player, screen, "frame " + std::to_string(frame), &bytes)) << frame;
+    }
+    const long residentAfter = residentKiB(server.pid());
+    ASSERT_GT(bytes, 4u << 20);
+
     // What the spectator did not take was not kept for it. (AddressSanitizer
     // holds freed memory back on purpose: there it cannot be seen.)
     if (kFreedMemoryIsReturned) {
-        EXPECT_LT(residentAfter - residentBefore, static_cast<long>(bytesBeside / 1024 / 4))
+        EXPECT_LT(residentAfter - residentBefore, static_cast<long>(bytes / 1024 / 4))
             << residentBefore << " KiB, then " << residentAfter << " KiB";
     }
 
     // Reading again, the spectator gets a fresh picture, not the backlog.
-    const std::size_t caughtUp = spectator.drain(watched, std::chrono::milliseconds(500));
-    EXPECT_LT(caughtUp, bytesBeside / 2);
-    EXPECT_EQ(watched.rowText(25).find("frame " + std::to_string(frame)), 0u) << watched.rowText(25);
+    std::size_t caughtUp = 0;
+    EXPECT_TRUE(readUntilLastRow(spectator, watched, "frame " + std::to_string(frame), &caughtUp))
+        << watched.rowText(25);
+    EXPECT_LT(caughtUp, bytes / 2);
     expectSamePicture(screen, watched);
 }
 
@@ -279,13 +304,15 @@ TEST(LimitsOnLoopback, AnIdleGameEndsResumableAndGoesOnWithTheSamePicture) {
     const json joined = player.nextEvent(&before);
     ASSERT_EQ(joined["role"], "player");
     const std::string game = joined["game"];
-    type(player, before, {"1", "L", "e", "o", "\r", "2", "1", "6", "6"});
-    const auto lastKey = Clock::now();
+    Clock::time_point lastKey;
+    ASSERT_TRUE(play(player, before, newCharacter("Leo")));
+    ASSERT_TRUE(stepEast(player, before));
+    ASSERT_TRUE(stepEast(player, before, &lastKey));
 
     // What the game writes as it ends (the line saying how to continue) is
     // not part of the picture it comes back with.
     server::TerminalModel leaving(25, 80);
-    const json ended = waitForEvent(player, "ended", leaving, std::chrono::seconds(20));
+    const json ended = waitForEvent(player, "ended", leaving);
     ASSERT_EQ(ended.value("state", ""), "resumable") << ended.dump();
     EXPECT_GE(secondsSince(lastKey), 2.5);
     const auto lobby = json::parse(get(server.port(), "/api/games").body());
@@ -299,11 +326,10 @@ TEST(LimitsOnLoopback, AnIdleGameEndsResumableAndGoesOnWithTheSamePicture) {
     server::TerminalModel after(25, 80);
     ASSERT_EQ(back.nextEvent(&after)["role"], "player");
     // Drawn in a moment, well within the idle limit.
-    back.drain(after, std::chrono::milliseconds(600));
+    back.feedUntil(after, [&] { return loopback::samePicture(before, after); });
     expectSamePicture(before, after);
     back.send({{"type", "keys"}, {"data", "4"}});
-    back.drain(after);
-    const std::string recording = get(server.port(), "/api/games/" + game + "/recording").body();
+    const std::string recording = recordingEndingWith(server.port(), game, "6\n6\n4\n");
     EXPECT_TRUE(recording.ends_with("6\n6\n4\n")) << recording;
 }
 

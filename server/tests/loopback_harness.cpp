@@ -60,11 +60,27 @@ std::optional<Message> Client::next(std::chrono::milliseconds timeout) {
 }
 
 json Client::nextEvent(server::TerminalModel* model) {
-    while (auto m = next()) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (connected() && std::chrono::steady_clock::now() < deadline) {
+        const auto m = next(std::chrono::milliseconds(200));
+        if (!m) continue;
         if (!m->binary) return json::parse(m->bytes);
         if (model) model->feed(m->bytes);
     }
     return {};
+}
+
+bool Client::feedUntil(server::TerminalModel& model, const std::function<bool()>& done, std::size_t* bytes,
+                       std::chrono::seconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!done()) {
+        if (!connected() || std::chrono::steady_clock::now() > deadline) return false;
+        const auto m = next(std::chrono::milliseconds(200));
+        if (!m || !m->binary) continue;
+        model.feed(m->bytes);
+        if (bytes) *bytes += m->bytes.size();
+    }
+    return true;
 }
 
 std::size_t Client::drain(server::TerminalModel& model, std::chrono::milliseconds quiet) {
@@ -102,6 +118,19 @@ std::string seen(server::TerminalModel::Cell c) {
 }
 
 }  // namespace
+
+bool shows(const server::TerminalModel& model, std::string_view text) {
+    for (int row = 1; row <= 25; ++row)
+        if (model.rowText(row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool samePicture(const server::TerminalModel& a, const server::TerminalModel& b) {
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col)
+            if (seen(a.cell(row, col)) != seen(b.cell(row, col))) return false;
+    return true;
+}
 
 void expectSamePicture(const server::TerminalModel& a, const server::TerminalModel& b) {
     for (int row = 1; row <= 25; ++row)

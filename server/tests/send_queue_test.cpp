@@ -66,4 +66,23 @@ TEST(SendQueue, WhileAPictureIsOwedNothingIsQueued) {
     EXPECT_EQ(drain(q), "E:{ended}|");
 }
 
+TEST(SendQueue, EventsThatMustArriveAreBoundedToo) {
+    SendQueue q(100);
+    q.pushStream(std::string(60, 's'));
+    // The stream makes room for an event that must arrive...
+    q.pushEvent(std::string(50, 'e'), false);
+    EXPECT_FALSE(q.overrun());
+    EXPECT_TRUE(q.needsPicture());
+    EXPECT_LE(q.queuedBytes(), 100u);
+    // ...but those events alone past the cap overrun the queue, which then
+    // holds nothing and takes nothing.
+    for (int i = 0; i < 10 && !q.overrun(); ++i) q.pushEvent(std::string(20, 'r'), false);
+    EXPECT_TRUE(q.overrun());
+    EXPECT_EQ(q.queuedBytes(), 0u);
+    q.pushEvent("{ended}", false);
+    q.pushStream("more");
+    q.pushPicture("[picture]");
+    EXPECT_EQ(drain(q), "");
+}
+
 }  // namespace
