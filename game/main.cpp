@@ -19,6 +19,7 @@
 #include "console/replay_terminal.hpp"
 #include "game/game.hpp"
 #include "game/options.hpp"
+#include "game/progress_terminal.hpp"
 #include "game/replay.hpp"
 #include "game/run_report.hpp"
 #include "game/score_list.hpp"
@@ -49,10 +50,15 @@ con::Language languageOf(const game::Options& o) {
 }
 
 // The report is kept whatever way the run ends: it ends by an exception.
+// A program that shows the game as it goes on may ask for its progress.
 void playGame(con::Terminal& terminal, con::Language language, game::RunReport& report) {
-    con::Console console(terminal);
+    std::optional<game::ProgressTerminal> progress;
+    if (const auto descriptor = game::progressDescriptor(std::getenv("VIMBA_PROGRESS")))
+        progress.emplace(terminal, *descriptor);
+    con::Console console(progress ? static_cast<con::Terminal&>(*progress) : terminal);
     con::Rng rng;
     game::Game g{{}, console, rng, language};
+    if (progress) progress->follow(g.state.player, report.ending);
     try {
         game::run(g, report.ending);
     } catch (...) {

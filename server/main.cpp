@@ -7,6 +7,7 @@
 
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -49,10 +50,22 @@ struct RunningServer {
 
 constexpr auto kStopGrace = std::chrono::seconds(5);
 
+// A few: enough that a burst of logins or finished games waits little, few
+// enough to leave the machine's cores to the games.
+constexpr std::size_t kWorkerThreads = 3;
+
 fs::path besideServer(const fs::path& relative) {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     return ec ? relative : self.parent_path() / relative;
+}
+
+// Installed, the game is beside the server and the page under share/; in
+// the build tree, the game is in game/ and the page beside the server.
+fs::path firstThere(const fs::path& installed, const fs::path& built) {
+    const fs::path there = besideServer(installed);
+    std::error_code ec;
+    return fs::exists(there, ec) ? there : besideServer(built);
 }
 
 // Asks the game program for its help text: a vimba that knows --resume
@@ -114,8 +127,8 @@ void stopServer(server::PlayContext& ctx, server::Listener& listener, net::stead
 }
 
 int serve(const server::ServerOptions& options) {
-    const fs::path vimba = options.vimba.empty() ? besideServer("../game/vimba") : options.vimba;
-    const fs::path web = options.web.empty() ? besideServer("web") : options.web;
+    const fs::path vimba = options.vimba.empty() ? firstThere("vimba", "../game/vimba") : options.vimba;
+    const fs::path web = options.web.empty() ? firstThere("../share/vimba/web", "web") : options.web;
     if (access(vimba.c_str(), X_OK) != 0) {
         std::cerr << "vimba-server: " << vimba.string() << ": no game program there\n";
         return 2;
@@ -156,6 +169,10 @@ int serve(const server::ServerOptions& options) {
          server::RequestRate(options.limits.requestsPerSecond, options.limits.requestBurst)}};
     server::PlayContext& ctx = running.play;
     net::io_context& io = running.io;
+    // After the running server, so that it is stopped and joined while the
+    // loop its results go to still exists.
+    net::thread_pool pool(kWorkerThreads);
+    ctx.pool = pool.get_executor();
     // A finished game of an account is checked for the hall of fame as it ends.
     ctx.gameEnded = [&](const server::GameEnd& end) {
         server::judgeGame(playerStore, end.record, end.recording, end.replay);

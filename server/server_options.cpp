@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "console/command_line.hpp"
 #include "console/recording.hpp"
 
 namespace server {
@@ -12,7 +13,7 @@ const std::string_view kServerUsage =
     "                    [--max-connections N] [--max-connections-per-address N] [--requests-per-second N]\n"
     "                    [--idle-minutes N | --idle-seconds N] [--abandoned-minutes N | --abandoned-seconds N]\n"
     "                    [--game-clock T] [--admin NAME]\n"
-    "                    | --help | --version";
+    "                    | -h | --help | -V | --version";
 
 const std::string_view kServerHelp =
     "vimba-server: play vimba in a browser and watch live games.\n"
@@ -66,7 +67,10 @@ void parseListen(ServerOptions& o, std::string_view text) {
 
 }  // namespace
 
-ServerOptions parseServerOptions(std::span<const std::string_view> args) {
+ServerOptions parseServerOptions(std::span<const std::string_view> given) {
+    const std::vector<std::string_view> args = con::usualArguments(
+        given, {"--listen", "--data", "--vimba", "--web", "--origin", "--game-clock", "--admin", "--max-games",
+                "--max-connections-per-address", "--idle-minutes", "--idle-seconds"});
     ServerOptions o;
     for (std::string_view a : args) {
         if (a == "--help") o.action = ServerOptions::Action::help;

@@ -1,67 +1,110 @@
-// vimba-client: the game server from a terminal. It lists the server's live
-// games, then watches one or plays, through the same WebSocket as the page.
-// The game's picture goes into a terminal model and from there into the
+// vimba-client: the game server from a terminal. It lists the player's
+// games that can be continued and the server's live games, then plays,
+// continues or watches one through the same WebSocket as the page. The
+// game's picture goes into a terminal model and from there into the
 // console's screen, so the local terminal shows it by the programs' own
 // rules (24 rows enough, the notice in a small window, a resize redrawn) and
 // is given back on every way out: Esc, a signal, the server going away.
-#include <boost/asio/connect.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-#include <boost/beast/websocket.hpp>
-#include <nlohmann/json.hpp>
-
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "console/command_line.hpp"
 #include "console/console.hpp"
 #include "console/keys.hpp"
-#include "remote_screen.hpp"
-#include "server/wire/terminal_model.hpp"
-#include "system/input_wait.hpp"
+#include "server/client/game_session.hpp"
+#include "server/client/kept_games.hpp"
+#include "server/client/server_calls.hpp"
+#include "server/wire/protocol.hpp"
 #include "system/run_on_terminal.hpp"
 
 namespace {
 
-namespace net = boost::asio;
-namespace beast = boost::beast;
-namespace http = beast::http;
-namespace websocket = beast::websocket;
-using net::ip::tcp;
+using client::Address;
+using client::GameEnd;
 using nlohmann::json;
 
 constexpr std::string_view kUsage =
-    "usage: vimba-client http://HOST:PORT [--name NAME] [--watch GAME | --play | --daily] | --help";
-constexpr std::size_t kListed = 20;
+    "usage: vimba-client URL [--name NAME] [--watch GAME | --play | --daily | --continue GAME]\n"
+    "       vimba-client -h | --help | -V | --version";
 
-struct Address {
-    std::string host;
-    std::string port;
+constexpr std::string_view kHelp =
+    "vimba-client: play, continue and watch the games of a vimba server in this terminal.\n"
+    "\n"
+    "URL is the server's address: http://HOST:PORT/\n"
+    "  --name NAME       log in to the account NAME first (the password is asked for):\n"
+    "                    its games are ranked and continue from any browser or client\n"
+    "  --watch GAME      watch that live game\n"
+    "  --play            start a new game at once\n"
+    "  --daily           with --name: play the day's game at once\n"
+    "  --continue GAME   continue that game of yours at once\n"
+    "  -h, --help        this text;  -V, --version: the version\n"
+    "\n"
+    "Keys in the list: 1-9 continue your game of that number, a-t watch a live game,\n"
+    "+ starts a new game, d the day's game (with --name), x ends one of your runs for\n"
+    "good (its number, then y to confirm), Space reads the list again, Esc leaves.\n"
+    "In a game every key goes to the game; Esc pauses it on the server (it is not\n"
+    "ended) and the list comes back; watching, Esc goes back to the list. Started with\n"
+    "--play, --daily or --continue, the client ends when the game stops and prints the\n"
+    "command that continues it; so it does when the connection drops.\n"
+    "\n"
+    "Files: $XDG_STATE_HOME/vimba-client/games (by default ~/.local/state/vimba-client/games)\n"
+    "       keeps the token of each anonymous game, which is all that continues it.\n"
+    "Manual: man 6 vimba-client\n";
+
+constexpr std::size_t kListedLive = 20;
+constexpr std::size_t kListedOwn = 9;
+
+struct Options {
+    enum class Action { list, play, daily, watch, resume, help, version };
+    Action action = Action::list;
+    std::string url;
+    std::optional<Address> at;
+    std::string name;
+    std::string game;  // --watch, --continue
 };
 
-std::optional<Address> parseUrl(std::string_view url) {
-    if (!url.starts_with("http://")) return std::nullopt;
-    url.remove_prefix(7);
-    if (const auto slash = url.find('/'); slash != std::string_view::npos) url = url.substr(0, slash);
-    const auto colon = url.rfind(':');
-    if (colon == std::string_view::npos || colon == 0 || colon + 1 == url.size()) return Address{std::string(url), "80"};
-    return Address{std::string(url.substr(0, colon)), std::string(url.substr(colon + 1))};
-}
+struct OptionError {
+    std::string message;
+};
 
-json liveGames(const Address& at) {
-    net::io_context io;
-    tcp::socket socket(io);
-    net::connect(socket, tcp::resolver(io).resolve(at.host, at.port));
-    http::request<http::empty_body> request{http::verb::get, "/api/games", 11};
-    request.set(http::field::host, at.host + ":" + at.port);
-    http::write(socket, request);
-    beast::flat_buffer buffer;
-    http::response<http::string_body> response;
-    http::read(socket, buffer, response);
-    const json games = json::parse(response.body(), nullptr, false);
-    return games.is_object() && games.contains("live") ? games["live"] : json::array();
+Options parseOptions(std::span<const std::string_view> given) {
+    const std::vector<std::string_view> args =
+        con::usualArguments(given, {"--name", "--watch", "--continue"});
+    Options o;
+    for (const std::string_view a : args) {
+        if (a == "--help") o.action = Options::Action::help;
+        if (a == "--version" && o.action != Options::Action::help) o.action = Options::Action::version;
+    }
+    if (o.action != Options::Action::list) return o;
+    int actions = 0;
+    const auto valueOf = [&](std::size_t& i) {
+        if (i + 1 >= args.size() || args[i + 1].empty()) throw OptionError{std::string(args[i]) + " needs a value"};
+        return std::string(args[++i]);
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if (a == "--watch" || a == "--continue") {
+            o.action = a == "--watch" ? Options::Action::watch : Options::Action::resume;
+            o.game = valueOf(i);
+            if (!server::protocol::isGameId(o.game)) throw OptionError{"not a game: " + o.game};
+            ++actions;
+        } else if (a == "--play" || a == "--daily") {
+            o.action = a == "--play" ? Options::Action::play : Options::Action::daily;
+            ++actions;
+        } else if (a == "--name") {
+            o.name = valueOf(i);
+        } else if (!o.at && (o.at = client::parseUrl(a))) {
+            o.url = std::string(a);
+        } else {
+            throw OptionError{"unknown argument: " + std::string(a)};
+        }
+    }
+    if (!o.at) throw OptionError{"no server: give its URL, http://HOST:PORT/"};
+    if (actions > 1) throw OptionError{"only one of --watch, --play, --daily and --continue"};
+    if (o.action == Options::Action::daily && o.name.empty()) throw OptionError{"--daily needs --name"};
+    return o;
 }
 
 std::string field(const json& game, const char* name) {
@@ -92,200 +135,262 @@ std::string askPassword(con::Console& console, const std::string& name) {
     }
 }
 
-// Logs in; the session cookie for the WebSocket.
-std::string logIn(const Address& at, const std::string& name, std::string password) {
-    net::io_context io;
-    tcp::socket socket(io);
-    net::connect(socket, tcp::resolver(io).resolve(at.host, at.port));
-    http::request<http::string_body> request{http::verb::post, "/api/login", 11};
-    request.set(http::field::host, at.host + ":" + at.port);
-    request.set(http::field::content_type, "application/json");
-    request.body() = json{{"name", name}, {"password", password}}.dump();
-    std::fill(password.begin(), password.end(), '\0');
-    request.prepare_payload();
-    http::write(socket, request);
-    std::fill(request.body().begin(), request.body().end(), '\0');
-    beast::flat_buffer buffer;
-    http::response<http::string_body> response;
-    http::read(socket, buffer, response);
-    const std::string cookie(response[http::field::set_cookie]);
-    if (response.result() != http::status::ok || cookie.empty()) {
-        const json answer = json::parse(response.body(), nullptr, false);
-        throw con::ProgramFailed{"vimba-client: " + (answer.is_object() ? answer.value("error", std::string("refused"))
-                                                                          : std::string("refused"))};
-    }
-    return cookie.substr(0, cookie.find(';'));
-}
+// A game of the player's own that can be continued.
+struct OwnGame {
+    json figures;
+    std::string token;  // empty: the account's
+};
 
-// The list of live games; the game chosen, or "" for a new one.
-std::string chooseGame(con::Console& console, const Address& at) {
-    for (;;) {
-        const json live = liveGames(at);
-        console.setColor(7, 0);
-        console.clearScreen();
-        console.setColor(15, 1);
-        console.printText(" vimba: " + at.host + ":" + at.port + " ");
-        console.setColor(7, 0);
-        console.printText("");
-        std::vector<std::string> ids;
-        for (const json& g : live) {
-            if (ids.size() == kListed) break;
-            if (g.value("watchable", true) == false) continue;
-            const char letter = static_cast<char>('a' + ids.size());
-            const std::string who = g.contains("player") ? field(g, "player") : field(g, "name");
-            console.printText(std::string(1, letter) + ")  " + who + "  " + field(g, "race") + " " +
-                              field(g, "profession") + "  level " + field(g, "level") + "  turn " + field(g, "turn") +
-                              "  watching " + field(g, "spectators"));
-            ids.push_back(field(g, "id"));
-        }
-        if (ids.empty()) console.printText("No live games.");
-        console.printText("");
-        console.printText("a-t: watch   +: a new game   Space: again   Esc: leave");
-        for (;;) {
-            const std::string key = console.readKey();
-            if (key == con::keys::esc) console.endProgram();
-            if (key == "+") return "";
-            if (key == " ") break;
-            if (key.size() == 1 && key[0] >= 'a' && static_cast<std::size_t>(key[0] - 'a') < ids.size())
-                return ids[static_cast<std::size_t>(key[0] - 'a')];
-        }
-    }
-}
+// What the player chose in the list.
+struct Choice {
+    json first;  // the message that opens the game
+    bool player = true;
+};
 
-class Session {
+class Client {
 public:
-    Session(con::Terminal& terminal, const Address& at, const std::string& cookie)
-        : terminal_(terminal), ws_(io_), model_(25, 80) {
-        wait_ = dynamic_cast<con::InputWait*>(&terminal);
-        if (!wait_) throw con::ProgramFailed{"vimba-client: this terminal cannot wait for the server"};
-        net::connect(ws_.next_layer(), tcp::resolver(io_).resolve(at.host, at.port));
-        if (!cookie.empty())
-            ws_.set_option(websocket::stream_base::decorator(
-                [cookie](websocket::request_type& r) { r.set(http::field::cookie, cookie); }));
-        ws_.handshake(at.host + ":" + at.port, "/ws");
-    }
+    Client(con::Terminal& terminal, const Options& o) : terminal_(terminal), console_(terminal), o_(o), at_(*o.at) {}
 
-    void run(const json& first, bool player) {
-        send(first);
-        read();
-        for (;;) {
-            io_.poll();
-            io_.restart();
-            if (failed_) throw con::ProgramFailed{"vimba-client: the server closed the connection"};
-            if (changed_) {
-                client::copyPicture(model_, screen_);
-                terminal_.present(screen_, model_.cursorVisible());
-                changed_ = false;
-            }
-            if (ended_) {
-                terminal_.showLastPicture(screen_);
-                throw con::ProgramEnded{};
-            }
-            for (std::string key; !(key = terminal_.takeQueuedKey()).empty();) {
-                // A spectator's Esc leaves; the player's goes to the game.
-                if (!player || !joined_) {
-                    if (key == con::keys::esc) {
-                        terminal_.showLastPicture(screen_);
-                        throw con::ProgramEnded{};
-                    }
-                    continue;
-                }
-                if (const std::string bytes = client::keyBytes(key); !bytes.empty()) send({{"type", "keys"}, {"data", bytes}});
-            }
-            wait_->blockForInput(ws_.next_layer().native_handle());
+    // The whole run; `after` is the line for below the last picture. When
+    // the server cannot be reached, the line says how to go on with the
+    // player's last game.
+    void run(std::string& after) {
+        try {
+            runUntilLeft(after);
+        } catch (const boost::system::system_error& e) {
+            throw con::ProgramFailed{"vimba-client: the server: " + e.code().message() +
+                                     (lastOwn_.empty() ? "" : "; the game waits there" + goOn(lastOwn_))};
         }
     }
 
 private:
-    void send(const json& message) {
-        ws_.text(true);
-        ws_.write(net::buffer(message.dump()));
+    void runUntilLeft(std::string& after) {
+        if (!o_.name.empty()) cookie_ = client::logIn(at_, o_.name, askPassword(console_, o_.name));
+        if (o_.action != Options::Action::list) {
+            const GameEnd end = play(direct());
+            after = afterwards(end);
+            if (end.how == GameEnd::How::dropped) throw con::ProgramFailed{after};
+            return;
+        }
+        for (;;) {
+            const GameEnd end = play(chooseGame());
+            if (end.how == GameEnd::How::dropped) throw con::ProgramFailed{afterwards(end)};
+            note_ = noteOf(end);
+        }
     }
 
-    void read() {
-        ws_.async_read(buffer_, [this](const beast::error_code& ec, std::size_t) {
-            if (ec) {
-                failed_ = !ended_;
-                return;
-            }
-            const auto data = buffer_.cdata();
-            const std::string_view bytes(static_cast<const char*>(data.data()), data.size());
-            if (ws_.got_binary()) {
-                model_.feed(bytes);
-                changed_ = true;
-            } else {
-                const json event = json::parse(bytes, nullptr, false);
-                const std::string type = event.is_object() ? event.value("type", "") : "";
-                if (type == "joined") joined_ = true;
-                if (type == "ended") ended_ = true;
-                if (type == "error" && !joined_) {
-                    throw con::ProgramFailed{"vimba-client: " + event.value("message", std::string("refused"))};
+    Choice direct() {
+        switch (o_.action) {
+            case Options::Action::watch: return {{{"type", "watch"}, {"game", o_.game}}, false};
+            case Options::Action::daily: return {{{"type", "play"}, {"board", "daily"}}, true};
+            case Options::Action::resume: return continuing(o_.game);
+            default: return {{{"type", "play"}}, true};
+        }
+    }
+
+    Choice continuing(const std::string& game) {
+        for (const client::KeptGame& k : client::keptGames(keptFile(), at_.hostPort()))
+            if (k.game == game) return {{{"type", "resume"}, {"game", game}, {"token", k.token}}, true};
+        if (cookie_.empty())
+            throw con::ProgramFailed{"vimba-client: no game " + game + " of yours here: without --name only the "
+                                     "games this client started (and keeps the tokens of) continue"};
+        return {{{"type", "continue"}, {"game", game}}, true};
+    }
+
+    GameEnd play(const Choice& choice) {
+        const bool player = choice.player;
+        client::GameSession session(terminal_, at_, cookie_);
+        const GameEnd end = session.run(choice.first, player, [&](const std::string& game, const std::string& token) {
+            if (player && cookie_.empty() && !token.empty()) client::keepGame(keptFile(), {at_.hostPort(), game, token});
+        });
+        if (end.how == GameEnd::How::finished && cookie_.empty())
+            client::forgetGame(keptFile(), at_.hostPort(), end.game);
+        lastOwn_ = player && end.how != GameEnd::How::finished ? end.game : std::string();
+        return end;
+    }
+
+    std::string goOn(const std::string& game) const {
+        return ". To go on: vimba-client " + o_.url + (o_.name.empty() ? "" : " --name " + o_.name) +
+               " --continue " + game;
+    }
+
+    // After the client ends: what became of the game and how to go on.
+    std::string afterwards(const GameEnd& end) const {
+        const bool ownGame = o_.action != Options::Action::watch && !end.game.empty();
+        switch (end.how) {
+            case GameEnd::How::dropped:
+                return "vimba-client: the server closed the connection" +
+                       (ownGame ? "; the game waits there" + goOn(end.game) : std::string());
+            case GameEnd::How::paused:
+                return ownGame ? "vimba-client: the game is paused on the server" + goOn(end.game) : "";
+            case GameEnd::How::finished:
+                return ownGame ? "vimba-client: the run has ended: " + end.outcome : "";
+            case GameEnd::How::left: return "";
+        }
+        return "";
+    }
+
+    static std::string noteOf(const GameEnd& end) {
+        switch (end.how) {
+            case GameEnd::How::paused: return "Game " + end.game + " is paused; its number below continues it.";
+            case GameEnd::How::finished: return "The run of game " + end.game + " has ended: " + end.outcome + ".";
+            default: return "";
+        }
+    }
+
+    const std::filesystem::path& keptFile() {
+        if (keptFile_.empty()) keptFile_ = client::keptGamesFile();
+        return keptFile_;
+    }
+
+    // The account's games, or the ones whose tokens the client keeps, that
+    // are live or resumable.
+    std::vector<OwnGame> ownGames(const json& lobby) {
+        std::vector<OwnGame> out;
+        const auto resumable = [](const json& g) {
+            const std::string state = field(g, "state");
+            return state == "resumable" || state == "live";
+        };
+        if (!cookie_.empty()) {
+            const json mine = client::getJson(at_, "/api/me/games", cookie_);
+            if (mine.is_object() && mine.contains("games"))
+                for (const json& g : mine["games"])
+                    if (resumable(g) && out.size() < kListedOwn) out.push_back({g, {}});
+            return out;
+        }
+        const std::vector<client::KeptGame> kept = client::keptGames(keptFile(), at_.hostPort());
+        // Newest first, as the account's list.
+        for (auto k = kept.rbegin(); k != kept.rend() && out.size() < kListedOwn; ++k)
+            for (const char* list : {"live", "resumable"})
+                if (lobby.is_object() && lobby.contains(list))
+                    for (const json& g : lobby[list])
+                        if (field(g, "id") == k->game) out.push_back({g, k->token});
+        return out;
+    }
+
+    void line(const std::string& text) { console_.printText(text); }
+
+    static std::string describe(const json& g) {
+        const std::string who = g.contains("player") ? field(g, "player") : field(g, "name");
+        return who + "  " + field(g, "race") + " " + field(g, "profession") + "  level " + field(g, "level") +
+               "  turn " + field(g, "turn");
+    }
+
+    // Asks which of the player's runs to end, and to confirm; ends it.
+    void endOneRun(const std::vector<OwnGame>& own) {
+        if (own.empty()) return;
+        console_.setColor(15, 0);
+        line("End which run for good? 1-" + std::to_string(own.size()) + " (any other key: none)");
+        const std::string which = console_.readKey();
+        if (which.size() != 1 || which[0] < '1' || static_cast<std::size_t>(which[0] - '1') >= own.size()) return;
+        const OwnGame& g = own[static_cast<std::size_t>(which[0] - '1')];
+        line("End the run of " + describe(g.figures) + " for good? y/n");
+        if (console_.readKey() != "y") {
+            note_ = "The run goes on.";
+            return;
+        }
+        const std::string id = field(g.figures, "id");
+        const std::optional<std::string> refused = client::endRun(at_, cookie_, id, g.token);
+        if (refused) {
+            note_ = "Not ended: " + *refused;
+            return;
+        }
+        if (!g.token.empty()) client::forgetGame(keptFile(), at_.hostPort(), id);
+        note_ = "The run of game " + id + " has ended.";
+    }
+
+    Choice chooseGame() {
+        for (;;) {
+            const json lobby = client::getJson(at_, "/api/games", {});
+            const std::vector<OwnGame> own = ownGames(lobby);
+            console_.setColor(7, 0);
+            console_.clearScreen();
+            console_.setColor(15, 1);
+            line(" vimba: " + at_.hostPort() + (o_.name.empty() ? "" : " - " + o_.name) + " ");
+            console_.setColor(7, 0);
+            line(note_);
+            line(own.empty() ? "No games of yours to continue." : "Your games:");
+            for (std::size_t i = 0; i < own.size(); ++i)
+                line(std::to_string(i + 1) + ")  " + describe(own[i].figures) +
+                     (field(own[i].figures, "board") == "daily" ? "  daily" : ""));
+            line("");
+            std::vector<std::string> live;
+            if (lobby.is_object() && lobby.contains("live"))
+                for (const json& g : lobby["live"]) {
+                    if (live.size() == kListedLive) break;
+                    if (g.value("watchable", true) == false) continue;
+                    if (live.empty()) line("Live games:");
+                    line(std::string(1, static_cast<char>('a' + live.size())) + ")  " + describe(g) + "  watching " +
+                         field(g, "spectators"));
+                    live.push_back(field(g, "id"));
+                }
+            if (live.empty()) line("No live games.");
+            line("");
+            line(std::string("1-9: continue   a-t: watch   +: a new game   ") + (o_.name.empty() ? "" : "d: daily   ") +
+                 "x: end a run   Space: again   Esc: leave");
+            for (bool again = false; !again;) {
+                const std::string key = console_.readKey();
+                if (key == con::keys::esc) console_.endProgram();
+                if (key == "+") return {{{"type", "play"}}, true};
+                if (key == "d" && !o_.name.empty()) return {{{"type", "play"}, {"board", "daily"}}, true};
+                if (key == "x") {
+                    endOneRun(own);
+                    again = true;
+                } else if (key == " ") {
+                    note_.clear();
+                    again = true;
+                } else if (key.size() == 1 && key[0] >= '1' && static_cast<std::size_t>(key[0] - '1') < own.size()) {
+                    const OwnGame& g = own[static_cast<std::size_t>(key[0] - '1')];
+                    const std::string id = field(g.figures, "id");
+                    if (g.token.empty()) return {{{"type", "continue"}, {"game", id}}, true};
+                    return {{{"type", "resume"}, {"game", id}, {"token", g.token}}, true};
+                } else if (key.size() == 1 && key[0] >= 'a' && static_cast<std::size_t>(key[0] - 'a') < live.size()) {
+                    return {{{"type", "watch"}, {"game", live[static_cast<std::size_t>(key[0] - 'a')]}}, false};
                 }
             }
-            buffer_.consume(buffer_.size());
-            if (!ended_) read();
-        });
+        }
     }
 
     con::Terminal& terminal_;
-    con::InputWait* wait_ = nullptr;
-    net::io_context io_;
-    websocket::stream<tcp::socket> ws_;
-    beast::flat_buffer buffer_;
-    server::TerminalModel model_;
-    con::Screen screen_;
-    bool changed_ = false;
-    bool joined_ = false;
-    bool ended_ = false;
-    bool failed_ = false;
+    con::Console console_;
+    const Options& o_;
+    Address at_;
+    std::string cookie_;
+    std::filesystem::path keptFile_;
+    std::string note_;
+    std::string lastOwn_;  // the player's game last shown, when it can go on
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    std::optional<Address> at;
-    std::string watch, name;
-    bool play = false, daily = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--help" || args[i] == "-h") {
-            std::cout << "vimba-client: watch or play the live games of a vimba server in this terminal.\n"
-                      << kUsage << '\n';
-            return 0;
-        }
-        if (args[i] == "--watch" && i + 1 < args.size()) {
-            watch = args[++i];
-        } else if (args[i] == "--play") {
-            play = true;
-        } else if (args[i] == "--daily") {
-            play = daily = true;
-        } else if (args[i] == "--name" && i + 1 < args.size()) {
-            name = args[++i];
-        } else if (!at && (at = parseUrl(args[i]))) {
-        } else {
-            std::cerr << "vimba-client: unknown argument: " << args[i] << '\n' << kUsage << '\n';
-            return 2;
-        }
-    }
-    if (!at) {
-        std::cerr << kUsage << '\n';
+    Options o;
+    try {
+        o = parseOptions(args);
+    } catch (const OptionError& e) {
+        std::cerr << "vimba-client: " << e.message << '\n' << kUsage << '\n';
         return 2;
     }
-    return con::runOnTerminal("vimba-client", [&](con::Terminal& terminal) {
-        try {
-            con::Console console(terminal);
-            // Logged in, the games played are the account's: ranked, and
-            // continued from anywhere.
-            const std::string cookie = name.empty() ? std::string() : logIn(*at, name, askPassword(console, name));
-            std::string game = watch;
-            if (game.empty() && !play) game = chooseGame(console, *at);
-            Session session(terminal, *at, cookie);
-            json first = {{"type", "play"}};
-            if (daily) first["board"] = "daily";
-            if (game.empty()) session.run(first, true);
-            else session.run({{"type", "watch"}, {"game", game}}, false);
-        } catch (const boost::system::system_error& e) {
-            throw con::ProgramFailed{std::string("vimba-client: the server: ") + e.what()};
-        }
-    });
+    if (o.action == Options::Action::help) {
+        std::cout << kHelp << '\n' << kUsage << '\n';
+        return 0;
+    }
+    if (o.action == Options::Action::version) {
+        std::cout << "vimba-client " VIMBA_VERSION "\n";
+        return 0;
+    }
+    std::string after;
+    return con::runOnTerminal(
+        "vimba-client",
+        [&](con::Terminal& terminal) {
+            try {
+                Client(terminal, o).run(after);
+            } catch (const std::runtime_error& e) {
+                throw con::ProgramFailed{std::string("vimba-client: ") + e.what()};
+            }
+        },
+        [&](int status, int) {
+            if (status == 0 && !after.empty()) std::cerr << after << '\n';
+        });
 }

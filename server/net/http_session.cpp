@@ -124,7 +124,10 @@ void HttpSession::onRequest(Request request) {
         std::make_shared<WebSocketSession>(stream_.release_socket(), ctx_, std::move(slot_))->run(std::move(request));
         return;
     }
-    if (auto answer = respondForPlayers(ctx_.play, ctx_.players, request, slot_->address())) return write(std::move(*answer));
+    if (answerLater(ctx_.play, ctx_.players, request, slot_->address(),
+                    [self = shared_from_this()](Response response) { self->write(std::move(response)); }))
+        return;
+    if (auto answer = respondForPlayers(ctx_.play, ctx_.players, request)) return write(std::move(*answer));
     write(respond(ctx_, files_, request));
 }
 

@@ -32,19 +32,26 @@ std::optional<game::ReplayResult> replayRecording(std::string_view text) {
     }
 }
 
-GameFigures figuresOf(const game::ReplayResult& replay) {
-    const game::Player& p = replay.player;
+StoredReplay replayStored(RecordingStore& recordings, const std::string& id) {
+    StoredReplay stored{recordings.read(id), std::nullopt};
+    if (stored.text) stored.replay = replayRecording(*stored.text);
+    return stored;
+}
+
+GameFigures figuresOf(const game::Player& p, game::Ending ending, std::size_t keys) {
     GameFigures figures;
-    if (replay.ending != game::Ending::running) figures.outcome = std::string(game::endingName(replay.ending));
+    if (ending != game::Ending::running) figures.outcome = std::string(game::endingName(ending));
     figures.name = utf8Text(p.name);
     figures.race = utf8Text(game::raceText(p.race));
     figures.profession = utf8Text(game::professionText(p.profession));
     figures.level = whole(p.level);
     figures.turn = whole(p.turn);
     figures.points = whole(p.points);
-    figures.keys = replay.keys;
+    figures.keys = keys;
     return figures;
 }
+
+GameFigures figuresOf(const game::ReplayResult& replay) { return figuresOf(replay.player, replay.ending, replay.keys); }
 
 void applyReplay(GameRecord& record, const game::ReplayResult& replay) {
     record.figures = figuresOf(replay);

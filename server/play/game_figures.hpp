@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "game/replay.hpp"
@@ -16,9 +17,19 @@ namespace server {
 // does. Nothing when the text is no readable recording.
 std::optional<game::ReplayResult> replayRecording(std::string_view recording);
 
+// A stored game's recording, read and replayed; made on the worker pool
+// (a recording store reads from any thread).
+struct StoredReplay {
+    std::optional<std::string> text;  // none: no recording
+    std::optional<game::ReplayResult> replay;
+};
+StoredReplay replayStored(RecordingStore& recordings, const std::string& id);
+
 // A replay's figures, texts in UTF-8 and numbers whole; a run that ended
 // quit, died or won, whichever way the replay says.
 GameFigures figuresOf(const game::ReplayResult& replay);
+// The same of a player, a run's ending and the keys it took.
+GameFigures figuresOf(const game::Player& player, game::Ending ending, std::size_t keys);
 
 // The replay's figures into the record, which is finished when the run
 // ended in death or victory; after Esc it is resumable, with no outcome.

@@ -94,7 +94,8 @@ bool setInputRaw(int terminal) {
 
 std::vector<std::string> gameEnvironment() {
     return {std::string("TERM=") + kGameTerm, "LANG=C.UTF-8", "HOME=/nonexistent",
-            "VIMBA_SOUND=fd:" + std::to_string(kToneDescriptor), "VIMBA_END_LINE=off"};
+            "VIMBA_SOUND=fd:" + std::to_string(kToneDescriptor), "VIMBA_PROGRESS=fd:" + std::to_string(kToneDescriptor),
+            "VIMBA_END_LINE=off"};
 }
 
 GameProcess startGame(const GameLaunch& launch) {

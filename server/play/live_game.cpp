@@ -11,6 +11,8 @@
 #include <ctime>
 #include <iostream>
 
+#include "server/off_loop.hpp"
+#include "server/play/game_progress.hpp"
 #include "server/wire/protocol.hpp"
 
 namespace server {
@@ -21,7 +23,6 @@ namespace net = boost::asio;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kIdleCheck = std::chrono::seconds(5);
-constexpr auto kFiguresAge = std::chrono::seconds(2);
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -97,18 +98,13 @@ std::size_t LiveGame::spectatorCount() const {
 
 double LiveGame::idleSeconds() const { return secondsSince(lastKey_); }
 
-const GameRecord& LiveGame::lobbyRecord() {
-    if (keysTyped_ != keysAtFigures_ && Clock::now() - figuresAt_ >= kFiguresAge) {
-        GameRecord figures = record_;
-        if (applyFigures(ctx_.recordings, figures)) {
-            figures.status = GameStatus::live;
-            figures.figures.outcome.clear();
-            record_ = figures;
-        }
-        figuresAt_ = Clock::now();
-        keysAtFigures_ = keysTyped_;
+GameRecord LiveGame::lobbyRecord() const {
+    GameRecord shown = record_;
+    if (progress_) {
+        shown.figures = *progress_;
+        shown.figures.outcome.clear();
     }
-    return record_;
+    return shown;
 }
 
 void LiveGame::attachPlayer(const std::shared_ptr<PageConnection>& page) {
@@ -151,7 +147,6 @@ void LiveGame::typed(const PageConnection* from, std::string_view bytes) {
     if (!rate_.admit(now, keys.size())) return;
     keys_ += keys;
     lastKey_ = Clock::now();
-    ++keysTyped_;
     writeKeys();
 }
 
@@ -206,8 +201,11 @@ void LiveGame::readTones() {
                                if (ec) return;
                                int frequency = 0;
                                double seconds = 0;
-                               if (protocol::parseToneLine({self->toneBuffer_.data(), n}, frequency, seconds))
+                               const std::string_view line(self->toneBuffer_.data(), n);
+                               if (protocol::parseToneLine(line, frequency, seconds))
                                    self->sendEvent(protocol::tone(frequency, seconds), true);
+                               else if (std::optional<GameFigures> progress = parseProgressLine(line))
+                                   self->progress_ = std::move(*progress);
                                self->readTones();
                            });
 }
@@ -269,13 +267,19 @@ void LiveGame::exited(int status) {
 void LiveGame::maybeFinish() {
     if (!outputDone_ || !exited_ || finished_) return;
     finished_ = true;
+    // One replay, on the worker pool, gives the record and the hall of
+    // fame's verdict; the game is among the live ones until it is written.
+    offLoop(
+        {ctx_.pool, ctx_.io.get_executor()},
+        [&recordings = ctx_.recordings, id = record_.id] { return replayStored(recordings, id); },
+        [self = shared_from_this()](StoredReplay stored) { self->finish(stored); });
+}
+
+void LiveGame::finish(const StoredReplay& stored) {
     GameRecord done = record_;
     done.status = GameStatus::resumable;
-    // One replay gives the record and the hall of fame's verdict.
-    const std::optional<std::string> text = ctx_.recordings.read(done.id);
-    const std::optional<game::ReplayResult> replay = text ? replayRecording(*text) : std::nullopt;
-    if (replay) {
-        applyReplay(done, *replay);
+    if (stored.replay) {
+        applyReplay(done, *stored.replay);
         if (done.status == GameStatus::finished) done.ended = static_cast<std::int64_t>(std::time(nullptr));
     } else {
         // No recording at all: the game never started; nothing to resume.
@@ -296,7 +300,7 @@ void LiveGame::maybeFinish() {
     // Out of the live games before its end is raised: whoever hears of it
     // finds it stored, not live.
     ctx_.live.erase(record_.id);
-    if (ctx_.gameEnded) ctx_.gameEnded({record_, text, replay});
+    if (ctx_.gameEnded) ctx_.gameEnded({record_, stored.text, stored.replay});
 }
 
 }  // namespace server

@@ -1,8 +1,9 @@
 // A game while its process runs: the bytes of its terminal go into the
 // terminal model and out to its player and its spectators; the player's
 // keys go, bounded and rate-limited, into its terminal; its tones go out as
-// events. When the process ends, the game's figures come from its recording
-// and its end is raised (PlayContext::gameEnded).
+// events, and its progress lines are kept for the lobby. When the process
+// ends, the game's figures come from one replay of its recording, on the
+// worker pool, and its end is raised (PlayContext::gameEnded).
 #pragma once
 
 #include <boost/asio/posix/stream_descriptor.hpp>
@@ -11,6 +12,7 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +51,8 @@ public:
     std::size_t spectatorCount() const;
     bool spectatorsAllowed() const { return spectatorsAllowed_; }
     double idleSeconds() const;
-    // The figures so far, from the recording, at most a few seconds old.
-    const GameRecord& lobbyRecord();
+    // The record with the figures so far, as the game last said them.
+    GameRecord lobbyRecord() const;
 
     // The player's page; a page already there is sent away.
     void attachPlayer(const std::shared_ptr<PageConnection>& page);
@@ -77,6 +79,7 @@ private:
     void writeKeys();
     void scheduleIdleCheck();
     void maybeFinish();
+    void finish(const StoredReplay& stored);
     void publish(std::string_view bytes);
     void sendEvent(const std::string& json, bool droppable);
 
@@ -90,7 +93,7 @@ private:
     TerminalModel model_;
     KeyRate rate_;
     std::array<char, 16384> readBuffer_{};
-    std::array<char, 256> toneBuffer_{};
+    std::array<char, 512> toneBuffer_{};  // a tone or a progress line
     std::string keys_;         // waiting for the game
     std::string keysWriting_;  // being written
     std::weak_ptr<PageConnection> player_;
@@ -104,9 +107,7 @@ private:
     bool detachNoted_ = false;
     std::chrono::steady_clock::time_point lastKey_;
     std::chrono::steady_clock::time_point detachedSince_;
-    std::chrono::steady_clock::time_point figuresAt_{};
-    std::size_t keysAtFigures_ = static_cast<std::size_t>(-1);
-    std::size_t keysTyped_ = 0;
+    std::optional<GameFigures> progress_;  // the game's last progress line
 };
 
 // The run's player chose to end it: finished now, outcome kEndedByChoice.

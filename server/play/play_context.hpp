@@ -4,6 +4,7 @@
 // (the players' hall of fame); the play side knows nothing of them.
 #pragma once
 
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/io_context.hpp>
 
 #include <functional>
@@ -37,6 +38,7 @@ struct PlayContext {
     std::map<std::string, std::shared_ptr<LiveGame>> live;
     bool stopping = false;
     GameEnded gameEnded;
+    boost::asio::any_io_executor pool{};  // main's worker pool: hashes and replays
 };
 
 }  // namespace server

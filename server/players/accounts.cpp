@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <stdexcept>
+
 #include "server/players/player_names.hpp"
 #include "server/secrets.hpp"
 
@@ -40,29 +42,44 @@ SignedIn Accounts::openSession(const Account& account, std::int64_t now) {
     return in;
 }
 
-std::variant<SignedIn, AccountRefusal> Accounts::registerAccount(const std::string& name, const std::string& password,
-                                                                 const std::string& address, std::int64_t now) {
-    if (!byAddress_.admit(address, static_cast<double>(now))) return tooMany();
-    if (const auto problem = nameProblem(name)) return AccountRefusal{AccountRefusal::Why::badInput, *problem};
-    if (const auto problem = passwordProblem(password)) return AccountRefusal{AccountRefusal::Why::badInput, *problem};
-    const std::optional<Account> made = store_.createAccount(name, nameKey(name), hashPassword(password, cost_), now);
-    if (!made) return AccountRefusal{AccountRefusal::Why::nameTaken, "that name is taken"};
-    return openSession(*made, now);
+void Accounts::registerAccount(const std::string& name, const std::string& password, const std::string& address,
+                               std::int64_t now, const Workers& workers, Done done) {
+    if (!byAddress_.admit(address, static_cast<double>(now))) return done(tooMany());
+    if (const auto problem = nameProblem(name)) return done(AccountRefusal{AccountRefusal::Why::badInput, *problem});
+    if (const auto problem = passwordProblem(password))
+        return done(AccountRefusal{AccountRefusal::Why::badInput, *problem});
+    offLoop(
+        workers,
+        [password, cost = cost_]() -> std::optional<std::string> {
+            try {
+                return hashPassword(password, cost);
+            } catch (const std::runtime_error&) {
+                return std::nullopt;
+            }
+        },
+        [this, name, now, done = std::move(done)](std::optional<std::string> hash) {
+            if (!hash) return done(AccountRefusal{AccountRefusal::Why::noHash, "the server is short of memory; try again"});
+            const std::optional<Account> made = store_.createAccount(name, nameKey(name), *hash, now);
+            if (!made) return done(AccountRefusal{AccountRefusal::Why::nameTaken, "that name is taken"});
+            done(openSession(*made, now));
+        });
 }
 
-std::variant<SignedIn, AccountRefusal> Accounts::login(const std::string& name, const std::string& password,
-                                                       const std::string& address, std::int64_t now) {
-    if (!byAddress_.admit(address, static_cast<double>(now))) return tooMany();
+void Accounts::login(const std::string& name, const std::string& password, const std::string& address,
+                     std::int64_t now, const Workers& workers, Done done) {
+    if (!byAddress_.admit(address, static_cast<double>(now))) return done(tooMany());
     const std::string key = nameKey(name);
-    if (!byName_.admit(key, static_cast<double>(now))) return tooMany();
-    const AccountRefusal wrong{AccountRefusal::Why::wrongPassword, "wrong name or password"};
+    if (!byName_.admit(key, static_cast<double>(now))) return done(tooMany());
     const std::optional<Account> account = nameProblem(name) ? std::nullopt : store_.accountByKey(key);
-    if (!account) {
-        passwordMatches(password, dummyHash_);
-        return wrong;
-    }
-    if (!passwordMatches(password, account->passwordHash)) return wrong;
-    return openSession(*account, now);
+    // An unknown name is checked against a hash all the same, so that it
+    // takes as long as a known one.
+    offLoop(
+        workers,
+        [password, stored = account ? account->passwordHash : dummyHash_] { return passwordMatches(password, stored); },
+        [this, account, now, done = std::move(done)](bool matches) {
+            if (!account || !matches) return done(AccountRefusal{AccountRefusal::Why::wrongPassword, "wrong name or password"});
+            done(openSession(*account, now));
+        });
 }
 
 void Accounts::logout(const std::string& token) { store_.endSession(sessionTokenHash(token)); }

@@ -1,14 +1,17 @@
 // Registration, login and logout, over the player store: the password is
 // checked against its Argon2id string and forgotten; a session is a random
 // token the browser keeps in a cookie and the store keeps only as a hash.
-// Attempts are limited per address and per name.
+// Attempts are limited per address and per name. The hash is made and
+// checked on the worker pool; the store is used on the loop only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "server/off_loop.hpp"
 #include "server/players/attempt_limiter.hpp"
 #include "server/players/password_hash.hpp"
 #include "server/storage/player_store.hpp"
@@ -29,18 +32,22 @@ struct SignedIn {
 };
 
 struct AccountRefusal {
-    enum class Why { badInput, nameTaken, wrongPassword, tooManyAttempts } why;
+    enum class Why { badInput, nameTaken, wrongPassword, tooManyAttempts, noHash } why;
     std::string message;
 };
 
 class Accounts {
 public:
+    using Result = std::variant<SignedIn, AccountRefusal>;
+    // Called on the loop, at once when the request is refused before a hash.
+    using Done = std::function<void(Result)>;
+
     Accounts(PlayerStore& store, HashCost cost, const AccountLimits& limits);
 
-    std::variant<SignedIn, AccountRefusal> registerAccount(const std::string& name, const std::string& password,
-                                                           const std::string& address, std::int64_t now);
-    std::variant<SignedIn, AccountRefusal> login(const std::string& name, const std::string& password,
-                                                 const std::string& address, std::int64_t now);
+    void registerAccount(const std::string& name, const std::string& password, const std::string& address,
+                         std::int64_t now, const Workers& workers, Done done);
+    void login(const std::string& name, const std::string& password, const std::string& address, std::int64_t now,
+               const Workers& workers, Done done);
     void logout(const std::string& token);
     std::optional<Account> sessionAccount(const std::string& token, std::int64_t now);
     std::int64_t sessionSeconds() const { return limits_.sessionSeconds; }

@@ -55,8 +55,30 @@ std::size_t verifyFinishedGames(PlayerStore& players, GameStore& games, Recordin
 void verifyGame(PlayerStore& players, GameStore& games, RecordingStore& recordings, const std::string& id) {
     const std::optional<GameRecord> record = games.find(id);
     if (!record || record->status != GameStatus::finished || !players.owner(id)) return;
-    const std::optional<std::string> text = recordings.read(id);
-    judgeGame(players, *record, text, text ? replayRecording(*text) : std::nullopt);
+    const StoredReplay stored = replayStored(recordings, id);
+    judgeGame(players, *record, stored.text, stored.replay);
+}
+
+void verifyFinishedGames(PlayerStore& players, GameStore& games, RecordingStore& recordings, std::size_t limit,
+                         const Workers& workers, std::function<void()> done) {
+    std::vector<GameRecord> records;
+    for (const std::string& id : players.unverified(limit))
+        if (std::optional<GameRecord> record = games.find(id)) records.push_back(std::move(*record));
+    if (records.empty()) return done();
+    std::vector<std::string> ids;
+    for (const GameRecord& r : records) ids.push_back(r.id);
+    offLoop(
+        workers,
+        [&recordings, ids] {
+            std::vector<StoredReplay> replays;
+            for (const std::string& id : ids) replays.push_back(replayStored(recordings, id));
+            return replays;
+        },
+        [&players, records, done = std::move(done)](std::vector<StoredReplay> replays) {
+            for (std::size_t i = 0; i < records.size(); ++i)
+                judgeGame(players, records[i], replays[i].text, replays[i].replay);
+            done();
+        });
 }
 
 }  // namespace server

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "game/replay.hpp"
+#include "server/off_loop.hpp"
 #include "server/storage/player_store.hpp"
 #include "server/storage/storage.hpp"
 
@@ -33,6 +35,10 @@ void judgeGame(PlayerStore& players, const GameRecord& record, const std::option
 // has not checked yet.
 std::size_t verifyFinishedGames(PlayerStore& players, GameStore& games, RecordingStore& recordings,
                                 std::size_t limit);
+// The same with the replays on the worker pool; `done` is called on the
+// loop once the verdicts are saved.
+void verifyFinishedGames(PlayerStore& players, GameStore& games, RecordingStore& recordings, std::size_t limit,
+                         const Workers& workers, std::function<void()> done);
 // The same for one game, if it is an account's finished game.
 void verifyGame(PlayerStore& players, GameStore& games, RecordingStore& recordings, const std::string& id);
 

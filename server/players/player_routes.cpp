@@ -24,8 +24,8 @@ using nlohmann::json;
 namespace {
 
 constexpr std::size_t kListedOwnGames = 200;
-// Games are checked as they end; a request checks only a few left over, so
-// that it never holds up the event loop for long.
+// Games are checked as they end; a request has a few left over checked on
+// the worker pool before it is answered.
 constexpr std::size_t kVerifiedPerRequest = 20;
 
 std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
@@ -98,6 +98,7 @@ Response refused(const Request& request, const AccountRefusal& refusal) {
         case AccountRefusal::Why::badInput: return error(request, http::status::bad_request, refusal.message);
         case AccountRefusal::Why::nameTaken: return error(request, http::status::conflict, refusal.message);
         case AccountRefusal::Why::wrongPassword: return error(request, http::status::unauthorized, refusal.message);
+        case AccountRefusal::Why::noHash: return error(request, http::status::service_unavailable, refusal.message);
         case AccountRefusal::Why::tooManyAttempts: {
             Response r = error(request, http::status::too_many_requests, refusal.message);
             r.set(http::field::retry_after, "60");
@@ -129,8 +130,7 @@ Response myGames(PlayContext& play, PlayerServices& players, const Request& requ
     return jsonReply(request, http::status::ok, {{"games", resumable}});
 }
 
-Response hall(PlayContext& play, PlayerServices& players, const Request& request) {
-    verifyFinishedGames(players.store, play.games, play.recordings, kVerifiedPerRequest);
+Response hall(PlayerServices& players, const Request& request) {
     HallQuery query;
     const std::string target(request.target());
     const std::string board = queryValue(target, "board");
@@ -202,8 +202,43 @@ std::optional<Account> requestAccount(PlayerServices& players, const Request& re
     return players.accounts.sessionAccount(sessionTokenOf(cookie->value()), now());
 }
 
-std::optional<Response> respondForPlayers(PlayContext& play, PlayerServices& players, const Request& request,
-                                          const std::string& address) {
+bool answerLater(PlayContext& play, PlayerServices& players, const Request& request, const std::string& address,
+                 const Answer& answer) {
+    const std::string_view target = request.target();
+    const std::string_view path = target.substr(0, target.find('?'));
+    const Workers workers{play.pool, play.io.get_executor()};
+    const bool get = request.method() == http::verb::get || request.method() == http::verb::head;
+    if (get && path == "/api/hall") {
+        verifyFinishedGames(players.store, play.games, play.recordings, kVerifiedPerRequest, workers,
+                            [&players, request, answer] { answer(hall(players, request)); });
+        return true;
+    }
+    if (request.method() != http::verb::post) return false;
+    const bool registering = path == "/api/register";
+    if (!registering && path != "/api/login") return false;
+    if (!originAllowed(request, play.settings.origins)) {
+        answer(error(request, http::status::forbidden, "this page's origin may not do that here"));
+        return true;
+    }
+    const json body = json::parse(request.body(), nullptr, false);
+    if (!body.is_object()) {
+        answer(error(request, http::status::bad_request, "the body is a JSON object"));
+        return true;
+    }
+    const std::string name = stringField(body, "name"), password = stringField(body, "password");
+    auto done = [&players, request, answer, registering](Accounts::Result result) {
+        if (const auto* refusal = std::get_if<AccountRefusal>(&result)) return answer(refused(request, *refusal));
+        answer(signedIn(players, request, std::get<SignedIn>(result),
+                        registering ? http::status::created : http::status::ok));
+    };
+    if (registering)
+        players.accounts.registerAccount(name, password, address, now(), workers, std::move(done));
+    else
+        players.accounts.login(name, password, address, now(), workers, std::move(done));
+    return true;
+}
+
+std::optional<Response> respondForPlayers(PlayContext& play, PlayerServices& players, const Request& request) {
     std::string path(request.target());
     if (const auto q = path.find('?'); q != std::string::npos) path.resize(q);
 
@@ -223,7 +258,6 @@ std::optional<Response> respondForPlayers(PlayContext& play, PlayerServices& pla
     const bool get = request.method() == http::verb::get || request.method() == http::verb::head;
     const std::optional<Account> account = requestAccount(players, request);
 
-    if (get && path == "/api/hall") return hall(play, players, request);
     if (get && path == "/api/daily") {
         const std::int64_t day = dayNumber(static_cast<std::time_t>(now()));
         json out = {{"day", dayText(day)}};
@@ -251,14 +285,6 @@ std::optional<Response> respondForPlayers(PlayContext& play, PlayerServices& pla
     if (!body.is_object() && path != "/api/logout")
         return error(request, http::status::bad_request, "the body is a JSON object");
 
-    if (path == "/api/register" || path == "/api/login") {
-        const std::string name = stringField(body, "name"), password = stringField(body, "password");
-        auto result = path == "/api/register" ? players.accounts.registerAccount(name, password, address, now())
-                                              : players.accounts.login(name, password, address, now());
-        if (const auto* refusal = std::get_if<AccountRefusal>(&result)) return refused(request, *refusal);
-        return signedIn(players, request, std::get<SignedIn>(result),
-                        path == "/api/register" ? http::status::created : http::status::ok);
-    }
     if (path == "/api/logout") {
         if (const auto cookie = request.find(http::field::cookie); cookie != request.end())
             players.accounts.logout(sessionTokenOf(cookie->value()));

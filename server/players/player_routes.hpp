@@ -18,6 +18,7 @@
 // and /frames): its player's at once, everyone's once its day is over.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,9 +29,17 @@
 
 namespace server {
 
-// The answer, when the request is one of the above.
-std::optional<Response> respondForPlayers(PlayContext& play, PlayerServices& players, const Request& request,
-                                          const std::string& address);
+// The answer, when the request is one of the above but those answerLater
+// takes.
+std::optional<Response> respondForPlayers(PlayContext& play, PlayerServices& players, const Request& request);
+
+// A registration or a login, whose password's hash runs on the worker pool,
+// or the hall of fame, which has games not yet checked replayed there first:
+// true when the request is one, and `answer` is then called on the loop,
+// at once or once the pool is done.
+using Answer = std::function<void(Response)>;
+bool answerLater(PlayContext& play, PlayerServices& players, const Request& request, const std::string& address,
+                 const Answer& answer);
 
 // The account of the request's session cookie.
 std::optional<Account> requestAccount(PlayerServices& players, const Request& request);

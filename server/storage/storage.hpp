@@ -63,7 +63,8 @@ public:
     virtual ~RecordingStore() = default;
     // The local file a game process records into.
     virtual std::filesystem::path fileFor(const std::string& id) = 0;
-    // The recording's text; nothing when there is none.
+    // The recording's text; nothing when there is none. Called from the
+    // worker pool as well as the loop.
     virtual std::optional<std::string> read(const std::string& id) = 0;
 };
 

@@ -4,8 +4,11 @@
 // the logs; the administrator's rights.
 #include <gtest/gtest.h>
 
+#include <boost/asio/post.hpp>
+
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <sstream>
 
@@ -57,6 +60,28 @@ TEST(Accounts, RegisterLoginLogoutWithTheirCookies) {
     EXPECT_FALSE(f.store->sessionAccount(server::sessionTokenHash(token), std::time(nullptr)));
 }
 
+// The login's password check waits on the worker pool, whose threads are
+// held here; meanwhile the loop answers another request.
+TEST(Accounts, ALoginLeavesTheLoopFreeWhileItsHashRuns) {
+    PlayersFixture f;
+    ASSERT_EQ(f.send(verb::post, "/api/register", credentials("Alice", "correct horse")).result(), status::created);
+    std::promise<void> release;
+    const std::shared_future<void> held = release.get_future().share();
+    for (int thread = 0; thread < 2; ++thread) boost::asio::post(*f.pool, [held] { held.wait(); });
+
+    std::vector<std::string> events;
+    ASSERT_TRUE(server::answerLater(*f.play, *f.players,
+                                    f.request(verb::post, "/api/login", credentials("Alice", "correct horse")),
+                                    "127.0.0.1", [&events](server::Response r) {
+                                        events.push_back("login " + std::to_string(r.result_int()));
+                                    }));
+    f.io.poll();
+    events.push_back("daily " + std::to_string(f.send(verb::get, "/api/daily").result_int()));
+    release.set_value();
+    while (events.size() < 2) f.io.run_one();
+    EXPECT_EQ(events, (std::vector<std::string>{"daily 200", "login 200"}));
+}
+
 TEST(Accounts, BehindTlsTheCookieIsSecure) {
     PlayersFixture f;
     server::Request r{verb::post, "/api/register", 11};
@@ -64,9 +89,8 @@ TEST(Accounts, BehindTlsTheCookieIsSecure) {
     r.set("X-Forwarded-Proto", "https");
     r.body() = credentials("Alice", "correct horse");
     r.prepare_payload();
-    const auto answer = server::respondForPlayers(*f.play, *f.players, r, "127.0.0.1");
-    ASSERT_TRUE(answer);
-    EXPECT_NE(std::string((*answer)[http::field::set_cookie]).find("; Secure"), std::string::npos);
+    const server::Response answer = f.answer(r);
+    EXPECT_NE(std::string(answer[http::field::set_cookie]).find("; Secure"), std::string::npos);
 }
 
 TEST(Accounts, WrongPasswordsBadNamesAndCaseCollisionsAreRefused) {
@@ -181,7 +205,7 @@ TEST(Accounts, APostFromAnotherOriginIsRefused) {
     r.set(http::field::origin, "http://evil.example");
     r.body() = credentials("Alice", "correct horse");
     r.prepare_payload();
-    EXPECT_EQ(server::respondForPlayers(*f.play, *f.players, r, "127.0.0.1")->result(), status::forbidden);
+    EXPECT_EQ(f.answer(r).result(), status::forbidden);
     EXPECT_FALSE(f.store->accountByKey("alice"));
 }
 

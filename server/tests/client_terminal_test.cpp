@@ -1,7 +1,8 @@
 // vimba-client in tmux against a running server: it lists the live games,
 // watches one that a browser's connection plays and shows the same cells,
-// plays a game of its own, and gives the terminal back on Esc, on SIGHUP and
-// when the server goes away.
+// plays a game of its own, continues it after a hang-up and a server
+// restart, ends a run after a yes, and gives the terminal back on Esc, on
+// SIGHUP and when the server goes away.
 #include <gtest/gtest.h>
 
 #include <boost/asio/connect.hpp>
@@ -12,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include <csignal>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 #include "server/client/remote_screen.hpp"
@@ -148,6 +151,9 @@ TEST(TerminalClient, ListsAndWatchesABrowsersGameCellForCell) {
                                               pane.text().find("Leo") == std::string::npos; })) << pane.text();
     pane.resize(80, 24);
     EXPECT_TRUE(TmuxPane::waitFor([&] { return showsModel(pane, player.model(), why); })) << why << "\n" << pane.text();
+    // Esc while watching goes back to the list; Esc there leaves.
+    pane.sendKeys({"Escape"});
+    EXPECT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("Live games:") != std::string::npos; })) << pane.text();
     pane.sendKeys({"Escape"});
     EXPECT_EQ(exitStatus(s), 0);
     EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
@@ -199,6 +205,118 @@ TEST(TerminalClient, PlaysAndGivesTheTerminalBackOnEveryWayOut) {
         EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
         EXPECT_TRUE(pane.cursor().shown);
     }
+}
+
+// Every cell of two captures of the pane alike.
+bool samePane(const PaneGrid& a, const PaneGrid& b, std::string& why) {
+    for (std::size_t r = 0; r < std::max(a.size(), b.size()); ++r)
+        for (std::size_t c = 0; c < 80; ++c) {
+            const PaneCell x = r < a.size() && c < a[r].size() ? a[r][c] : PaneCell{};
+            const PaneCell y = r < b.size() && c < b[r].size() ? b[r][c] : PaneCell{};
+            if (!looksSame(x, y)) {
+                why = "at " + std::to_string(r + 1) + "," + std::to_string(c + 1) + ": '" + x.glyph + "' then '" +
+                      y.glyph + "'";
+                return false;
+            }
+        }
+    return true;
+}
+
+// The game's own rows, as the picture the client shows settles after `keys`.
+PaneGrid settledGame(const TmuxPane& pane) {
+    PaneGrid last = pane.capture();
+    std::string why;
+    TmuxPane::waitFor([&] {
+        std::this_thread::sleep_for(200ms);
+        const PaneGrid now = pane.capture();
+        const bool same = samePane(last, now, why);
+        last = now;
+        return same && pane.text().find("Taistelija") != std::string::npos;
+    });
+    return last;
+}
+
+// A game the client plays goes on after any way the client or the server
+// goes: killed by a hang-up, the client started again lists the game (its
+// token kept under XDG_STATE_HOME) and continues it with the same picture;
+// after a server restart it says how to go on, and that command continues
+// it with the same picture; the run ends only when ended, after a yes.
+TEST(TerminalClient, AGameGoesOnAfterAHangUpAndAServerRestart) {
+    Scratch s, second, third;
+    const fs::path data = s.dir / "data";
+    std::optional<Server> server(std::in_place, data);
+    const std::string state = "XDG_STATE_HOME=" + (s.dir / "state").string();
+    PaneGrid before;
+    {
+        TmuxPane pane(80, 24, recordingScript(s, kClient + " " + urlOf(*server)));
+        ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("+: a new game") != std::string::npos; }))
+            << pane.text();
+        pane.sendKeys({"+"});
+        ASSERT_TRUE(makeCharacter(pane)) << pane.text();
+        pane.sendKeys({"6"});
+        before = settledGame(pane);
+        kill(programPid(s), SIGHUP);
+        EXPECT_EQ(exitStatus(s), 128 + SIGHUP);
+    }
+    const fs::path kept = s.dir / "state" / "vimba-client" / "games";
+    ASSERT_TRUE(fs::exists(kept));
+    EXPECT_EQ(fs::status(kept).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    std::string game;
+    {
+        std::istringstream line(slurp(kept));
+        std::string at, token;
+        line >> at >> game >> token;
+    }
+    ASSERT_EQ(game.size(), 16u) << slurp(kept);
+    std::string why;
+    {
+        TmuxPane pane(80, 24, recordingScript(second, kClient + " " + urlOf(*server), state));
+        ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("1)  Leo") != std::string::npos; })) << pane.text();
+        pane.sendKeys({"1"});
+        EXPECT_TRUE(samePane(before, settledGame(pane), why)) << why << "\n" << pane.text();
+        pane.sendKeys({"4"});
+        before = settledGame(pane);
+        // The server goes away in the middle of the game, and comes back.
+        const unsigned short port = server->port();
+        server.reset();
+        EXPECT_EQ(exitStatus(second), 1);
+        const std::string said = slurp(second.dir / "stderr");
+        EXPECT_TRUE(said.starts_with("vimba-client: the server")) << said;
+        EXPECT_NE(said.find("To go on: vimba-client " + urlOf(*server) + " --continue " + game), std::string::npos) << said;
+        server.emplace(data, std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(port)});
+    }
+    TmuxPane pane(80, 24, recordingScript(third, kClient + " " + urlOf(*server) + " --continue " + game, state));
+    EXPECT_TRUE(samePane(before, settledGame(pane), why)) << why << "\n" << pane.text();
+    // Esc pauses it; the client ends, saying how to go on.
+    pane.sendKeys({"Escape"});
+    EXPECT_EQ(exitStatus(third), 0);
+    EXPECT_NE(slurp(third.dir / "stderr").find("paused on the server. To go on: vimba-client " + urlOf(*server) +
+                                               " --continue " + game),
+              std::string::npos)
+        << slurp(third.dir / "stderr");
+    EXPECT_EQ(slurp(third.dir / "before"), slurp(third.dir / "after"));
+
+    // In the list, x ends a run: not without a yes, then for good.
+    Scratch fourth;
+    TmuxPane list(80, 24, recordingScript(fourth, kClient + " " + urlOf(*server), state));
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return list.text().find("1)  Leo") != std::string::npos; })) << list.text();
+    list.sendKeys({"x", "1"});
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return list.text().find("for good? y/n") != std::string::npos; })) << list.text();
+    list.sendKeys({"n"});
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return list.text().find("The run goes on.") != std::string::npos; }))
+        << list.text();
+    EXPECT_NE(list.text().find("1)  Leo"), std::string::npos) << list.text();
+    list.sendKeys({"x", "1"});
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return list.text().find("for good? y/n") != std::string::npos; })) << list.text();
+    list.sendKeys({"y"});
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return list.text().find("No games of yours") != std::string::npos; }))
+        << list.text();
+    list.sendKeys({"Escape"});
+    EXPECT_EQ(exitStatus(fourth), 0);
+    const json lobby = json::parse(ask(*server, beast::http::verb::get, "/api/games"));
+    ASSERT_EQ(lobby["finished"].size(), 1u) << lobby.dump();
+    EXPECT_EQ(lobby["finished"][0]["outcome"], "ended");
+    EXPECT_EQ(slurp(kept).find(game), std::string::npos) << "an ended game's token is forgotten";
 }
 
 // With a name, the client logs in (the password typed as stars) and its

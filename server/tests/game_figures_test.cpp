@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/progress_line.hpp"
 #include "server/play/game_figures.hpp"
+#include "server/play/game_progress.hpp"
 
 namespace {
 
@@ -54,6 +56,26 @@ TEST(GameFigures, NoFiguresFromWhatIsNoRecording) {
     EXPECT_FALSE(figures(""));
     EXPECT_FALSE(figures("victory\n"));
     EXPECT_FALSE(figures("vimba-recording 1 vimba 1.0.0\nclock 10:00:00.00\nNoSuchKey\n"));
+}
+
+// What a live game says of its progress reads back as the figures its
+// replay gives; anything else is no progress line.
+TEST(GameFigures, AGamesProgressLineReadsAsItsReplaysFigures) {
+    for (const char* name : {"victory", "level-up", "litsi", "spells"}) {
+        const auto replay = server::replayRecording(golden(name));
+        ASSERT_TRUE(replay) << name;
+        const std::string line = game::progressLine(replay->player, replay->ending, replay->keys);
+        EXPECT_EQ(server::parseProgressLine(line), server::figuresOf(*replay)) << line;
+    }
+    game::Player player;
+    player.name = "\x8e\x84";  // two letters beyond ASCII in the game's code page
+    EXPECT_EQ(server::parseProgressLine(game::progressLine(player, game::Ending::running, 0))->name,
+              "\u00c4\u00e4");
+    for (const char* bad : {"", "progress\n", "tone 440 0.5\n", "progress unfinished 3 1 1 0 3 0 414\n",
+                            "progress unfinished 3 1 1 0 3 0 4142", "progress won 3 1 1 0 3 0 4142\n",
+                            "progress unfinished 3 1 1 0 9 0 4142\n", "progress unfinished -3 1 1 0 3 0 4142\n",
+                            "progress unfinished 3 1 1 0 3 0 41zz\n", "progress unfinished 3 1 1 0 3 0 4142 x\n"})
+        EXPECT_FALSE(server::parseProgressLine(bad)) << bad;
 }
 
 }  // namespace

@@ -56,10 +56,21 @@ TEST(ServerOnLoopback, APlayerAndALateSpectatorSeeTheSamePicture) {
     spectator.feedUntil(watched, [&] { return samePicture(playerScreen, watched); });
     expectSamePicture(playerScreen, watched);
 
-    const auto lobby = json::parse(get(server.port(), "/api/games").body());
+    // The lobby's figures are the game's own word of its progress, which
+    // follows the frame: asked again until it has come.
+    json lobby;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+         std::chrono::steady_clock::now() < until;) {
+        lobby = json::parse(get(server.port(), "/api/games").body());
+        if (lobby["live"].size() == 1 && lobby["live"][0]["keys"] == 6) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     ASSERT_EQ(lobby["live"].size(), 1u);
     EXPECT_EQ(lobby["live"][0]["id"], game);
     EXPECT_EQ(lobby["live"][0]["spectators"], 1);
+    EXPECT_EQ(lobby["live"][0]["keys"], 6) << lobby.dump();
+    EXPECT_EQ(lobby["live"][0]["name"], "QZX");
+    EXPECT_FALSE(lobby["live"][0].contains("outcome"));
 
     // The player's page goes; the game waits; the token brings it back with
     // the picture as it stands. A wrong token gets nothing.

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 // server/'s top (limits, secrets, settings), "main" its options.
 const std::map<std::string, std::set<std::string>> kMayUse = {
     {"wire", {"wire"}},
-    {"client", {"wire"}},
+    {"client", {"client", "wire"}},
     {"storage", {"storage", "wire"}},
     {"play", {"play", "storage", "wire", "top"}},
     {"players", {"players", "play", "storage", "wire", "net", "top"}},

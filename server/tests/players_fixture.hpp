@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 #include "server/net/http_routes.hpp"
 #include "server/players/player_routes.hpp"
@@ -31,6 +37,11 @@ struct PlayersFixture {
     std::unique_ptr<server::PlayerServices> players;
     boost::asio::io_context io;
     std::unique_ptr<server::PlayContext> play;
+    // Stopped and joined before the loop it posts to goes.
+    std::unique_ptr<boost::asio::thread_pool> pool = std::make_unique<boost::asio::thread_pool>(2);
+    // The loop never runs out of work and stops, as a server's listening
+    // loop never does.
+    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> busy{io.get_executor()};
 
     explicit PlayersFixture(server::AccountLimits limits = {}, const std::string& admin = "",
                             const std::string& tag = "")
@@ -44,9 +55,11 @@ struct PlayersFixture {
         store = std::make_unique<server::SqlitePlayerStore>(data / "vimba.db");
         players = std::make_unique<server::PlayerServices>(server::PlayerServices{
             *store, server::Accounts(*store, server::interactiveCost(), limits), admin, {}});
-        play.reset(new server::PlayContext{{}, *games, *recordings, io, {}, false, {}});
+        play.reset(new server::PlayContext{{}, *games, *recordings, io, {}, false, {}, pool->get_executor()});
     }
     ~PlayersFixture() {
+        busy.reset();
+        pool.reset();
         play.reset();
         players.reset();
         store.reset();
@@ -54,15 +67,33 @@ struct PlayersFixture {
         fs::remove_all(data);
     }
 
-    server::Response send(http::verb method, const std::string& target, const std::string& body = "",
-                          const std::string& cookie = "", const std::string& address = "127.0.0.1") {
+    static server::Request request(http::verb method, const std::string& target, const std::string& body = "",
+                                   const std::string& cookie = "") {
         server::Request r{method, target, 11};
         r.set(http::field::host, "127.0.0.1:8080");
         r.set(http::field::content_type, "application/json");
         if (!cookie.empty()) r.set(http::field::cookie, cookie);
         r.body() = body;
         r.prepare_payload();
-        if (auto answer = server::respondForPlayers(*play, *players, r, address)) return *answer;
+        return r;
+    }
+
+    server::Response send(http::verb method, const std::string& target, const std::string& body = "",
+                          const std::string& cookie = "", const std::string& address = "127.0.0.1") {
+        return answer(request(method, target, body, cookie), address);
+    }
+
+    // As the server answers `r`: a registration, a login or the hall of fame
+    // once the pool has done its part.
+    server::Response answer(const server::Request& r, const std::string& address = "127.0.0.1") {
+        std::optional<server::Response> later;
+        if (server::answerLater(*play, *players, r, address,
+                                [&later](server::Response answer) { later = std::move(answer); })) {
+            while (!later)
+                if (io.run_one_for(std::chrono::seconds(60)) == 0) throw std::logic_error("no answer came");
+            return *later;
+        }
+        if (auto now = server::respondForPlayers(*play, *players, r)) return *now;
         // Passed on to the game server's own routes.
         return server::reply(r, http::status::ok, "text/plain", kPassedOn);
     }
