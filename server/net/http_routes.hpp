@@ -7,6 +7,7 @@
 //   GET /api/games/ID/recording     its recording (text/plain), for vimba --replay
 //   GET /api/games/ID/frames        its screens as terminal bytes, for the page's replay
 //   GET /ws                         the WebSocket (protocol.hpp)
+//   GET /healthz                    {"storageWritable":B,"games":N,"connections":N,"orphanRecordings":[...]}
 #pragma once
 
 #include <boost/beast/http.hpp>

@@ -6,6 +6,7 @@
 #include "server/play/game_directory.hpp"
 #include "server/players/player_games.hpp"
 #include "server/players/player_routes.hpp"
+#include "server/storage/sqlite_game_store.hpp"
 #include "server/wire/protocol.hpp"
 
 namespace server {
@@ -58,7 +59,12 @@ void WebSocketSession::read() {
         }
         if (self->ws_.got_text()) {
             const auto data = self->buffer_.cdata();
-            self->onMessage({static_cast<const char*>(data.data()), data.size()});
+            try {
+                self->onMessage({static_cast<const char*>(data.data()), data.size()});
+            } catch (const StorageError& e) {
+                storageFailed(self->ctx_.play.storage, e.what());
+                self->event(protocol::error(kCannotStore), false);
+            }
         } else {
             self->event(protocol::error("binary messages are not taken"), false);
         }
@@ -85,7 +91,7 @@ void WebSocketSession::onMessage(std::string_view text) {
         // An account's games are ranked, on the free board unless it names one.
         if (!account_ && !play->board.empty()) return event(protocol::error("log in to play a ranked game"), false);
         const std::string board = play->board.empty() ? kFreeBoard : play->board;
-        auto opened = account_ ? openAccountGame(ctx_.play, ctx_.players.store, *account_, board,
+        auto opened = account_ ? openAccountGame(ctx_.play, ctx_.players, *account_, board,
                                                  static_cast<std::int64_t>(std::time(nullptr)), slot_->address())
                                : openNewGame(ctx_.play, {}, Starter{slot_->address()});
         if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
@@ -106,6 +112,8 @@ void WebSocketSession::onMessage(std::string_view text) {
     if (const auto* watch = std::get_if<protocol::Watch>(&message)) {
         const auto game = findLiveGame(ctx_.play, watch->game);
         if (!game) return event(protocol::error("no such live game"), false);
+        if (!watchable(ctx_.players.store, game->id(), static_cast<std::int64_t>(std::time(nullptr))))
+            return event(protocol::error("a daily game can be watched once its day is over"), false);
         if (!game->takesSpectators()) return event(protocol::error("this game cannot be watched now"), false);
         // The "joined" event goes before the picture the game sends at once.
         queue_.pushEvent(protocol::joined(game->id(), false, {}), false);

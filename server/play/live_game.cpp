@@ -13,6 +13,7 @@
 
 #include "server/off_loop.hpp"
 #include "server/play/game_progress.hpp"
+#include "server/storage/sqlite_game_store.hpp"
 #include "server/wire/protocol.hpp"
 
 namespace server {
@@ -289,7 +290,15 @@ void LiveGame::finish(const StoredReplay& stored) {
     }
     if (endRequested_ && done.status != GameStatus::finished) endedByChoice(done);
     record_ = done;
-    ctx_.games.update(record_);
+    bool written = true;
+    try {
+        ctx_.games.update(record_);
+    } catch (const StorageError& e) {
+        // Left live in the database: the next start makes it resumable
+        // from its recording, or checks its end.
+        written = false;
+        storageFailed(ctx_.storage, e.what());
+    }
     std::clog << "vimba-server: game " << record_.id << " "
               << (record_.status == GameStatus::finished ? "finished: " + record_.figures.outcome : std::string("stopped"))
               << " (" << exitDescription(exitStatus_) << ")\n";
@@ -300,7 +309,12 @@ void LiveGame::finish(const StoredReplay& stored) {
     // Out of the live games before its end is raised: whoever hears of it
     // finds it stored, not live.
     ctx_.live.erase(record_.id);
-    if (ctx_.gameEnded) ctx_.gameEnded({record_, stored.text, stored.replay});
+    if (!written || !ctx_.gameEnded) return;
+    try {
+        ctx_.gameEnded({record_, stored.text, stored.replay});
+    } catch (const StorageError& e) {
+        storageFailed(ctx_.storage, e.what());
+    }
 }
 
 }  // namespace server

@@ -1,5 +1,6 @@
 #include "server/players/hall_of_fame.hpp"
 
+#include "game/creation.hpp"
 #include "server/play/game_figures.hpp"
 
 namespace server {
@@ -19,6 +20,7 @@ Verdict verdictOf(const GameRecord& recorded, std::string_view recording,
     if (!replay) return flagged({}, "not a readable recording");
     Verdict v;
     v.figures = figuresOf(*replay);
+    v.testCharacter = v.figures.name == game::kTestCharacterName;
     v.figures.name.clear();
     const std::string& outcome = v.figures.outcome;
     if (replay->ending == game::Ending::running) return flagged(v, "the replay runs out of keys before the game ends");

@@ -99,6 +99,7 @@ Response refused(const Request& request, const AccountRefusal& refusal) {
         case AccountRefusal::Why::nameTaken: return error(request, http::status::conflict, refusal.message);
         case AccountRefusal::Why::wrongPassword: return error(request, http::status::unauthorized, refusal.message);
         case AccountRefusal::Why::noHash: return error(request, http::status::service_unavailable, refusal.message);
+        case AccountRefusal::Why::cannotStore: return error(request, http::status::service_unavailable, kCannotStore);
         case AccountRefusal::Why::tooManyAttempts: {
             Response r = error(request, http::status::too_many_requests, refusal.message);
             r.set(http::field::retry_after, "60");
@@ -226,8 +227,14 @@ bool answerLater(PlayContext& play, PlayerServices& players, const Request& requ
         return true;
     }
     const std::string name = stringField(body, "name"), password = stringField(body, "password");
-    auto done = [&players, request, answer, registering](Accounts::Result result) {
-        if (const auto* refusal = std::get_if<AccountRefusal>(&result)) return answer(refused(request, *refusal));
+    auto done = [&play, &players, request, answer, registering](Accounts::Result result) {
+        if (const auto* refusal = std::get_if<AccountRefusal>(&result)) {
+            if (refusal->why == AccountRefusal::Why::cannotStore) {
+                storageFailed(play.storage, refusal->message);
+                return answer(error(request, http::status::service_unavailable, kCannotStore));
+            }
+            return answer(refused(request, *refusal));
+        }
         answer(signedIn(players, request, std::get<SignedIn>(result),
                         registering ? http::status::created : http::status::ok));
     };

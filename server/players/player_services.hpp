@@ -1,5 +1,6 @@
 // The players' side of a running server, owned by main: the store, the
-// accounts, the administrator's name and the blocked addresses.
+// accounts, the administrator's name, the blocked addresses and the daily
+// game's key.
 #pragma once
 
 #include <optional>
@@ -16,6 +17,7 @@ struct PlayerServices {
     Accounts accounts;
     std::string adminKey;          // the administrator's name key; empty: no administrator
     std::set<std::string> blocked;  // addresses, as the store lists them
+    std::string dailyKey;          // the daily game's clock key (daily_game.hpp), from the data folder
 };
 
 inline constexpr const char* kSessionCookie = "vimba_session";

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -61,6 +62,9 @@ constexpr std::array kMigrations = {
     "CREATE INDEX verdicts_by_rank ON verdicts (flagged, outcome, points);"
     "CREATE TABLE blocked_addresses (address TEXT PRIMARY KEY)",
     "ALTER TABLE accounts ADD COLUMN spectators INTEGER NOT NULL DEFAULT 1",
+    // The verdicts are made again at start, now with the test character marked.
+    "ALTER TABLE verdicts ADD COLUMN test_character INTEGER NOT NULL DEFAULT 0;"
+    "DELETE FROM verdicts",
 };
 
 constexpr const char* kColumns =
@@ -151,6 +155,7 @@ SqliteGameStore::SqliteGameStore(const std::filesystem::path& file) {
     }
     try {
         sqlite3_busy_timeout(db_, 5000);
+        check(file);
         execute("PRAGMA journal_mode=WAL");
         // Every transaction reaches the disk before the server goes on: a
         // killed server loses no game it said it had.
@@ -178,6 +183,23 @@ void SqliteGameStore::execute(const char* sql) {
         sqlite3_free(message);
         throw StorageError("database: " + why);
     }
+}
+
+void SqliteGameStore::check(const std::filesystem::path& file) {
+    // A damaged file is refused, not read as if it were empty or shorter.
+    std::string first;
+    try {
+        const Statement s = prepare(db_, "PRAGMA quick_check(1)");
+        const int rc = sqlite3_step(s.get());
+        if (rc == SQLITE_ROW) first = columnText(s.get(), 0);
+        else first = sqlite3_errmsg(db_);
+    } catch (const StorageError& e) {
+        first = e.what();
+    }
+    if (first == "ok") return;
+    std::replace(first.begin(), first.end(), '\n', ' ');
+    throw DamagedDatabase(file.string() + ": the database is damaged (" + first +
+                          "); vimba-server --rebuild puts it aside and makes a new one from the recordings");
 }
 
 void SqliteGameStore::migrate() {

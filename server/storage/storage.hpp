@@ -66,6 +66,8 @@ public:
     // The recording's text; nothing when there is none. Called from the
     // worker pool as well as the loop.
     virtual std::optional<std::string> read(const std::string& id) = 0;
+    // The games that have a recording.
+    virtual std::vector<std::string> ids() = 0;
 };
 
 }  // namespace server
