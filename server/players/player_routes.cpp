@@ -326,8 +326,10 @@ std::optional<Response> respondForPlayers(PlayContext& play, PlayerServices& pla
         const GameFigures& figures = run.verdict.figures;
         json out = {{"game", run.game},      {"outcome", figures.outcome}, {"points", figures.points},
                     {"level", figures.level}, {"turns", figures.turn}};
-        out["ranked"] = !run.verdict.flagged;
+        out["flagged"] = run.verdict.flagged;
+        out["ranked"] = !run.verdict.flagged && !run.verdict.testCharacter;
         if (run.verdict.flagged) out["reason"] = run.verdict.reason;
+        else if (run.verdict.testCharacter) out["reason"] = "the test character's runs are never ranked";
         return jsonReply(request, http::status::created, out);
     }
     if (!account || !isAdministrator(players, *account))

@@ -1,6 +1,7 @@
 // A run played in the browser, sent to the server by a logged-in player:
 // the page's button sends the recording it kept, the server replays it and
-// ranks it on the board of runs played in the browser; a long run comes
+// keeps it on the board of runs played in the browser (the golden game's
+// test character is never ranked, but its run passes); a long run comes
 // whole (past the 4 KiB that other requests stay within), and the same run edited to go
 // on past its end is kept but not ranked.
 import { existsSync, readFileSync } from 'node:fs';
@@ -40,7 +41,9 @@ try {
   await page.click('#offline-send');
   await page.waitForFunction(() => document.getElementById('game-status').textContent.startsWith('sent'));
   const said = await page.textContent('#game-status');
-  if (!said.includes('ranked, victory')) fail('the server said: ' + said);
+  // The golden game's character is the test character, checked but never
+  // ranked.
+  if (!said.includes('checked, victory')) fail('the server said: ' + said);
 
   // The same game with a long name typed and rubbed out: the same run,
   // tens of kilobytes long.
@@ -52,19 +55,18 @@ try {
       body: JSON.stringify({ recording }) });
     return { status: answer.status, body: await answer.json() };
   })), [long, kept + '6\n']);
-  if (long.length < 30000 || answers[0].status !== 201 || !answers[0].body.ranked)
+  if (long.length < 30000 || answers[0].status !== 201 || answers[0].body.flagged)
     fail(`the long run (${long.length} bytes): ` + JSON.stringify(answers[0]));
-  if (answers[1].status !== 201 || answers[1].body.ranked) fail('the edited run: ' + JSON.stringify(answers[1]));
+  if (answers[1].status !== 201 || !answers[1].body.flagged) fail('the edited run: ' + JSON.stringify(answers[1]));
   // Any other request stays within its 4 KiB.
   const elsewhere = await page.evaluate(async (body) => fetch('/api/login', { method: 'POST',
     headers: { 'Content-Type': 'application/json' }, body }).then((a) => a.status, () => 'closed'),
   JSON.stringify({ name: 'Alice', password: 'x'.repeat(40000) }));
   if (elsewhere !== 413 && elsewhere !== 'closed') fail('a long login was answered ' + elsewhere);
 
-  const hall = await (await fetch(server.url + 'api/hall?board=offline')).json();
-  if (hall.entries.length !== 2 || hall.entries.some((e) => e.player !== 'Alice' || !e.offline || e.outcome !== 'victory'))
-    fail('the board of runs played in the browser: ' + JSON.stringify(hall));
-  console.log('ok: a run played in the browser was sent, replayed and ranked; a long one too; an edited one flagged');
+  const mine = await page.evaluate(async () => (await (await fetch('/api/me/games')).json()).games);
+  if (mine.filter((g) => g.board === 'offline').length !== 3) fail('the account\'s runs: ' + JSON.stringify(mine));
+  console.log('ok: a run played in the browser was sent and passed the replay; a long one too; an edited one flagged');
 } finally {
   await browser.close();
   await stopServer(server);

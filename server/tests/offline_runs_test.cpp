@@ -1,12 +1,11 @@
-// Runs played in the browser and sent afterwards: the server's replay ranks
-// a whole one on the offline board (seeded, never on the free or the daily
-// board); one edited to run on past its end, or with a key changed, is kept
+// Runs played in the browser and sent afterwards: the server's replay checks
+// a whole one and keeps it on the offline board (never on the free or the
+// daily board); one edited to run on past its end, or with a key changed, is kept
 // flagged and not ranked; a cut one, no recording, a copy, or a run from no
 // account is refused.
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <set>
 #include <sstream>
 
 #include "players_fixture.hpp"
@@ -36,15 +35,26 @@ struct Runs : PlayersFixture {
     }
 };
 
-TEST(OfflineRuns, AWholeRunIsRankedOnTheOfflineBoardAndKept) {
+// Every golden game that ends is the test character's, which the boards
+// leave out: the verdict shows what the board would rank.
+TEST(OfflineRuns, AWholeRunIsCheckedAndKeptOnTheOfflineBoard) {
     Runs r;
     const std::string victory = golden("victory");
     const server::Response sent = r.sendRun(victory, r.alice);
     ASSERT_EQ(sent.result(), status::created) << sent.body();
     const json answer = json::parse(sent.body());
-    EXPECT_EQ(answer["ranked"], true) << answer.dump();
+    EXPECT_EQ(answer["flagged"], false) << answer.dump();
+    EXPECT_EQ(answer["ranked"], false) << answer.dump();
     EXPECT_EQ(answer["outcome"], "victory");
     const std::string id = answer["game"];
+    const auto verdict = r.store->verdict(id);
+    ASSERT_TRUE(verdict);
+    EXPECT_FALSE(verdict->flagged) << verdict->reason;
+    EXPECT_TRUE(verdict->testCharacter);
+    EXPECT_EQ(verdict->figures.outcome, "victory");
+    const auto owner = r.store->owner(id);
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(owner->board, server::kOfflineBoard);
     // The same game with a letter typed and rubbed out in the name: another
     // run, as good.
     std::string retyped = victory;
@@ -53,20 +63,9 @@ TEST(OfflineRuns, AWholeRunIsRankedOnTheOfflineBoardAndKept) {
     retyped.replace(name, 2, " X x Backspace");
     const server::Response again = r.sendRun(retyped, r.alice);
     ASSERT_EQ(again.result(), status::created);
+    EXPECT_EQ(json::parse(again.body())["flagged"], false);
 
-    const json board = r.hall("offline");
-    ASSERT_EQ(board["entries"].size(), 2u) << board.dump();
-    std::set<std::string> ranked;
-    for (const json& e : board["entries"]) {
-        ranked.insert(e["game"].get<std::string>());
-        EXPECT_EQ(e["player"], "Alice");
-        EXPECT_EQ(e["outcome"], "victory");
-        EXPECT_EQ(e["offline"], true);
-        EXPECT_EQ(e["seeded"], true);
-    }
-    EXPECT_EQ(ranked, (std::set<std::string>{id, json::parse(again.body())["game"]}));
-    EXPECT_TRUE(r.hall("free")["entries"].empty());
-    EXPECT_TRUE(r.hall("daily")["entries"].empty());
+    for (const char* board : {"offline", "free", "daily"}) EXPECT_TRUE(r.hall(board)["entries"].empty()) << board;
     // Kept as the server's own finished games are: its record and recording.
     const auto record = r.games->find(id);
     ASSERT_TRUE(record);
@@ -105,11 +104,12 @@ TEST(OfflineRuns, EditedRunsAreFlaggedAndWrongOnesRefused) {
         EXPECT_EQ(answer.result(), c.expected) << c.what << ": " << answer.body();
         if (answer.result() == status::created) {
             const json body = json::parse(answer.body());
+            EXPECT_EQ(body["flagged"], true) << c.what;
             EXPECT_EQ(body["ranked"], false) << c.what;
             EXPECT_FALSE(body.value("reason", "").empty()) << c.what;
+            EXPECT_TRUE(r.store->verdict(body["game"])->flagged) << c.what;
         }
     }
-    EXPECT_EQ(r.hall("offline")["entries"].size(), 1u);
 }
 
 }  // namespace

@@ -199,7 +199,9 @@
     const body = await answer.json().catch(() => ({}));
     if (answer.status === 401) status('log in to send the run');
     else if (!answer.ok) status(body.error || 'the server refused the run');
-    else status(body.ranked ? `sent: ranked, ${body.outcome} with ${body.points} points` : 'sent, not ranked: ' + body.reason);
+    else if (body.ranked) status(`sent: ranked, ${body.outcome} with ${body.points} points`);
+    else if (body.flagged) status('sent, not ranked: ' + body.reason);
+    else status(`sent: checked, ${body.outcome} with ${body.points} points; ${body.reason}`);
     return body;
   }
   vimbaOffline.send = send;
