@@ -32,7 +32,10 @@ WebSocketSession::WebSocketSession(boost::asio::ip::tcp::socket socket, NetConte
 WebSocketSession::~WebSocketSession() = default;
 
 void WebSocketSession::run(Request upgrade) {
-    account_ = requestAccount(ctx_.players, upgrade);
+    if (std::optional<RequestSession> session = requestSession(ctx_.players, upgrade)) {
+        account_ = std::move(session->account);
+        ctx_.players.sockets.add(session->tokenHash, weak_from_this());
+    }
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.read_message_max(ctx_.play.settings.limits.maxMessageBytes);
     ws_.auto_fragment(false);
@@ -107,7 +110,9 @@ void WebSocketSession::onMessage(std::string_view text) {
     if (const auto* resume = std::get_if<protocol::Resume>(&message)) {
         auto opened = openOwnGame(ctx_.play, resume->game, resume->token, Starter{slot_->address()});
         if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
-        return join(std::get<std::shared_ptr<LiveGame>>(opened), true, resume->token);
+        const auto& game = std::get<std::shared_ptr<LiveGame>>(opened);
+        applyOwnersSpectators(ctx_.players.store, *game);
+        return join(game, true, resume->token);
     }
     if (const auto* watch = std::get_if<protocol::Watch>(&message)) {
         const auto game = findLiveGame(ctx_.play, watch->game);
@@ -163,8 +168,19 @@ void WebSocketSession::event(std::string json, bool droppable) {
 }
 
 void WebSocketSession::closeOverrun() {
-    if (closing_) return;
+    closeWith({websocket::close_code::policy_error, "too many messages left unread"});
+}
+
+void WebSocketSession::endSession() {
+    account_.reset();
+    event(protocol::error("you have logged out"), false);
+    closeWith({websocket::close_code::normal, "logged out"});
+}
+
+void WebSocketSession::closeWith(websocket::close_reason reason) {
+    if (closing_ || closed_) return;
     closing_ = true;
+    closeReason_ = std::move(reason);
     leaveCurrentGame();
     // A page that reads nothing takes no close frame either: its socket is
     // shut after a moment, whatever is pending.
@@ -191,7 +207,7 @@ void WebSocketSession::flush() {
     if (isWriting_ || closed_) return;
     if (closing_) {
         closed_ = true;
-        ws_.async_close({websocket::close_code::policy_error, "too many messages left unread"},
+        ws_.async_close(closeReason_,
                         [self = shared_from_this()](const beast::error_code&) { self->closeTimer_.cancel(); });
         return;
     }

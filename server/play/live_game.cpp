@@ -84,7 +84,9 @@ LiveGame::LiveGame(PlayContext& ctx, GameRecord record, GameProcess process)
       model_(kGameRows, kGameColumns),
       rate_(ctx.settings.limits.keysPerSecond, ctx.settings.limits.keyBurst),
       lastKey_(Clock::now()),
-      detachedSince_(Clock::now()) {}
+      detachedSince_(Clock::now()) {
+    spectatorsAllowed_ = record_.spectators;
+}
 
 LiveGame::~LiveGame() {
     boost::system::error_code ignored;
@@ -154,6 +156,9 @@ void LiveGame::typed(const PageConnection* from, std::string_view bytes) {
 void LiveGame::allowSpectators(const PageConnection* from, bool allowed) {
     if (player_.lock().get() != from) return;
     setSpectatorsAllowed(allowed);
+    // The player's choice for this game holds when it is continued.
+    record_.spectators = allowed;
+    ctx_.games.update(record_);
 }
 
 void LiveGame::setSpectatorsAllowed(bool allowed) {

@@ -22,6 +22,11 @@ void applySpectatorSetting(PlayerStore& players, const Account& account, LiveGam
 
 }  // namespace
 
+void applyOwnersSpectators(PlayerStore& players, LiveGame& game) {
+    if (const std::optional<GameOwner> owner = players.owner(game.id()))
+        applySpectatorSetting(players, Account{owner->account, {}, {}, false, true}, game);
+}
+
 std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerServices& services, const Account& account,
                                                const std::string& board, std::int64_t now, const std::string& address) {
     PlayerStore& players = services.store;

@@ -29,6 +29,9 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(PlayContext&
                                                                     const std::string& address = {});
 std::optional<Refusal> endAccountRun(PlayContext& play, PlayerStore& players, const Account& account,
                                      const std::string& id);
+// A game continued in any way (its token too) keeps its owner's spectators
+// away when the owner's account says so.
+void applyOwnersSpectators(PlayerStore& players, LiveGame& game);
 // Adds the game's player (the account's name) and board to a lobby entry;
 // false when the administrator hid the player, or it is a daily game of a
 // day not over yet.

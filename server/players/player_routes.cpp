@@ -1,6 +1,7 @@
 #include "server/players/player_routes.hpp"
 
 #include <boost/asio/ip/address.hpp>
+#include <boost/range/iterator_range.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -197,10 +198,25 @@ Response administer(PlayContext& play, PlayerServices& players, const Request& r
 
 }  // namespace
 
+std::vector<std::string> requestTokens(const Request& request) {
+    std::vector<std::string> tokens;
+    for (const auto& field : boost::make_iterator_range(request.equal_range(http::field::cookie)))
+        for (std::string& token : sessionTokensOf(field.value())) tokens.push_back(std::move(token));
+    return tokens;
+}
+
+std::optional<RequestSession> requestSession(PlayerServices& players, const Request& request) {
+    // The valid one counts, wherever it stands among stale ones.
+    for (const std::string& token : requestTokens(request))
+        if (auto account = players.accounts.sessionAccount(token, now()))
+            return RequestSession{std::move(*account), sessionTokenHash(token)};
+    return std::nullopt;
+}
+
 std::optional<Account> requestAccount(PlayerServices& players, const Request& request) {
-    const auto cookie = request.find(http::field::cookie);
-    if (cookie == request.end()) return std::nullopt;
-    return players.accounts.sessionAccount(sessionTokenOf(cookie->value()), now());
+    std::optional<RequestSession> session = requestSession(players, request);
+    if (!session) return std::nullopt;
+    return std::move(session->account);
 }
 
 bool answerLater(PlayContext& play, PlayerServices& players, const Request& request, const std::string& address,
@@ -293,8 +309,11 @@ std::optional<Response> respondForPlayers(PlayContext& play, PlayerServices& pla
         return error(request, http::status::bad_request, "the body is a JSON object");
 
     if (path == "/api/logout") {
-        if (const auto cookie = request.find(http::field::cookie); cookie != request.end())
-            players.accounts.logout(sessionTokenOf(cookie->value()));
+        // Every session the request names ends, with the pages open under it.
+        for (const std::string& token : requestTokens(request)) {
+            players.accounts.logout(token);
+            players.sockets.end(sessionTokenHash(token));
+        }
         Response r = jsonReply(request, http::status::ok, {{"loggedOut", true}});
         r.set(http::field::set_cookie, sessionCookie({}, 0, overTls(request)));
         return r;

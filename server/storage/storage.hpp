@@ -39,6 +39,7 @@ struct GameRecord {
     GameFigures figures;
     std::int64_t started = 0;  // seconds since the epoch
     std::int64_t ended = 0;    // 0 while not finished
+    bool spectators = true;    // the player lets others watch this game (the box above it)
     friend bool operator==(const GameRecord&, const GameRecord&) = default;
 };
 
