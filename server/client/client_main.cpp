@@ -16,8 +16,10 @@
 #include "server/client/game_session.hpp"
 #include "server/client/kept_games.hpp"
 #include "server/client/server_calls.hpp"
+#include "server/wire/error_text.hpp"
 #include "server/wire/protocol.hpp"
 #include "system/run_on_terminal.hpp"
+#include "system/standard_output.hpp"
 
 namespace {
 
@@ -369,17 +371,12 @@ int main(int argc, char** argv) {
     try {
         o = parseOptions(args);
     } catch (const OptionError& e) {
-        std::cerr << "vimba-client: " << e.message << '\n' << kUsage << '\n';
+        std::cerr << "vimba-client: " << server::errorText(e.message) << '\n' << kUsage << '\n';
         return 2;
     }
-    if (o.action == Options::Action::help) {
-        std::cout << kHelp << '\n' << kUsage << '\n';
-        return 0;
-    }
-    if (o.action == Options::Action::version) {
-        std::cout << "vimba-client " VIMBA_VERSION "\n";
-        return 0;
-    }
+    if (o.action == Options::Action::help)
+        return con::printAndEnd("vimba-client", std::string(kHelp) + '\n' + std::string(kUsage) + '\n');
+    if (o.action == Options::Action::version) return con::printAndEnd("vimba-client", "vimba-client " VIMBA_VERSION "\n");
     std::string after;
     return con::runOnTerminal(
         "vimba-client",
@@ -387,7 +384,7 @@ int main(int argc, char** argv) {
             try {
                 Client(terminal, o).run(after);
             } catch (const std::runtime_error& e) {
-                throw con::ProgramFailed{std::string("vimba-client: ") + e.what()};
+                throw con::ProgramFailed{"vimba-client: " + server::errorText(e)};
             }
         },
         [&](int status, int, const std::function<void()>& freshRow) {
