@@ -36,7 +36,9 @@ ClientMessage parseClientMessage(std::string_view text, std::size_t maxBytes) {
     if (*type == "play") {
         const std::string* board = stringField(message, "board");
         if (board && *board != "free" && *board != "daily") return Refused{"no such board"};
-        return Play{board ? *board : std::string()};
+        const std::string* language = stringField(message, "language");
+        if (language && *language != "fi" && *language != "en") return Refused{"no such language"};
+        return Play{board ? *board : std::string(), language ? *language : std::string("fi")};
     }
     if (*type == "keys") {
         const std::string* data = stringField(message, "data");
@@ -77,9 +79,10 @@ std::string tone(int frequency, double seconds) {
     return json{{"type", "tone"}, {"frequency", frequency}, {"seconds", seconds}}.dump();
 }
 
-std::string ended(const std::string& game, bool finished, const std::string& outcome) {
+std::string ended(const std::string& game, bool finished, const std::string& outcome, bool serverStopping) {
     json out = {{"type", "ended"}, {"game", game}, {"state", finished ? "finished" : "resumable"}};
     if (finished) out["outcome"] = outcome;
+    if (serverStopping && !finished) out["serverStopping"] = true;
     return out.dump();
 }
 
