@@ -25,6 +25,7 @@ namespace {
 
 using client::Address;
 using client::GameEnd;
+namespace protocol = server::protocol;
 using nlohmann::json;
 
 constexpr std::string_view kUsage =
@@ -145,7 +146,7 @@ struct OwnGame {
 
 // What the player chose in the list.
 struct Choice {
-    json first;  // the message that opens the game
+    std::string first;  // the message that opens the game
     bool player = true;
 };
 
@@ -183,20 +184,20 @@ private:
 
     Choice direct() {
         switch (o_.action) {
-            case Options::Action::watch: return {{{"type", "watch"}, {"game", o_.game}}, false};
-            case Options::Action::daily: return {{{"type", "play"}, {"board", "daily"}}, true};
+            case Options::Action::watch: return {protocol::clientMessage(protocol::Watch{o_.game}), false};
+            case Options::Action::daily: return {protocol::clientMessage(protocol::Play{"daily"}), true};
             case Options::Action::resume: return continuing(o_.game);
-            default: return {{{"type", "play"}}, true};
+            default: return {protocol::clientMessage(protocol::Play{}), true};
         }
     }
 
     Choice continuing(const std::string& game) {
         for (const client::KeptGame& k : client::keptGames(keptFile(), at_.hostPort()))
-            if (k.game == game) return {{{"type", "resume"}, {"game", game}, {"token", k.token}}, true};
+            if (k.game == game) return {protocol::clientMessage(protocol::Resume{game, k.token}), true};
         if (cookie_.empty())
             throw con::ProgramFailed{"vimba-client: no game " + game + " of yours here: without --name only the "
                                      "games this client started (and keeps the tokens of) continue"};
-        return {{{"type", "continue"}, {"game", game}}, true};
+        return {protocol::clientMessage(protocol::Continue{game}), true};
     }
 
     GameEnd play(const Choice& choice) {
@@ -333,8 +334,8 @@ private:
             for (bool again = false; !again;) {
                 const std::string key = console_.readKey();
                 if (key == con::keys::esc) console_.endProgram();
-                if (key == "+") return {{{"type", "play"}}, true};
-                if (key == "d" && !o_.name.empty()) return {{{"type", "play"}, {"board", "daily"}}, true};
+                if (key == "+") return {protocol::clientMessage(protocol::Play{}), true};
+                if (key == "d" && !o_.name.empty()) return {protocol::clientMessage(protocol::Play{"daily"}), true};
                 if (key == "x") {
                     endOneRun(own);
                     again = true;
@@ -344,10 +345,10 @@ private:
                 } else if (key.size() == 1 && key[0] >= '1' && static_cast<std::size_t>(key[0] - '1') < own.size()) {
                     const OwnGame& g = own[static_cast<std::size_t>(key[0] - '1')];
                     const std::string id = field(g.figures, "id");
-                    if (g.token.empty()) return {{{"type", "continue"}, {"game", id}}, true};
-                    return {{{"type", "resume"}, {"game", id}, {"token", g.token}}, true};
+                    if (g.token.empty()) return {protocol::clientMessage(protocol::Continue{id}), true};
+                    return {protocol::clientMessage(protocol::Resume{id, g.token}), true};
                 } else if (key.size() == 1 && key[0] >= 'a' && static_cast<std::size_t>(key[0] - 'a') < live.size()) {
-                    return {{{"type", "watch"}, {"game", live[static_cast<std::size_t>(key[0] - 'a')]}}, false};
+                    return {protocol::clientMessage(protocol::Watch{live[static_cast<std::size_t>(key[0] - 'a')]}), false};
                 }
             }
         }

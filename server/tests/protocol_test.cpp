@@ -46,6 +46,28 @@ TEST(Protocol, EachMessageKindIsRead) {
     EXPECT_EQ(std::get<EndRun>(byToken).token, kToken);
 }
 
+// What a client writes is read back as the same message.
+TEST(Protocol, AClientsMessagesReadBackAsWritten) {
+    const std::string game(16, 'a'), token(32, 'b');
+    const auto back = [](const std::string& text) { return parseClientMessage(text, 4096); };
+    EXPECT_EQ(std::get<Play>(back(clientMessage(Play{}))).board, "");
+    EXPECT_EQ(std::get<Play>(back(clientMessage(Play{"daily"}))).board, "daily");
+    const auto resume = std::get<Resume>(back(clientMessage(Resume{game, token})));
+    EXPECT_EQ(resume.game, game);
+    EXPECT_EQ(resume.token, token);
+    EXPECT_EQ(std::get<Continue>(back(clientMessage(Continue{game}))).game, game);
+    EXPECT_EQ(std::get<Watch>(back(clientMessage(Watch{game}))).game, game);
+    // Keys are any bytes a terminal sends, quotes and escapes included.
+    const std::string keys = "\x1b[A\"\\\n\t\u00e4";
+    EXPECT_EQ(std::get<Keys>(back(clientMessage(Keys{keys}))).data, keys);
+    EXPECT_FALSE(std::get<SetSpectators>(back(clientMessage(SetSpectators{false}))).allowed);
+    EXPECT_TRUE(std::get<SetSpectators>(back(clientMessage(SetSpectators{true}))).allowed);
+    const auto own = std::get<EndRun>(back(clientMessage(EndRun{game, {}})));
+    EXPECT_EQ(own.game, game);
+    EXPECT_EQ(own.token, "");
+    EXPECT_EQ(std::get<EndRun>(back(clientMessage(EndRun{game, token}))).token, token);
+}
+
 TEST(Protocol, BadMessagesAreRefusedWithAReason) {
     const std::vector<std::string> bad = {
         "",

@@ -69,6 +69,34 @@ ClientMessage parseClientMessage(std::string_view text, std::size_t maxBytes) {
     return Refused{"unknown message type"};
 }
 
+std::string clientMessage(const Play& m) {
+    json out = {{"type", "play"}};
+    if (!m.board.empty()) out["board"] = m.board;
+    return out.dump();
+}
+
+std::string clientMessage(const Resume& m) {
+    return json{{"type", "resume"}, {"game", m.game}, {"token", m.token}}.dump();
+}
+
+std::string clientMessage(const Continue& m) { return json{{"type", "continue"}, {"game", m.game}}.dump(); }
+
+std::string clientMessage(const Watch& m) { return json{{"type", "watch"}, {"game", m.game}}.dump(); }
+
+std::string clientMessage(const Keys& m) { return json{{"type", "keys"}, {"data", m.data}}.dump(); }
+
+std::string clientMessage(const SetSpectators& m) {
+    json out = {{"type", "spectators"}};
+    out["allowed"] = m.allowed;
+    return out.dump();
+}
+
+std::string clientMessage(const EndRun& m) {
+    json out = {{"type", "end"}, {"game", m.game}};
+    if (!m.token.empty()) out["token"] = m.token;
+    return out.dump();
+}
+
 std::string joined(const std::string& game, bool player, const std::string& token) {
     json out = {{"type", "joined"}, {"game", game}, {"role", player ? "player" : "spectator"}};
     if (player) out["token"] = token;

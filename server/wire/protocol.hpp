@@ -73,6 +73,15 @@ bool isToken(std::string_view text);
 
 ClientMessage parseClientMessage(std::string_view text, std::size_t maxBytes);
 
+// The page's messages as a client sends them (the terminal client's own).
+std::string clientMessage(const Play& message);
+std::string clientMessage(const Resume& message);
+std::string clientMessage(const Continue& message);
+std::string clientMessage(const Watch& message);
+std::string clientMessage(const Keys& message);
+std::string clientMessage(const SetSpectators& message);
+std::string clientMessage(const EndRun& message);
+
 std::string joined(const std::string& game, bool player, const std::string& token);
 std::string tone(int frequency, double seconds);
 std::string ended(const std::string& game, bool finished, const std::string& outcome, bool serverStopping = false);
