@@ -2,12 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
+#include <optional>
+
+#include "server/off_loop.hpp"
 #include "server/play/lobby.hpp"
 #include "server/players/player_games.hpp"
 #include "server/wire/protocol.hpp"
 #include "server/play/replay_frames.hpp"
-
-#include <sstream>
 
 namespace server {
 
@@ -46,6 +48,25 @@ Response notFound(const Request& request, const char* what) {
     return jsonReply(request, http::status::not_found, {{"error", what}});
 }
 
+// The number `name` of the query, `absent` when it is not there; nothing
+// when it is no number.
+std::optional<std::size_t> queryNumber(std::string_view target, std::string_view name, std::size_t absent) {
+    const std::size_t q = target.find('?');
+    std::string_view rest = q == std::string_view::npos ? std::string_view() : target.substr(q + 1);
+    while (!rest.empty()) {
+        const std::size_t amp = rest.find('&');
+        const std::string_view pair = rest.substr(0, amp);
+        rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+        if (pair.size() <= name.size() || !pair.starts_with(name) || pair[name.size()] != '=') continue;
+        const std::string_view text = pair.substr(name.size() + 1);
+        std::size_t value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+        return value;
+    }
+    return absent;
+}
+
 }  // namespace
 
 Response respond(NetContext& ctx, const StaticFiles& files, const Request& request) {
@@ -72,23 +93,49 @@ Response respond(NetContext& ctx, const StaticFiles& files, const Request& reque
     const std::size_t slash = rest.find('/');
     const std::string id(rest.substr(0, slash));
     const std::string_view part = slash == std::string_view::npos ? "" : rest.substr(slash);
-    if (!protocol::isGameId(id) || (!part.empty() && part != "/recording" && part != "/frames"))
+    if (!protocol::isGameId(id) || (!part.empty() && part != "/recording"))
         return notFound(request, "no such game");
     const std::optional<GameRecord> record = ctx.play.games.find(id);
     if (!record) return notFound(request, "no such game");
     if (part.empty()) return jsonReply(request, http::status::ok, gameJson(*record));
     const std::optional<std::string> recording = ctx.play.recordings.read(id);
     if (!recording) return notFound(request, "no recording");
-    if (part == "/frames") {
-        std::istringstream in(*recording);
-        const std::optional<ReplayFrames> frames = replayFrames(in);
-        if (!frames) return notFound(request, "no readable recording");
-        return jsonReply(request, http::status::ok,
-                         {{"keyframeEvery", kKeyframeEvery}, {"steps", frames->steps}});
-    }
     Response r = reply(request, http::status::ok, "text/plain; charset=utf-8", *recording);
     r.set(http::field::content_disposition, "attachment; filename=\"vimba-" + id + ".rec\"");
     return r;
+}
+
+bool answerFramesLater(NetContext& ctx, const Request& request, const Answer& answer) {
+    constexpr std::string_view kGames = "/api/games/", kFrames = "/frames";
+    if (request.method() != http::verb::get && request.method() != http::verb::head) return false;
+    const std::string_view target = request.target();
+    const std::string_view path = target.substr(0, target.find('?'));
+    if (!path.starts_with(kGames) || !path.ends_with(kFrames)) return false;
+    const std::string id(path.substr(kGames.size(), path.size() - kGames.size() - kFrames.size()));
+    if (!protocol::isGameId(id) || !ctx.play.games.find(id)) {
+        answer(notFound(request, "no such game"));
+        return true;
+    }
+    const std::optional<std::size_t> from = queryNumber(target, "from", 0);
+    const std::optional<std::size_t> count = queryNumber(target, "count", kFramesPerPage);
+    if (!from || !count || *count == 0 || *count > kFramesPerPage) {
+        answer(jsonReply(request, http::status::bad_request,
+                         {{"error", "from is a key, count from 1 to " + std::to_string(kFramesPerPage)}}));
+        return true;
+    }
+    offLoop(
+        {ctx.play.pool, ctx.play.io.get_executor()},
+        [&recordings = ctx.play.recordings, id, from = *from, count = *count]() -> std::optional<ReplayFrames> {
+            const std::optional<std::string> text = recordings.read(id);
+            return text ? replayFrames(*text, from, count) : std::nullopt;
+        },
+        [request, answer](std::optional<ReplayFrames> frames) {
+            if (!frames) return answer(notFound(request, "no readable recording"));
+            answer(jsonReply(request, http::status::ok,
+                             {{"keyframeEvery", kKeyframeEvery}, {"from", frames->from}, {"total", frames->total},
+                              {"steps", frames->steps}}));
+        });
+    return true;
 }
 
 bool originAllowed(const Request& request, const std::vector<std::string>& extraOrigins) {

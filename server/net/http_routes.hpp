@@ -5,13 +5,17 @@
 //   GET /api/games                  {"live":[...],"resumable":[...],"finished":[...]}
 //   GET /api/games/ID               one game
 //   GET /api/games/ID/recording     its recording (text/plain), for vimba --replay
-//   GET /api/games/ID/frames        its screens as terminal bytes, for the page's replay
+//   GET /api/games/ID/frames?from=F&count=N
+//                                   its screens F to F+N-1 as terminal bytes, for the page's
+//                                   replay: {"keyframeEvery","from","total","steps"}, N at most
+//                                   kFramesPerPage (from 0, that many, when not given)
 //   GET /ws                         the WebSocket (protocol.hpp)
 #pragma once
 
 #include <boost/beast/http.hpp>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,12 @@ using Response = boost::beast::http::response<boost::beast::http::string_body>;
 inline constexpr const char* kWebSocketPath = "/ws";
 
 Response respond(NetContext& ctx, const StaticFiles& files, const Request& request);
+
+// An answer made later, on the loop.
+using Answer = std::function<void(Response)>;
+// The frames of a game, replayed on the worker pool: true when the request
+// asks for them, and `answer` is then called on the loop.
+bool answerFramesLater(NetContext& ctx, const Request& request, const Answer& answer);
 
 // An answer with the server's headers (never cached, never sniffed).
 Response reply(const Request& request, boost::beast::http::status status, std::string contentType, std::string body);

@@ -109,6 +109,8 @@ void HttpSession::onRequest(Request request) {
                     [self = shared_from_this()](Response response) { self->write(std::move(response)); }))
         return;
     if (auto answer = respondForPlayers(ctx_.play, ctx_.players, request)) return write(std::move(*answer));
+    if (answerFramesLater(ctx_, request, [self = shared_from_this()](Response response) { self->write(std::move(response)); }))
+        return;
     write(respond(ctx_, files_, request));
 }
 

@@ -37,7 +37,6 @@ std::optional<Response> respondForPlayers(PlayContext& play, PlayerServices& pla
 // or the hall of fame, which has games not yet checked replayed there first:
 // true when the request is one, and `answer` is then called on the loop,
 // at once or once the pool is done.
-using Answer = std::function<void(Response)>;
 bool answerLater(PlayContext& play, PlayerServices& players, const Request& request, const std::string& address,
                  const Answer& answer);
 
