@@ -84,7 +84,7 @@ Phase characterCreation(Game& g) {
     c.clearScreen();
     p.name = c.inputLine(g.text("NIMI:"));
     setStartValues(g.state);
-    if (p.name == "QZX") {
+    if (p.name == kTestCharacterName) {
         p.level = 66;
         p.maxIq = 20;
         p.strength = 20;

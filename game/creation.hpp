@@ -9,4 +9,8 @@ namespace game {
 inline constexpr std::string_view kTitleLine = "VIMBA by ZANDOVIKS (c) 1996    ";
 static_assert(kTitleLine.size() == 31);
 
+// The name for trying the game out: a character of this name starts at level
+// 66 with every figure at 20.
+inline constexpr std::string_view kTestCharacterName = "QZX";
+
 }  // namespace game

@@ -2,6 +2,7 @@
 // terminals, the pages' connections and the signals all wait in it.
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -19,12 +21,17 @@
 #include <vector>
 
 #include "server/play/game_directory.hpp"
+#include "server/play/orphan_recordings.hpp"
+#include "server/players/administrator.hpp"
+#include "server/players/daily_game.hpp"
 #include "server/players/hall_of_fame.hpp"
 #include "server/net/listener.hpp"
 #include "server/play/live_game.hpp"
 #include "server/players/password_hash.hpp"
 #include "server/players/player_names.hpp"
 #include "server/players/player_services.hpp"
+#include "server/storage/data_folder.hpp"
+#include "server/storage/key_file.hpp"
 #include "server/storage/sqlite_player_store.hpp"
 #include "server/storage/recording_folder.hpp"
 #include "server/net/net_context.hpp"
@@ -126,6 +133,31 @@ void stopServer(server::PlayContext& ctx, server::Listener& listener, net::stead
     check();
 }
 
+// Puts a damaged database aside (vimba.db.damaged) and adds a game for
+// every recording the database has none for.
+int rebuild(const server::ServerOptions& options) {
+    umask(077);
+    server::makePrivate(options.data);
+    const server::DataFolderLock lock(options.data);
+    const fs::path db = options.data / "vimba.db";
+    try {
+        server::SqliteGameStore check(db);
+    } catch (const server::DamagedDatabase& e) {
+        std::cerr << "vimba-server: " << e.what() << '\n';
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::error_code missing;
+            fs::rename(db.string() + suffix, db.string() + ".damaged" + suffix, missing);
+        }
+        std::cerr << "vimba-server: put aside as " << db.string() << ".damaged; its accounts are not in the "
+                  << "recordings\n";
+    }
+    server::SqliteGameStore games(db);
+    server::RecordingFolder recordings(options.data / "recordings");
+    const std::size_t added = server::addOrphanGames(games, recordings);
+    std::cout << "vimba-server: " << added << " games added from their recordings\n";
+    return 0;
+}
+
 int serve(const server::ServerOptions& options) {
     const fs::path vimba = options.vimba.empty() ? firstThere("vimba", "../game/vimba") : options.vimba;
     const fs::path web = options.web.empty() ? firstThere("../share/vimba/web", "web") : options.web;
@@ -134,7 +166,11 @@ int serve(const server::ServerOptions& options) {
         return 2;
     }
     const server::StaticFiles files(web);
-    fs::create_directories(options.data);
+    // What the server makes is its own alone: the database, the keys, the
+    // games' recordings (each game inherits the mask).
+    umask(077);
+    server::makePrivate(options.data);
+    const server::DataFolderLock lock(options.data);
     server::SqliteGameStore games(options.data / "vimba.db");
     server::RecordingFolder recordings(options.data / "recordings");
     if (!server::startSodium()) {
@@ -142,20 +178,30 @@ int serve(const server::ServerOptions& options) {
         return 1;
     }
     server::SqlitePlayerStore playerStore(options.data / "vimba.db");
+    if (!options.admin.empty()) {
+        if (const auto problem = server::administratorProblem(playerStore, options.admin, options.adminPasswordFile,
+                                                              server::interactiveCost(), std::time(nullptr))) {
+            std::cerr << "vimba-server: " << *problem << '\n';
+            return 2;
+        }
+    }
     const std::vector<std::string> blocked = playerStore.blockedAddresses();
     server::PlayerServices players{playerStore,
                                    server::Accounts(playerStore, server::interactiveCost(), server::AccountLimits{}),
                                    server::nameKey(options.admin),
-                                   {blocked.begin(), blocked.end()}};
+                                   {blocked.begin(), blocked.end()},
+                                   server::keyFromFile(options.data / "daily.key", server::kDailyKeyBytes)};
 
-    server::ServerSettings settings{fs::absolute(vimba), web, options.origins, options.gameClock, options.limits,
-                                    server::unprivilegedUser(), knowsResume(vimba)};
+    server::ServerSettings settings{fs::absolute(vimba), web,           options.origins,
+                                    options.gameClock,   options.limits, server::unprivilegedUser(),
+                                    knowsResume(vimba),  options.data};
     // The games' user must be able to write its recordings, and nothing else.
     if (settings.runAs &&
         chown((options.data / "recordings").c_str(), settings.runAs->uid, settings.runAs->gid) != 0) {
         std::cerr << "vimba-server: cannot hand the recordings folder to the games' user\n";
         return 1;
     }
+    fs::permissions(options.data / "recordings", fs::perms::owner_all);
     // Connections are refused before the descriptors run out, leaving the
     // games, the database and the logs theirs.
     const std::size_t roomFor = server::connectionsWithin(raiseOpenFileLimit(), options.limits.maxGames);
@@ -177,9 +223,19 @@ int serve(const server::ServerOptions& options) {
     ctx.gameEnded = [&](const server::GameEnd& end) {
         server::judgeGame(playerStore, end.record, end.recording, end.replay);
     };
-    server::recoverGames(ctx);
-    while (server::verifyFinishedGames(playerStore, games, recordings, 1000) > 0) {
+    try {
+        server::recoverGames(ctx);
+        while (server::verifyFinishedGames(playerStore, games, recordings, 1000) > 0) {
+        }
+    } catch (const server::StorageError& e) {
+        // Done at the next start; the server serves what it can meanwhile.
+        server::storageFailed(ctx.storage, e.what());
     }
+    ctx.storage.orphans = server::orphanRecordings(games, recordings);
+    if (!ctx.storage.orphans.empty())
+        std::clog << "vimba-server: " << ctx.storage.orphans.size()
+                  << " recordings have no game in the database (listed in /healthz); vimba-server --rebuild adds "
+                     "them\n";
 
     const net::ip::tcp::endpoint endpoint(net::ip::make_address(options.address), options.port);
     const auto listener = std::make_shared<server::Listener>(running.net, files, endpoint);
@@ -207,7 +263,16 @@ int serve(const server::ServerOptions& options) {
     std::cerr << "vimba-server: listening on http://" << host << ':' << bound.port() << "/"
               << (settings.resumeSupported ? "" : " (this vimba cannot resume games)") << "; at most "
               << maxConnections << " connections" << std::endl;
-    io.run();
+    // A write that fails in a handler with no answer of its own to give
+    // ends that handler only: the loop goes on.
+    for (;;) {
+        try {
+            io.run();
+            break;
+        } catch (const server::StorageError& e) {
+            server::storageFailed(ctx.storage, e.what());
+        }
+    }
     ctx.live.clear();
     return 0;
 }
@@ -227,6 +292,8 @@ int main(int argc, char** argv) {
                 return 0;
             case server::ServerOptions::Action::serve:
                 return serve(options);
+            case server::ServerOptions::Action::rebuild:
+                return rebuild(options);
         }
     } catch (const server::ServerOptionError& e) {
         std::cerr << "vimba-server: " << e.what() << '\n' << server::kServerUsage << '\n';

@@ -12,8 +12,8 @@ const std::string_view kServerUsage =
     "                    [--max-games N] [--max-games-per-address N] [--max-games-per-account N]\n"
     "                    [--max-connections N] [--max-connections-per-address N] [--requests-per-second N]\n"
     "                    [--idle-minutes N | --idle-seconds N] [--abandoned-minutes N | --abandoned-seconds N]\n"
-    "                    [--game-clock T] [--admin NAME]\n"
-    "                    | -h | --help | -V | --version";
+    "                    [--game-clock T] [--admin NAME [--admin-password-file FILE]]\n"
+    "                    | --data DIR --rebuild | -h | --help | -V | --version";
 
 const std::string_view kServerHelp =
     "vimba-server: play vimba in a browser and watch live games.\n"
@@ -34,7 +34,12 @@ const std::string_view kServerHelp =
     "  --abandoned-minutes N   a game whose player's page is gone for N minutes ends, resumable (default 3)\n"
     "  --abandoned-seconds N   the same in seconds (for tests)\n"
     "  --game-clock T          every new game starts as if the clock said T (HH:MM:SS[.cc]): a fixed seed\n"
-    "  --admin NAME            the account that may end games, hide players and block addresses\n"
+    "  --admin NAME            the account that may end games, hide players and block addresses;\n"
+    "                          it must exist, unless made from --admin-password-file\n"
+    "  --admin-password-file FILE   the administrator's password, on the file's first line: the account\n"
+    "                          is made with it when it does not exist yet\n"
+    "  --rebuild               puts a damaged database aside and adds a game for every recording\n"
+    "                          without one, then ends (the server must not be running)\n"
     "\n"
     "SIGTERM or Ctrl-C end the server; its games stay resumable.\n";
 
@@ -95,6 +100,10 @@ ServerOptions parseServerOptions(std::span<const std::string_view> given) {
                 throw ServerOptionError("bad clock time: " + o.gameClock + " (HH:MM:SS or HH:MM:SS.cc)");
         } else if (a == "--admin") {
             o.admin = valueOf(args, i);
+        } else if (a == "--admin-password-file") {
+            o.adminPasswordFile = valueOf(args, i);
+        } else if (a == "--rebuild") {
+            o.action = ServerOptions::Action::rebuild;
         } else if (a == "--max-games") {
             o.limits.maxGames = number(a, valueOf(args, i), 1, 100000);
         } else if (a == "--max-games-per-address") {
@@ -120,6 +129,8 @@ ServerOptions parseServerOptions(std::span<const std::string_view> given) {
             throw ServerOptionError("unknown argument: " + std::string(a));
         }
     }
+    if (!o.adminPasswordFile.empty() && o.admin.empty())
+        throw ServerOptionError("--admin-password-file needs --admin");
     return o;
 }
 

@@ -13,7 +13,7 @@
 namespace server {
 
 struct ServerOptions {
-    enum class Action { serve, help, version };
+    enum class Action { serve, help, version, rebuild };
     Action action = Action::serve;
     std::string address = "127.0.0.1";
     unsigned short port = 8080;
@@ -23,6 +23,7 @@ struct ServerOptions {
     std::vector<std::string> origins;
     std::string gameClock;  // every new game starts from this clock (for tests)
     std::string admin;      // the administrator's account name; empty: none
+    std::filesystem::path adminPasswordFile;  // makes the administrator's account when it is missing
     Limits limits;
 };
 

@@ -20,6 +20,7 @@ struct ServerSettings {
     Limits limits;
     std::optional<RunAs> runAs;
     bool resumeSupported = false;        // the vimba knows --resume
+    std::filesystem::path data;          // the data folder
 };
 
 }  // namespace server

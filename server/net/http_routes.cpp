@@ -67,6 +67,21 @@ std::optional<std::size_t> queryNumber(std::string_view target, std::string_view
     return absent;
 }
 
+// 503 while the disk takes no writes, so that a watchdog sees it.
+Response health(NetContext& ctx, const Request& request) {
+    StorageHealth& storage = ctx.play.storage;
+    if (!storage.writable && diskTakesWrites(ctx.play.settings.data)) {
+        storage.writable = true;
+        storage.problem.clear();
+    }
+    nlohmann::json out = {{"storageWritable", storage.writable},
+                          {"games", ctx.play.live.size()},
+                          {"connections", ctx.connections.total()},
+                          {"orphanRecordings", storage.orphans}};
+    if (!storage.writable) out["storageProblem"] = storage.problem;
+    return jsonReply(request, storage.writable ? http::status::ok : http::status::service_unavailable, out);
+}
+
 }  // namespace
 
 Response respond(NetContext& ctx, const StaticFiles& files, const Request& request) {
@@ -86,6 +101,7 @@ Response respond(NetContext& ctx, const StaticFiles& files, const Request& reque
     if (target == "/api/games") return jsonReply(request, http::status::ok, lobbyJson(ctx.play, [&ctx](const std::string& game, nlohmann::json& entry) {
                               return describeOwner(ctx.players.store, game, entry);
                           }));
+    if (target == "/healthz") return health(ctx, request);
 
     constexpr std::string_view kGames = "/api/games/";
     if (!target.starts_with(kGames)) return notFound(request, "no such page");

@@ -10,6 +10,7 @@
 //                                   replay: {"keyframeEvery","from","total","steps"}, N at most
 //                                   kFramesPerPage (from 0, that many, when not given)
 //   GET /ws                         the WebSocket (protocol.hpp)
+//   GET /healthz                    {"storageWritable":B,"games":N,"connections":N,"orphanRecordings":[...]}
 #pragma once
 
 #include <boost/beast/http.hpp>

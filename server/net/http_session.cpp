@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "server/players/player_routes.hpp"
+#include "server/storage/sqlite_game_store.hpp"
 #include "server/net/web_socket_session.hpp"
 
 namespace server {
@@ -105,13 +106,20 @@ void HttpSession::onRequest(Request request) {
         std::make_shared<WebSocketSession>(stream_.release_socket(), ctx_, std::move(slot_))->run(std::move(request));
         return;
     }
-    if (answerLater(ctx_.play, ctx_.players, request, slot_->address(),
-                    [self = shared_from_this()](Response response) { self->write(std::move(response)); }))
-        return;
-    if (auto answer = respondForPlayers(ctx_.play, ctx_.players, request)) return write(std::move(*answer));
-    if (answerFramesLater(ctx_, request, [self = shared_from_this()](Response response) { self->write(std::move(response)); }))
-        return;
-    write(respond(ctx_, files_, request));
+    try {
+        if (answerLater(ctx_.play, ctx_.players, request, slot_->address(),
+                        [self = shared_from_this()](Response response) { self->write(std::move(response)); }))
+            return;
+        if (auto answer = respondForPlayers(ctx_.play, ctx_.players, request)) return write(std::move(*answer));
+        if (answerFramesLater(ctx_, request,
+                              [self = shared_from_this()](Response response) { self->write(std::move(response)); }))
+            return;
+        write(respond(ctx_, files_, request));
+    } catch (const StorageError& e) {
+        // A full or failing disk refuses this request and nothing else.
+        storageFailed(ctx_.play.storage, e.what());
+        write(jsonReply(request, http::status::service_unavailable, {{"error", kCannotStore}}));
+    }
 }
 
 void HttpSession::write(Response response) {

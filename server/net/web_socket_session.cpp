@@ -6,6 +6,7 @@
 #include "server/play/game_directory.hpp"
 #include "server/players/player_games.hpp"
 #include "server/players/player_routes.hpp"
+#include "server/storage/sqlite_game_store.hpp"
 #include "server/wire/protocol.hpp"
 
 namespace server {
@@ -31,7 +32,10 @@ WebSocketSession::WebSocketSession(boost::asio::ip::tcp::socket socket, NetConte
 WebSocketSession::~WebSocketSession() = default;
 
 void WebSocketSession::run(Request upgrade) {
-    account_ = requestAccount(ctx_.players, upgrade);
+    if (std::optional<RequestSession> session = requestSession(ctx_.players, upgrade)) {
+        account_ = std::move(session->account);
+        ctx_.players.sockets.add(session->tokenHash, weak_from_this());
+    }
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.read_message_max(ctx_.play.settings.limits.maxMessageBytes);
     ws_.auto_fragment(false);
@@ -58,7 +62,12 @@ void WebSocketSession::read() {
         }
         if (self->ws_.got_text()) {
             const auto data = self->buffer_.cdata();
-            self->onMessage({static_cast<const char*>(data.data()), data.size()});
+            try {
+                self->onMessage({static_cast<const char*>(data.data()), data.size()});
+            } catch (const StorageError& e) {
+                storageFailed(self->ctx_.play.storage, e.what());
+                self->event(protocol::error(kCannotStore), false);
+            }
         } else {
             self->event(protocol::error("binary messages are not taken"), false);
         }
@@ -85,7 +94,7 @@ void WebSocketSession::onMessage(std::string_view text) {
         // An account's games are ranked, on the free board unless it names one.
         if (!account_ && !play->board.empty()) return event(protocol::error("log in to play a ranked game"), false);
         const std::string board = play->board.empty() ? kFreeBoard : play->board;
-        auto opened = account_ ? openAccountGame(ctx_.play, ctx_.players.store, *account_, board,
+        auto opened = account_ ? openAccountGame(ctx_.play, ctx_.players, *account_, board,
                                                  static_cast<std::int64_t>(std::time(nullptr)), slot_->address())
                                : openNewGame(ctx_.play, {}, Starter{slot_->address()});
         if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
@@ -101,11 +110,15 @@ void WebSocketSession::onMessage(std::string_view text) {
     if (const auto* resume = std::get_if<protocol::Resume>(&message)) {
         auto opened = openOwnGame(ctx_.play, resume->game, resume->token, Starter{slot_->address()});
         if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
-        return join(std::get<std::shared_ptr<LiveGame>>(opened), true, resume->token);
+        const auto& game = std::get<std::shared_ptr<LiveGame>>(opened);
+        applyOwnersSpectators(ctx_.players.store, *game);
+        return join(game, true, resume->token);
     }
     if (const auto* watch = std::get_if<protocol::Watch>(&message)) {
         const auto game = findLiveGame(ctx_.play, watch->game);
         if (!game) return event(protocol::error("no such live game"), false);
+        if (!watchable(ctx_.players.store, game->id(), static_cast<std::int64_t>(std::time(nullptr))))
+            return event(protocol::error("a daily game can be watched once its day is over"), false);
         if (!game->takesSpectators()) return event(protocol::error("this game cannot be watched now"), false);
         // The "joined" event goes before the picture the game sends at once.
         queue_.pushEvent(protocol::joined(game->id(), false, {}), false);
@@ -155,8 +168,19 @@ void WebSocketSession::event(std::string json, bool droppable) {
 }
 
 void WebSocketSession::closeOverrun() {
-    if (closing_) return;
+    closeWith({websocket::close_code::policy_error, "too many messages left unread"});
+}
+
+void WebSocketSession::endSession() {
+    account_.reset();
+    event(protocol::error("you have logged out"), false);
+    closeWith({websocket::close_code::normal, "logged out"});
+}
+
+void WebSocketSession::closeWith(websocket::close_reason reason) {
+    if (closing_ || closed_) return;
     closing_ = true;
+    closeReason_ = std::move(reason);
     leaveCurrentGame();
     // A page that reads nothing takes no close frame either: its socket is
     // shut after a moment, whatever is pending.
@@ -183,7 +207,7 @@ void WebSocketSession::flush() {
     if (isWriting_ || closed_) return;
     if (closing_) {
         closed_ = true;
-        ws_.async_close({websocket::close_code::policy_error, "too many messages left unread"},
+        ws_.async_close(closeReason_,
                         [self = shared_from_this()](const beast::error_code&) { self->closeTimer_.cancel(); });
         return;
     }

@@ -16,10 +16,13 @@
 #include "server/net/net_context.hpp"
 #include "server/wire/protocol.hpp"
 #include "server/play/page_connection.hpp"
+#include "server/players/session_sockets.hpp"
 
 namespace server {
 
-class WebSocketSession final : public PageConnection, public std::enable_shared_from_this<WebSocketSession> {
+class WebSocketSession final : public PageConnection,
+                               public SessionSocket,
+                               public std::enable_shared_from_this<WebSocketSession> {
 public:
     WebSocketSession(boost::asio::ip::tcp::socket socket, NetContext& ctx, std::unique_ptr<ConnectionSlot> slot);
     ~WebSocketSession() override;
@@ -29,6 +32,7 @@ public:
     void stream(std::string_view bytes, const TerminalModel& model) override;
     void event(std::string json, bool droppable) override;
     void leaveGame() override;
+    void endSession() override;
 
 private:
     void read();
@@ -38,6 +42,9 @@ private:
     void join(const std::shared_ptr<LiveGame>& game, bool player, const std::string& token);
     void leaveCurrentGame();
     void closeOverrun();
+    // Closes with `reason` once what is being written is out; the socket is
+    // shut if the page does not take the close in time.
+    void closeWith(boost::beast::websocket::close_reason reason);
 
     boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
     NetContext& ctx_;
@@ -47,7 +54,8 @@ private:
     Outgoing writing_;
     bool isWriting_ = false;
     bool closed_ = false;
-    bool closing_ = false;                // overrun: the close goes after the write in progress
+    bool closing_ = false;                // the close goes after the write in progress, with closeReason_
+    boost::beast::websocket::close_reason closeReason_;
     boost::asio::steady_timer closeTimer_;  // the socket is shut if the close is not taken in time
     std::weak_ptr<LiveGame> game_;
     bool player_ = false;

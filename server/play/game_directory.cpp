@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "server/secrets.hpp"
+#include "server/storage/sqlite_game_store.hpp"
 
 namespace server {
 
@@ -73,7 +74,13 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(PlayContext& ctx, 
     try {
         const auto game = LiveGame::start(ctx, *record, true);
         game->setStarter(starter);
-        ctx.games.update(game->record());
+        try {
+            ctx.games.update(game->record());
+        } catch (const StorageError& e) {
+            // It plays on; the database still says resumable, which a
+            // restart would make it anyway.
+            storageFailed(ctx.storage, e.what());
+        }
         return game;
     } catch (const std::system_error& e) {
         return Refusal{std::string("the game could not be continued: ") + e.what()};

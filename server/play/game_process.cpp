@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "server/play/game_sandbox.hpp"
+
 namespace server {
 
 namespace {
@@ -40,8 +42,8 @@ void setLimit(int resource, rlim_t value) {
     setrlimit(resource, &limit);
 }
 
-[[noreturn]] void becomeGame(const GameLaunch& launch, const char* directory, int terminal, int tones, char* const* argv,
-                             char* const* envp) {
+[[noreturn]] void becomeGame(const GameLaunch& launch, const char* directory, int terminal, int tones, int program,
+                             std::vector<sock_filter>& filter, char* const* argv, char* const* envp) {
     // Ends with the server: a killed server's games end as on a hang-up,
     // with their recordings complete.
     prctl(PR_SET_PDEATHSIG, SIGHUP);
@@ -55,7 +57,9 @@ void setLimit(int resource, rlim_t value) {
     dup2(terminal, 1);
     dup2(terminal, 2);
     dup2(tones, kToneDescriptor);
-    close_range(kToneDescriptor + 1, ~0U, 0);
+    if (program != kProgramDescriptor && dup3(program, kProgramDescriptor, O_CLOEXEC) < 0) _exit(126);
+    close_range(kToneDescriptor + 1, kProgramDescriptor - 1, 0);
+    close_range(kProgramDescriptor + 1, ~0U, 0);
     setLimit(RLIMIT_CPU, static_cast<rlim_t>(launch.limits.cpuSeconds));
     if (kLimitAddressSpace) setLimit(RLIMIT_AS, static_cast<rlim_t>(launch.limits.memoryBytes));
     setLimit(RLIMIT_NOFILE, static_cast<rlim_t>(launch.limits.openFiles));
@@ -69,7 +73,9 @@ void setLimit(int resource, rlim_t value) {
     // No child processes: after the user is set, so that the count is the
     // game user's.
     setLimit(RLIMIT_NPROC, 0);
-    execve(argv[0], argv, envp);
+    // Last: from here on only the filter's calls pass, and the one exec.
+    if (!enterGameFilter(filter, getpid())) _exit(126);
+    execveat(kProgramDescriptor, "", argv, envp, AT_EMPTY_PATH);
     _exit(127);
 }
 
@@ -130,13 +136,33 @@ GameProcess startGame(const GameLaunch& launch) {
     envp.push_back(nullptr);
 
     const std::string directory = launch.directory.string();
+    const auto closeAll = [&] {
+        close(master);
+        close(slave);
+        close(pair[0]);
+        close(pair[1]);
+    };
+    std::vector<sock_filter> filter;
+    try {
+        filter = gameFilter();
+    } catch (...) {
+        closeAll();
+        throw;
+    }
+    const int program = open(args[0].c_str(), O_PATH | O_CLOEXEC);
+    if (program < 0) {
+        const int error = errno;
+        closeAll();
+        throw std::system_error(error, std::generic_category(), "open " + args[0]);
+    }
     const pid_t pid = fork();
     if (pid == 0) {
         close(master);
         close(pair[0]);
-        becomeGame(launch, directory.c_str(), slave, pair[1], argv.data(), envp.data());
+        becomeGame(launch, directory.c_str(), slave, pair[1], program, filter, argv.data(), envp.data());
     }
     const int forkError = errno;
+    close(program);
     close(slave);
     close(pair[1]);
     if (pid < 0) {

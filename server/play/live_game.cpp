@@ -13,6 +13,7 @@
 
 #include "server/off_loop.hpp"
 #include "server/play/game_progress.hpp"
+#include "server/storage/sqlite_game_store.hpp"
 #include "server/wire/protocol.hpp"
 
 namespace server {
@@ -83,7 +84,9 @@ LiveGame::LiveGame(PlayContext& ctx, GameRecord record, GameProcess process)
       model_(kGameRows, kGameColumns),
       rate_(ctx.settings.limits.keysPerSecond, ctx.settings.limits.keyBurst),
       lastKey_(Clock::now()),
-      detachedSince_(Clock::now()) {}
+      detachedSince_(Clock::now()) {
+    spectatorsAllowed_ = record_.spectators;
+}
 
 LiveGame::~LiveGame() {
     boost::system::error_code ignored;
@@ -153,6 +156,9 @@ void LiveGame::typed(const PageConnection* from, std::string_view bytes) {
 void LiveGame::allowSpectators(const PageConnection* from, bool allowed) {
     if (player_.lock().get() != from) return;
     setSpectatorsAllowed(allowed);
+    // The player's choice for this game holds when it is continued.
+    record_.spectators = allowed;
+    ctx_.games.update(record_);
 }
 
 void LiveGame::setSpectatorsAllowed(bool allowed) {
@@ -289,7 +295,15 @@ void LiveGame::finish(const StoredReplay& stored) {
     }
     if (endRequested_ && done.status != GameStatus::finished) endedByChoice(done);
     record_ = done;
-    ctx_.games.update(record_);
+    bool written = true;
+    try {
+        ctx_.games.update(record_);
+    } catch (const StorageError& e) {
+        // Left live in the database: the next start makes it resumable
+        // from its recording, or checks its end.
+        written = false;
+        storageFailed(ctx_.storage, e.what());
+    }
     std::clog << "vimba-server: game " << record_.id << " "
               << (record_.status == GameStatus::finished ? "finished: " + record_.figures.outcome : std::string("stopped"))
               << " (" << exitDescription(exitStatus_) << ")\n";
@@ -300,7 +314,12 @@ void LiveGame::finish(const StoredReplay& stored) {
     // Out of the live games before its end is raised: whoever hears of it
     // finds it stored, not live.
     ctx_.live.erase(record_.id);
-    if (ctx_.gameEnded) ctx_.gameEnded({record_, stored.text, stored.replay});
+    if (!written || !ctx_.gameEnded) return;
+    try {
+        ctx_.gameEnded({record_, stored.text, stored.replay});
+    } catch (const StorageError& e) {
+        storageFailed(ctx_.storage, e.what());
+    }
 }
 
 }  // namespace server

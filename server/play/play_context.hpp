@@ -16,6 +16,7 @@
 #include "game/replay.hpp"
 #include "server/server_settings.hpp"
 #include "server/storage/storage.hpp"
+#include "server/storage/storage_health.hpp"
 
 namespace server {
 
@@ -39,6 +40,7 @@ struct PlayContext {
     bool stopping = false;
     GameEnded gameEnded;
     boost::asio::any_io_executor pool{};  // main's worker pool: hashes and replays
+    StorageHealth storage{};  // what a failed write left, and the recordings without a game
 };
 
 }  // namespace server

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "server/players/player_names.hpp"
+#include "server/storage/sqlite_game_store.hpp"
 #include "server/secrets.hpp"
 
 namespace server {
@@ -59,9 +60,14 @@ void Accounts::registerAccount(const std::string& name, const std::string& passw
         },
         [this, name, now, done = std::move(done)](std::optional<std::string> hash) {
             if (!hash) return done(AccountRefusal{AccountRefusal::Why::noHash, "the server is short of memory; try again"});
-            const std::optional<Account> made = store_.createAccount(name, nameKey(name), *hash, now);
-            if (!made) return done(AccountRefusal{AccountRefusal::Why::nameTaken, "that name is taken"});
-            done(openSession(*made, now));
+            std::variant<SignedIn, AccountRefusal> result = AccountRefusal{AccountRefusal::Why::nameTaken, "that name is taken"};
+            try {
+                if (const std::optional<Account> made = store_.createAccount(name, nameKey(name), *hash, now))
+                    result = openSession(*made, now);
+            } catch (const StorageError& e) {
+                result = AccountRefusal{AccountRefusal::Why::cannotStore, e.what()};
+            }
+            done(std::move(result));
         });
 }
 
@@ -78,7 +84,13 @@ void Accounts::login(const std::string& name, const std::string& password, const
         [password, stored = account ? account->passwordHash : dummyHash_] { return passwordMatches(password, stored); },
         [this, account, now, done = std::move(done)](bool matches) {
             if (!account || !matches) return done(AccountRefusal{AccountRefusal::Why::wrongPassword, "wrong name or password"});
-            done(openSession(*account, now));
+            std::variant<SignedIn, AccountRefusal> result;
+            try {
+                result = openSession(*account, now);
+            } catch (const StorageError& e) {
+                result = AccountRefusal{AccountRefusal::Why::cannotStore, e.what()};
+            }
+            done(std::move(result));
         });
 }
 

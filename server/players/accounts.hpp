@@ -32,8 +32,8 @@ struct SignedIn {
 };
 
 struct AccountRefusal {
-    enum class Why { badInput, nameTaken, wrongPassword, tooManyAttempts, noHash } why;
-    std::string message;
+    enum class Why { badInput, nameTaken, wrongPassword, tooManyAttempts, noHash, cannotStore } why;
+    std::string message;  // cannotStore: the storage's own words, for the log
 };
 
 class Accounts {

@@ -1,5 +1,8 @@
 #include "server/players/daily_game.hpp"
 
+#include <sodium.h>
+
+#include <array>
 #include <chrono>
 #include <cstdio>
 
@@ -19,12 +22,14 @@ std::string dayText(std::int64_t day) {
     return text;
 }
 
-con::TimeOfDay dailyClock(std::int64_t day) {
-    auto h = static_cast<std::uint32_t>(static_cast<std::uint64_t>(day) * 2654435761U);
-    h ^= h >> 15;
-    h *= 2246822519U;
-    h ^= h >> 13;
-    const std::uint32_t t = h % 8640000U;
+con::TimeOfDay dailyClock(std::string_view key, std::int64_t day) {
+    const std::string message = "vimba daily " + std::to_string(day);
+    std::array<unsigned char, 16> digest{};
+    crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const unsigned char*>(message.data()),
+                       message.size(), reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    std::uint64_t h = 0;
+    for (std::size_t i = 8; i-- > 0;) h = h << 8 | digest[i];
+    const auto t = static_cast<std::uint32_t>(h % 8640000U);
     return {static_cast<int>(t / 360000U), static_cast<int>(t / 6000U % 60U), static_cast<int>(t / 100U % 60U),
             static_cast<int>(t % 100U)};
 }

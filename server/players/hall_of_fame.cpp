@@ -1,6 +1,8 @@
 #include "server/players/hall_of_fame.hpp"
 
+#include "game/creation.hpp"
 #include "server/play/game_figures.hpp"
+#include "server/storage/sqlite_game_store.hpp"
 
 namespace server {
 
@@ -19,6 +21,7 @@ Verdict verdictOf(const GameRecord& recorded, std::string_view recording,
     if (!replay) return flagged({}, "not a readable recording");
     Verdict v;
     v.figures = figuresOf(*replay);
+    v.testCharacter = v.figures.name == game::kTestCharacterName;
     v.figures.name.clear();
     const std::string& outcome = v.figures.outcome;
     if (replay->ending == game::Ending::running) return flagged(v, "the replay runs out of keys before the game ends");
@@ -75,8 +78,13 @@ void verifyFinishedGames(PlayerStore& players, GameStore& games, RecordingStore&
             return replays;
         },
         [&players, records, done = std::move(done)](std::vector<StoredReplay> replays) {
-            for (std::size_t i = 0; i < records.size(); ++i)
-                judgeGame(players, records[i], replays[i].text, replays[i].replay);
+            try {
+                for (std::size_t i = 0; i < records.size(); ++i)
+                    judgeGame(players, records[i], replays[i].text, replays[i].replay);
+            } catch (const StorageError&) {
+                // Left without a verdict, to be checked again; the request
+                // goes on and meets the store's fault itself.
+            }
             done();
         });
 }

@@ -1,11 +1,18 @@
 #include "server/players/player_games.hpp"
 
+#include <ctime>
+
 #include "console/recording.hpp"
 #include "server/players/daily_game.hpp"
 
 namespace server {
 
 namespace {
+
+// A game of the free board counts as of a day long over.
+bool dayIsOver(const GameOwner& owner, std::int64_t now) {
+    return owner.board != kDailyBoard || owner.day < dayNumber(static_cast<std::time_t>(now));
+}
 
 // A player who keeps spectators away has that in every game of theirs.
 void applySpectatorSetting(PlayerStore& players, const Account& account, LiveGame& game) {
@@ -15,8 +22,14 @@ void applySpectatorSetting(PlayerStore& players, const Account& account, LiveGam
 
 }  // namespace
 
-std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerStore& players, const Account& account,
+void applyOwnersSpectators(PlayerStore& players, LiveGame& game) {
+    if (const std::optional<GameOwner> owner = players.owner(game.id()))
+        applySpectatorSetting(players, Account{owner->account, {}, {}, false, true}, game);
+}
+
+std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerServices& services, const Account& account,
                                                const std::string& board, std::int64_t now, const std::string& address) {
+    PlayerStore& players = services.store;
     GameOwner owner{account.id, kFreeBoard, 0};
     std::string clock;
     if (board == kDailyBoard) {
@@ -30,13 +43,27 @@ std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerStore& p
                 return Refusal{"you have played today's daily game; a new one comes at midnight (UTC)"};
             return std::get<Refusal>(continued);
         }
-        clock = con::recording::clockText(dailyClock(owner.day));
+        clock = con::recording::clockText(dailyClock(services.dailyKey, owner.day));
     } else if (board != kFreeBoard) {
         return Refusal{"no such board"};
     }
     auto opened = openNewGame(play, clock, Starter{address, account.id});
     if (const auto* created = std::get_if<NewGame>(&opened)) {
-        players.setOwner(created->game->id(), owner);
+        // A game that cannot be the account's does not go on without it.
+        try {
+            bool owned = true;
+            if (owner.board == kDailyBoard)
+                owned = players.claimDailyGame(created->game->id(), owner);
+            else
+                players.setOwner(created->game->id(), owner);
+            if (!owned) {
+                created->game->kill();
+                return Refusal{"you have played today's daily game; a new one comes at midnight (UTC)"};
+            }
+        } catch (...) {
+            created->game->kill();
+            throw;
+        }
         applySpectatorSetting(players, account, *created->game);
     }
     return opened;
@@ -62,6 +89,7 @@ std::optional<Refusal> endAccountRun(PlayContext& play, PlayerStore& players, co
 bool describeOwner(PlayerStore& players, const std::string& game, nlohmann::json& entry) {
     const std::optional<GameOwner> owner = players.owner(game);
     if (!owner) return true;
+    if (!dayIsOver(*owner, static_cast<std::int64_t>(std::time(nullptr)))) return false;
     const std::optional<Account> account = players.account(owner->account);
     if (!account || account->hidden) return false;
     entry["player"] = account->name;
@@ -72,9 +100,14 @@ bool describeOwner(PlayerStore& players, const std::string& game, nlohmann::json
 bool recordingVisible(PlayerStore& players, const std::string& game, const std::optional<Account>& viewer,
                       std::int64_t now) {
     const std::optional<GameOwner> owner = players.owner(game);
-    if (!owner || owner->board != kDailyBoard) return true;
+    if (!owner) return true;
     if (viewer && viewer->id == owner->account) return true;
-    return owner->day < dayNumber(static_cast<std::time_t>(now));
+    return dayIsOver(*owner, now);
+}
+
+bool watchable(PlayerStore& players, const std::string& game, std::int64_t now) {
+    const std::optional<GameOwner> owner = players.owner(game);
+    return !owner || dayIsOver(*owner, now);
 }
 
 }  // namespace server

@@ -1,6 +1,7 @@
 #include "server/players/player_routes.hpp"
 
 #include <boost/asio/ip/address.hpp>
+#include <boost/range/iterator_range.hpp>
 
 #include <chrono>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "server/players/player_games.hpp"
 #include "server/players/player_names.hpp"
 #include "server/players/player_services.hpp"
+#include "server/storage/sqlite_game_store.hpp"
 #include "server/wire/protocol.hpp"
 
 namespace server {
@@ -98,6 +100,7 @@ Response refused(const Request& request, const AccountRefusal& refusal) {
         case AccountRefusal::Why::nameTaken: return error(request, http::status::conflict, refusal.message);
         case AccountRefusal::Why::wrongPassword: return error(request, http::status::unauthorized, refusal.message);
         case AccountRefusal::Why::noHash: return error(request, http::status::service_unavailable, refusal.message);
+        case AccountRefusal::Why::cannotStore: return error(request, http::status::service_unavailable, kCannotStore);
         case AccountRefusal::Why::tooManyAttempts: {
             Response r = error(request, http::status::too_many_requests, refusal.message);
             r.set(http::field::retry_after, "60");
@@ -194,10 +197,25 @@ Response administer(PlayContext& play, PlayerServices& players, const Request& r
 
 }  // namespace
 
+std::vector<std::string> requestTokens(const Request& request) {
+    std::vector<std::string> tokens;
+    for (const auto& field : boost::make_iterator_range(request.equal_range(http::field::cookie)))
+        for (std::string& token : sessionTokensOf(field.value())) tokens.push_back(std::move(token));
+    return tokens;
+}
+
+std::optional<RequestSession> requestSession(PlayerServices& players, const Request& request) {
+    // The valid one counts, wherever it stands among stale ones.
+    for (const std::string& token : requestTokens(request))
+        if (auto account = players.accounts.sessionAccount(token, now()))
+            return RequestSession{std::move(*account), sessionTokenHash(token)};
+    return std::nullopt;
+}
+
 std::optional<Account> requestAccount(PlayerServices& players, const Request& request) {
-    const auto cookie = request.find(http::field::cookie);
-    if (cookie == request.end()) return std::nullopt;
-    return players.accounts.sessionAccount(sessionTokenOf(cookie->value()), now());
+    std::optional<RequestSession> session = requestSession(players, request);
+    if (!session) return std::nullopt;
+    return std::move(session->account);
 }
 
 bool answerLater(PlayContext& play, PlayerServices& players, const Request& request, const std::string& address,
@@ -208,7 +226,14 @@ bool answerLater(PlayContext& play, PlayerServices& players, const Request& requ
     const bool get = request.method() == http::verb::get || request.method() == http::verb::head;
     if (get && path == "/api/hall") {
         verifyFinishedGames(players.store, play.games, play.recordings, kVerifiedPerRequest, workers,
-                            [&players, request, answer] { answer(hall(players, request)); });
+                            [&play, &players, request, answer] {
+                                try {
+                                    answer(hall(players, request));
+                                } catch (const StorageError& e) {
+                                    storageFailed(play.storage, e.what());
+                                    answer(error(request, http::status::service_unavailable, kCannotStore));
+                                }
+                            });
         return true;
     }
     if (request.method() != http::verb::post) return false;
@@ -224,8 +249,14 @@ bool answerLater(PlayContext& play, PlayerServices& players, const Request& requ
         return true;
     }
     const std::string name = stringField(body, "name"), password = stringField(body, "password");
-    auto done = [&players, request, answer, registering](Accounts::Result result) {
-        if (const auto* refusal = std::get_if<AccountRefusal>(&result)) return answer(refused(request, *refusal));
+    auto done = [&play, &players, request, answer, registering](Accounts::Result result) {
+        if (const auto* refusal = std::get_if<AccountRefusal>(&result)) {
+            if (refusal->why == AccountRefusal::Why::cannotStore) {
+                storageFailed(play.storage, refusal->message);
+                return answer(error(request, http::status::service_unavailable, kCannotStore));
+            }
+            return answer(refused(request, *refusal));
+        }
         answer(signedIn(players, request, std::get<SignedIn>(result),
                         registering ? http::status::created : http::status::ok));
     };
@@ -284,8 +315,11 @@ std::optional<Response> respondForPlayers(PlayContext& play, PlayerServices& pla
         return error(request, http::status::bad_request, "the body is a JSON object");
 
     if (path == "/api/logout") {
-        if (const auto cookie = request.find(http::field::cookie); cookie != request.end())
-            players.accounts.logout(sessionTokenOf(cookie->value()));
+        // Every session the request names ends, with the pages open under it.
+        for (const std::string& token : requestTokens(request)) {
+            players.accounts.logout(token);
+            players.sockets.end(sessionTokenHash(token));
+        }
         Response r = jsonReply(request, http::status::ok, {{"loggedOut", true}});
         r.set(http::field::set_cookie, sessionCookie({}, 0, overTls(request)));
         return r;

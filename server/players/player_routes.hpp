@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/net/http_routes.hpp"
 #include "server/play/play_context.hpp"
@@ -41,6 +42,15 @@ bool answerLater(PlayContext& play, PlayerServices& players, const Request& requ
                  const Answer& answer);
 
 // The account of the request's session cookie.
+struct RequestSession {
+    Account account;
+    std::string tokenHash;
+};
+// The account of the first valid session token among the request's
+// cookies; nothing when none is valid.
+std::optional<RequestSession> requestSession(PlayerServices& players, const Request& request);
 std::optional<Account> requestAccount(PlayerServices& players, const Request& request);
+// Every session token among the request's cookies, valid or not.
+std::vector<std::string> requestTokens(const Request& request);
 
 }  // namespace server

@@ -4,8 +4,9 @@
 
 namespace server {
 
-std::string sessionTokenOf(std::string_view header) {
+std::vector<std::string> sessionTokensOf(std::string_view header) {
     const std::string_view name = kSessionCookie;
+    std::vector<std::string> tokens;
     while (!header.empty()) {
         const std::size_t end = header.find(';');
         std::string_view pair = header.substr(0, end);
@@ -14,10 +15,10 @@ std::string sessionTokenOf(std::string_view header) {
         if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=') {
             const std::string_view value = pair.substr(name.size() + 1);
             const bool hex = value.size() == 64 && value.find_first_not_of("0123456789abcdef") == std::string_view::npos;
-            return hex ? std::string(value) : std::string();
+            if (hex) tokens.emplace_back(value);
         }
     }
-    return {};
+    return tokens;
 }
 
 std::string sessionCookie(const std::string& token, std::int64_t maxAgeSeconds, bool secure) {

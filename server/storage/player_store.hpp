@@ -35,6 +35,7 @@ struct GameOwner {
 struct Verdict {
     bool flagged = false;
     std::string reason;   // why it is flagged
+    bool testCharacter = false;  // played under the game's name for trying it out: ranked nowhere
     GameFigures figures;  // the replay's; the name is the account's, not kept here
 };
 
@@ -72,8 +73,13 @@ public:
 
     virtual void setOwner(const std::string& game, const GameOwner& owner) = 0;
     virtual std::optional<GameOwner> owner(const std::string& game) = 0;
-    // The account's game on the daily board of `day`, if it has one.
+    // The account's game on the daily board of `day`, or else of the latest
+    // later day, if it has one: after the clock went back, the day that
+    // seems new is not.
     virtual std::optional<std::string> dailyGame(std::int64_t account, std::int64_t day) = 0;
+    // Owns `game` on the daily board of `owner.day`, unless the account has a
+    // daily game of that day or a later one already; false then.
+    virtual bool claimDailyGame(const std::string& game, const GameOwner& owner) = 0;
     // The account's games, newest first.
     virtual std::vector<std::string> gamesOf(std::int64_t account, std::size_t limit) = 0;
 
@@ -83,7 +89,8 @@ public:
     virtual std::optional<Verdict> verdict(const std::string& game) = 0;
     virtual void forgetVerdicts() = 0;
     // Ranked games, best first: victories, then points, level, fewer turns,
-    // the earlier end. Flagged games and hidden players are left out.
+    // the earlier end. Flagged games, test characters and hidden players are
+    // left out.
     virtual std::vector<HallEntry> ranking(const HallQuery& query) = 0;
 
     virtual void blockAddress(const std::string& address, bool blocked) = 0;

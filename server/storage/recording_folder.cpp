@@ -1,5 +1,6 @@
 #include "server/storage/recording_folder.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -24,6 +25,18 @@ std::optional<std::string> RecordingFolder::read(const std::string& id) {
     std::ostringstream text;
     text << in.rdbuf();
     return std::move(text).str();
+}
+
+std::vector<std::string> RecordingFolder::ids() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+        const std::filesystem::path& file = entry.path();
+        if (file.extension() == ".rec" && protocol::isGameId(file.stem().string()) && entry.is_regular_file(ec))
+            out.push_back(file.stem().string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 }  // namespace server

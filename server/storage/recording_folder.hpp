@@ -13,6 +13,7 @@ public:
     explicit RecordingFolder(std::filesystem::path folder);
     std::filesystem::path fileFor(const std::string& id) override;
     std::optional<std::string> read(const std::string& id) override;
+    std::vector<std::string> ids() override;
 
 private:
     std::filesystem::path folder_;

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -61,10 +62,15 @@ constexpr std::array kMigrations = {
     "CREATE INDEX verdicts_by_rank ON verdicts (flagged, outcome, points);"
     "CREATE TABLE blocked_addresses (address TEXT PRIMARY KEY)",
     "ALTER TABLE accounts ADD COLUMN spectators INTEGER NOT NULL DEFAULT 1",
+    // The verdicts are made again at start, now with the test character marked.
+    "ALTER TABLE verdicts ADD COLUMN test_character INTEGER NOT NULL DEFAULT 0;"
+    "DELETE FROM verdicts",
+    // A game's own "no watching" outlives its process.
+    "ALTER TABLE games ADD COLUMN spectators INTEGER NOT NULL DEFAULT 1",
 };
 
 constexpr const char* kColumns =
-    "id, token_hash, state, outcome, name, race, profession, level, turn, points, keys, started, ended";
+    "id, token_hash, state, outcome, name, race, profession, level, turn, points, keys, started, ended, spectators";
 
 struct Finalize {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -96,6 +102,7 @@ void bindRecord(sqlite3_stmt* s, const GameRecord& g) {
     sqlite3_bind_int64(s, 11, static_cast<sqlite3_int64>(g.figures.keys));
     sqlite3_bind_int64(s, 12, g.started);
     sqlite3_bind_int64(s, 13, g.ended);
+    sqlite3_bind_int(s, 14, g.spectators ? 1 : 0);
 }
 
 std::string columnText(sqlite3_stmt* s, int i) {
@@ -118,6 +125,7 @@ GameRecord readRecord(sqlite3_stmt* s) {
     g.figures.keys = static_cast<std::size_t>(sqlite3_column_int64(s, 10));
     g.started = sqlite3_column_int64(s, 11);
     g.ended = sqlite3_column_int64(s, 12);
+    g.spectators = sqlite3_column_int(s, 13) != 0;
     return g;
 }
 
@@ -151,6 +159,7 @@ SqliteGameStore::SqliteGameStore(const std::filesystem::path& file) {
     }
     try {
         sqlite3_busy_timeout(db_, 5000);
+        check(file);
         execute("PRAGMA journal_mode=WAL");
         // Every transaction reaches the disk before the server goes on: a
         // killed server loses no game it said it had.
@@ -180,6 +189,23 @@ void SqliteGameStore::execute(const char* sql) {
     }
 }
 
+void SqliteGameStore::check(const std::filesystem::path& file) {
+    // A damaged file is refused, not read as if it were empty or shorter.
+    std::string first;
+    try {
+        const Statement s = prepare(db_, "PRAGMA quick_check(1)");
+        const int rc = sqlite3_step(s.get());
+        if (rc == SQLITE_ROW) first = columnText(s.get(), 0);
+        else first = sqlite3_errmsg(db_);
+    } catch (const StorageError& e) {
+        first = e.what();
+    }
+    if (first == "ok") return;
+    std::replace(first.begin(), first.end(), '\n', ' ');
+    throw DamagedDatabase(file.string() + ": the database is damaged (" + first +
+                          "); vimba-server --rebuild puts it aside and makes a new one from the recordings");
+}
+
 void SqliteGameStore::migrate() {
     execute("BEGIN IMMEDIATE");
     try {
@@ -198,7 +224,7 @@ void SqliteGameStore::migrate() {
 
 void SqliteGameStore::create(const GameRecord& game) {
     const Statement s = prepare(db_, std::string("INSERT INTO games (") + kColumns +
-                                         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+                                         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
     bindRecord(s.get(), game);
     runToEnd(db_, s.get());
 }
@@ -207,7 +233,7 @@ void SqliteGameStore::update(const GameRecord& game) {
     const Statement s = prepare(db_,
                                 "UPDATE games SET token_hash = ?2, state = ?3, outcome = ?4, name = ?5, race = ?6, "
                                 "profession = ?7, level = ?8, turn = ?9, points = ?10, keys = ?11, started = ?12, "
-                                "ended = ?13 WHERE id = ?1");
+                                "ended = ?13, spectators = ?14 WHERE id = ?1");
     bindRecord(s.get(), game);
     runToEnd(db_, s.get());
 }

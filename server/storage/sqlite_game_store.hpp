@@ -16,10 +16,16 @@ struct StorageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The file fails PRAGMA quick_check.
+struct DamagedDatabase : StorageError {
+    using StorageError::StorageError;
+};
+
 class SqliteGameStore final : public GameStore {
 public:
-    // Throws StorageError when the file cannot be opened, or was written by
-    // a newer server (a schema version beyond this one's migrations).
+    // Throws StorageError when the file cannot be opened, is damaged
+    // (PRAGMA quick_check), or was written by a newer server (a schema
+    // version beyond this one's migrations).
     explicit SqliteGameStore(const std::filesystem::path& file);
     ~SqliteGameStore() override;
     SqliteGameStore(const SqliteGameStore&) = delete;
@@ -36,6 +42,7 @@ public:
 
 private:
     void execute(const char* sql);
+    void check(const std::filesystem::path& file);
     void migrate();
 
     sqlite3* db_ = nullptr;

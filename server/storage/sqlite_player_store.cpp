@@ -12,7 +12,8 @@ Account readAccount(const sql::Statement& s) {
     return {s.integer(0), s.text(1), s.text(2), s.integer(3) != 0, s.integer(4) != 0};
 }
 
-constexpr const char* kVerdictColumns = "flagged, reason, outcome, race, profession, level, points, turn, keys";
+constexpr const char* kVerdictColumns =
+    "flagged, reason, outcome, race, profession, level, points, turn, keys, test_character";
 
 Verdict readVerdict(const sql::Statement& s, int from) {
     Verdict v;
@@ -25,6 +26,7 @@ Verdict readVerdict(const sql::Statement& s, int from) {
     v.figures.points = static_cast<int>(s.integer(from + 6));
     v.figures.turn = static_cast<int>(s.integer(from + 7));
     v.figures.keys = static_cast<std::size_t>(s.integer(from + 8));
+    v.testCharacter = s.integer(from + 9) != 0;
     return v;
 }
 
@@ -119,10 +121,19 @@ std::optional<GameOwner> SqlitePlayerStore::owner(const std::string& game) {
 }
 
 std::optional<std::string> SqlitePlayerStore::dailyGame(std::int64_t account, std::int64_t day) {
-    sql::Statement s(db_, "SELECT game FROM game_owners WHERE account = ?1 AND board = ?2 AND day = ?3");
+    sql::Statement s(db_, "SELECT game FROM game_owners WHERE account = ?1 AND board = ?2 AND day >= ?3 ORDER BY day = ?3 DESC, day DESC LIMIT 1");
     s.bind(1, account).bind(2, std::string(kDailyBoard)).bind(3, day);
     if (!s.step()) return std::nullopt;
     return s.text(0);
+}
+
+bool SqlitePlayerStore::claimDailyGame(const std::string& game, const GameOwner& owner) {
+    // One statement: the check and the claim cannot be parted.
+    sql::Statement s(db_,
+                     "INSERT INTO game_owners (game, account, board, day) SELECT ?1, ?2, ?3, ?4 WHERE NOT EXISTS "
+                     "(SELECT 1 FROM game_owners WHERE account = ?2 AND board = ?3 AND day >= ?4)");
+    s.bind(1, game).bind(2, owner.account).bind(3, std::string(kDailyBoard)).bind(4, owner.day).run();
+    return s.changes() > 0;
 }
 
 std::vector<std::string> SqlitePlayerStore::gamesOf(std::int64_t account, std::size_t limit) {
@@ -147,7 +158,7 @@ std::vector<std::string> SqlitePlayerStore::unverified(std::size_t limit) {
 
 void SqlitePlayerStore::saveVerdict(const std::string& game, const Verdict& v) {
     sql::Statement(db_, (std::string("INSERT OR REPLACE INTO verdicts (game, ") + kVerdictColumns +
-                         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)")
+                         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)")
                             .c_str())
         .bind(1, game)
         .bind(2, v.flagged ? 1 : 0)
@@ -159,6 +170,7 @@ void SqlitePlayerStore::saveVerdict(const std::string& game, const Verdict& v) {
         .bind(8, v.figures.points)
         .bind(9, v.figures.turn)
         .bind(10, static_cast<std::int64_t>(v.figures.keys))
+        .bind(11, v.testCharacter ? 1 : 0)
         .run();
 }
 
@@ -175,10 +187,10 @@ std::vector<HallEntry> SqlitePlayerStore::ranking(const HallQuery& q) {
     // Empty filters match every row: the query's text is the same for all.
     sql::Statement s(db_,
                      "SELECT g.id, a.name, g.ended, o.day, v.flagged, v.reason, v.outcome, v.race, v.profession, "
-                     "v.level, v.points, v.turn, v.keys "
+                     "v.level, v.points, v.turn, v.keys, v.test_character "
                      "FROM verdicts v JOIN games g ON g.id = v.game JOIN game_owners o ON o.game = v.game "
                      "JOIN accounts a ON a.id = o.account "
-                     "WHERE v.flagged = 0 AND a.hidden = 0 AND o.board = ?1 AND (?2 = '' OR v.race = ?2) "
+                     "WHERE v.flagged = 0 AND v.test_character = 0 AND a.hidden = 0 AND o.board = ?1 AND (?2 = '' OR v.race = ?2) "
                      "AND (?3 = '' OR v.profession = ?3) AND (?4 = 0 OR o.day = ?5) "
                      "ORDER BY v.outcome = 'victory' DESC, v.points DESC, v.level DESC, v.turn ASC, g.ended ASC, g.id "
                      "LIMIT ?6");

@@ -31,6 +31,7 @@ public:
     void setOwner(const std::string& game, const GameOwner& owner) override;
     std::optional<GameOwner> owner(const std::string& game) override;
     std::optional<std::string> dailyGame(std::int64_t account, std::int64_t day) override;
+    bool claimDailyGame(const std::string& game, const GameOwner& owner) override;
     std::vector<std::string> gamesOf(std::int64_t account, std::size_t limit) override;
     std::vector<std::string> unverified(std::size_t limit) override;
     void saveVerdict(const std::string& game, const Verdict& verdict) override;

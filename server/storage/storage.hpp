@@ -39,6 +39,7 @@ struct GameRecord {
     GameFigures figures;
     std::int64_t started = 0;  // seconds since the epoch
     std::int64_t ended = 0;    // 0 while not finished
+    bool spectators = true;    // the player lets others watch this game (the box above it)
     friend bool operator==(const GameRecord&, const GameRecord&) = default;
 };
 
@@ -66,6 +67,8 @@ public:
     // The recording's text; nothing when there is none. Called from the
     // worker pool as well as the loop.
     virtual std::optional<std::string> read(const std::string& id) = 0;
+    // The games that have a recording.
+    virtual std::vector<std::string> ids() = 0;
 };
 
 }  // namespace server

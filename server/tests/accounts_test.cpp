@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "players_fixture.hpp"
+#include "server/players/administrator.hpp"
 #include "server/storage/sqlite_statement.hpp"
 
 namespace {
@@ -196,6 +197,36 @@ TEST(Accounts, OnlyTheNamedAdministratorModerates) {
     const std::string first = cookieOf(none.send(verb::post, "/api/register", credentials("Admin", "correct horse")));
     EXPECT_EQ(none.send(verb::post, "/api/admin/hide", R"({"name":"admin","hidden":true})", first).result(),
               status::forbidden);
+}
+
+// The administrator named at start is an account already, or made then
+// from a password file: nobody can take the name by registering it later,
+// in any case of its letters.
+TEST(Accounts, TheAdministratorsNameCannotBeTaken) {
+    PlayersFixture f({}, "boss");
+    const auto cost = server::interactiveCost();
+    const auto missing = server::administratorProblem(*f.store, "boss", {}, cost, 0);
+    ASSERT_TRUE(missing);
+    EXPECT_NE(missing->find("no such account"), std::string::npos) << *missing;
+    EXPECT_TRUE(server::administratorProblem(*f.store, "bo ss", {}, cost, 0));
+    EXPECT_TRUE(server::administratorProblem(*f.store, "boss", f.data / "no-such-file", cost, 0));
+    std::ofstream(f.data / "short") << "short\n";
+    EXPECT_TRUE(server::administratorProblem(*f.store, "boss", f.data / "short", cost, 0));
+    EXPECT_FALSE(f.store->accountByKey("boss"));
+
+    std::ofstream(f.data / "password") << "correct horse\nnext line\n";
+    EXPECT_FALSE(server::administratorProblem(*f.store, "Boss", f.data / "password", cost, 0));
+    const auto made = f.store->accountByKey("boss");
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(server::passwordMatches("correct horse", made->passwordHash));
+    // Once there, the file changes nothing; the name is taken in every case.
+    std::ofstream(f.data / "other") << "another password\n";
+    EXPECT_FALSE(server::administratorProblem(*f.store, "BOSS", f.data / "other", cost, 0));
+    EXPECT_TRUE(server::passwordMatches("correct horse", f.store->accountByKey("boss")->passwordHash));
+    EXPECT_EQ(f.send(verb::post, "/api/register", credentials("BOSS", "correct horse")).result(), status::conflict);
+    const auto in = f.send(verb::post, "/api/login", credentials("BOSS", "correct horse"));
+    EXPECT_EQ(f.send(verb::get, "/api/me", "", cookieOf(in)).body(),
+              R"({"administrator":true,"name":"Boss","spectators":true})");
 }
 
 TEST(Accounts, APostFromAnotherOriginIsRefused) {

@@ -19,6 +19,7 @@
 
 #include "server/client/remote_screen.hpp"
 #include "server/wire/terminal_model.hpp"
+#include "server_run.hpp"
 #include "server_process.hpp"
 #include "tests/terminal/harness.hpp"
 
@@ -350,9 +351,18 @@ TEST(TerminalClient, LogsInAndPlaysTheDailyGameOfTheAccount) {
     // Esc paused the day's run: not ranked, and not spent.
     const json board = json::parse(ask(server, beast::http::verb::get, "/api/hall?board=daily"));
     EXPECT_TRUE(board["entries"].empty()) << board.dump();
+    // Until the day is over the run is its player's alone: not in the lobby.
     const json lobby = json::parse(ask(server, beast::http::verb::get, "/api/games"));
-    ASSERT_EQ(lobby["resumable"].size(), 1u) << lobby.dump();
-    EXPECT_EQ(lobby["resumable"][0]["player"], "Alice");
+    EXPECT_TRUE(lobby["resumable"].empty()) << lobby.dump();
+    const auto in = server_test::request(server.port(), beast::http::verb::post, "/api/login",
+                                         R"({"name":"Alice","password":"kalakukko-42"})");
+    const std::string cookie(in[beast::http::field::set_cookie]);
+    const json mine = json::parse(
+        server_test::request(server.port(), beast::http::verb::get, "/api/me/games", "", cookie.substr(0, cookie.find(';')))
+            .body());
+    ASSERT_EQ(mine["games"].size(), 1u) << mine.dump();
+    EXPECT_EQ(mine["games"][0]["state"], "resumable");
+    EXPECT_EQ(mine["games"][0]["board"], "daily");
 }
 
 }  // namespace

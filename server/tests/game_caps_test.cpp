@@ -34,12 +34,12 @@ TEST(GameCaps, AnAccountAndAnAddressEachHaveTheirShareOfLiveGames) {
     const std::int64_t now = std::time(nullptr);
     const auto started = [&](const server::Account& who, const std::string& address) {
         return std::holds_alternative<server::NewGame>(
-            server::openAccountGame(*f.play, *f.store, who, server::kFreeBoard, now, address));
+            server::openAccountGame(*f.play, *f.players, who, server::kFreeBoard, now, address));
     };
     EXPECT_TRUE(started(alice, "10.0.0.1"));
     EXPECT_TRUE(started(alice, "10.0.0.9"));
     // From a third address too: the account has its two.
-    const auto third = server::openAccountGame(*f.play, *f.store, alice, server::kFreeBoard, now, "10.0.0.3");
+    const auto third = server::openAccountGame(*f.play, *f.players, alice, server::kFreeBoard, now, "10.0.0.3");
     ASSERT_TRUE(std::holds_alternative<server::Refusal>(third));
     EXPECT_NE(std::get<server::Refusal>(third).message.find("your account"), std::string::npos);
     // Bob shares an address with Alice's first game: the address has room for one more.

@@ -3,8 +3,12 @@
 // the game does, so that a test can fill a slow page's queue in a moment:
 // every key but `f` and `q` redraws the screen many times over and ends
 // with "frame N" on the last row. `f` tries to start a child process and
-// says on the last row whether it could; `q` ends it. Asked for --help (as
+// says on the last row whether it could; `s`, `e` and `t` do the same for
+// opening a network socket, running another program in its place and
+// being traced; `q` ends it. Asked for --help (as
 // the server asks the game what it can do), it says nothing.
+#include <sys/ptrace.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -52,6 +56,10 @@ void tryChild() {
     lastRow("child started");
 }
 
+void tryCall(const char* what, bool refused) {
+    lastRow(std::string(what) + (refused ? std::string(" refused: ") + std::strerror(errno) : " done"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,10 +73,21 @@ int main(int argc, char** argv) {
     drawFrame(frame);
     for (char key; read(0, &key, 1) == 1;) {
         if (key == 'q') return 0;
-        if (key == 'f')
+        if (key == 'f') {
             tryChild();
-        else
+        } else if (key == 's') {
+            const int s = socket(AF_INET, SOCK_STREAM, 0);
+            tryCall("socket", s < 0);
+            if (s >= 0) close(s);
+        } else if (key == 'e') {
+            char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
+            execve(argv[0], argv, nullptr);
+            tryCall("exec", true);
+        } else if (key == 't') {
+            tryCall("trace", ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0);
+        } else {
             drawFrame(++frame);
+        }
     }
     return 0;
 }

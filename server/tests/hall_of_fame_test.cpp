@@ -2,9 +2,11 @@
 // what the server's replay of its recording shows; a recording edited to
 // claim another end, cut short or run on is flagged and not ranked; hidden
 // players and anonymous games are left out; boards, races and professions
-// apart; a daily game's recording kept back until its day is over.
+// apart; the character for trying the game out ranked nowhere; a daily
+// game's recording kept back until its day is over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -95,24 +97,29 @@ TEST(HallOfFame, TheReplayChecksWhatAGameClaims) {
 
 TEST(HallOfFame, RankedByTheReplayTheEditedOneFlagged) {
     Hall h;
-    h.add(finished("000000000000000a", golden("victory")), golden("victory"), h.alice);
-    h.add(finished("000000000000000b", golden("level-up")), golden("level-up"), h.bob);
-    h.add(finished("000000000000000c", golden("litsi")), golden("litsi"), h.alice);
+    h.add(finished("000000000000000a", golden("level-up")), golden("level-up"), h.alice);
+    h.add(finished("000000000000000b", golden("shoot-and-kick")), golden("shoot-and-kick"), h.bob);
+    h.add(finished("000000000000000c", golden("items-mood-yoga")), golden("items-mood-yoga"), h.alice);
     // A recording edited by hand after the game: it now runs on to another end.
-    GameRecord edited = finished("000000000000000d", golden("litsi"));
-    h.add(edited, golden("victory"), h.bob);
+    GameRecord edited = finished("000000000000000d", golden("level-up"));
+    h.add(edited, golden("shoot-and-kick"), h.bob);
     // Its record edited too, to claim a winning game with many points.
-    GameRecord boasted = finished("000000000000000e", golden("litsi"));
+    GameRecord boasted = finished("000000000000000e", golden("level-up"));
     boasted.figures.outcome = "victory";
     boasted.figures.points = 99999;
-    h.add(boasted, golden("litsi"), h.bob);
-    h.add(finished("000000000000000f", golden("victory")), golden("victory"), 0);  // anonymous
+    h.add(boasted, golden("level-up"), h.bob);
+    h.add(finished("000000000000000f", golden("shoot-and-kick")), golden("shoot-and-kick"), 0);  // anonymous
+    // A true victory, but of the character for trying the game out (level
+    // 66, every figure at 20): marked, on no board.
+    h.add(finished("0000000000000011", golden("victory")), golden("victory"), h.bob);
+    h.add(finished("0000000000000012", golden("victory")), golden("victory"), h.bob, server::kDailyBoard,
+          server::dayNumber(std::time(nullptr)) - 1);
 
     const nlohmann::json board = h.hall();
     ASSERT_EQ(board["entries"].size(), 3u) << board.dump();
-    EXPECT_EQ(board["entries"][0]["game"], "000000000000000a");
-    EXPECT_EQ(board["entries"][0]["outcome"], "victory");
-    EXPECT_EQ(board["entries"][0]["player"], "Alice");
+    std::vector<std::string> ranked = Hall::ids(board);
+    std::sort(ranked.begin(), ranked.end());
+    EXPECT_EQ(ranked, (std::vector<std::string>{"000000000000000a", "000000000000000b", "000000000000000c"}));
     EXPECT_EQ(board["entries"][0]["seeded"], true);
     EXPECT_EQ(board["entries"][0]["place"], 1);
     for (std::size_t i = 1; i < 3; ++i) {
@@ -125,6 +132,14 @@ TEST(HallOfFame, RankedByTheReplayTheEditedOneFlagged) {
         EXPECT_TRUE(v->flagged) << id;
     }
     EXPECT_FALSE(h.store->verdict("000000000000000b")->flagged);
+    for (const char* id : {"0000000000000011", "0000000000000012"}) {
+        const auto v = h.store->verdict(id);
+        ASSERT_TRUE(v) << id;
+        EXPECT_FALSE(v->flagged) << v->reason;
+        EXPECT_TRUE(v->testCharacter) << id;
+    }
+    EXPECT_FALSE(h.store->verdict("000000000000000a")->testCharacter);
+    EXPECT_TRUE(h.hall("?board=daily")["entries"].empty());
 
     // Per race and profession, from the replay's figures.
     const std::string race = board["entries"][0]["race"];
@@ -137,8 +152,8 @@ TEST(HallOfFame, RankedByTheReplayTheEditedOneFlagged) {
 
     // A race with letters beyond ASCII, as the page's query sends it; a
     // value that is no query text matches nothing.
-    GameRecord dwarf = finished("0000000000000010", golden("litsi"));
-    h.add(dwarf, golden("litsi"), h.bob);
+    GameRecord dwarf = finished("0000000000000010", golden("level-up"));
+    h.add(dwarf, golden("level-up"), h.bob);
     server::Verdict checked = *h.store->verdict("000000000000000c");
     checked.figures.race = "K\u00e4\u00e4pi\u00f6";
     h.store->saveVerdict(dwarf.id, checked);
@@ -146,21 +161,27 @@ TEST(HallOfFame, RankedByTheReplayTheEditedOneFlagged) {
     EXPECT_EQ(h.hall("?race=K%C3%A4%C3%A4pi%C3%B6")["entries"][0]["race"], "K\u00e4\u00e4pi\u00f6");
     EXPECT_EQ(h.hall("?race=K%C3%A").dump(), h.hall("").dump()) << "a broken value is no filter";
     h.store->setHidden(h.bob, true);
-    EXPECT_EQ(Hall::ids(h.hall()), (std::vector<std::string>{"000000000000000a", "000000000000000c"}));
+    ranked = Hall::ids(h.hall());
+    std::sort(ranked.begin(), ranked.end());
+    EXPECT_EQ(ranked, (std::vector<std::string>{"000000000000000a", "000000000000000c"}));
     h.store->setHidden(h.bob, false);
 
     h.store->setHidden(h.alice, true);
-    EXPECT_EQ(Hall::ids(h.hall()), (std::vector<std::string>{"000000000000000b", "0000000000000010"}));
+    ranked = Hall::ids(h.hall());
+    std::sort(ranked.begin(), ranked.end());
+    EXPECT_EQ(ranked, (std::vector<std::string>{"000000000000000b", "0000000000000010"}));
 }
 
 TEST(HallOfFame, TheDailyBoardAndItsRecordingsKeptBackForTheDay) {
     Hall h;
     const std::int64_t today = server::dayNumber(std::time(nullptr));
-    h.add(finished("00000000000000a1", golden("victory")), golden("victory"), h.alice, server::kDailyBoard, today);
-    h.add(finished("00000000000000a2", golden("litsi")), golden("litsi"), h.bob, server::kDailyBoard, today - 1);
+    h.add(finished("00000000000000a1", golden("items-mood-yoga")), golden("items-mood-yoga"), h.alice,
+          server::kDailyBoard, today);
+    h.add(finished("00000000000000a2", golden("shoot-and-kick")), golden("shoot-and-kick"), h.bob, server::kDailyBoard,
+          today - 1);
     h.add(finished("00000000000000a3", golden("level-up")), golden("level-up"), h.bob);
 
-    EXPECT_EQ(Hall::ids(h.hall("?board=daily")), (std::vector<std::string>{"00000000000000a1", "00000000000000a2"}));
+    EXPECT_EQ(Hall::ids(h.hall("?board=daily")), (std::vector<std::string>{"00000000000000a2", "00000000000000a1"}));
     EXPECT_EQ(Hall::ids(h.hall("?board=daily&day=" + server::dayText(today - 1))),
               std::vector<std::string>{"00000000000000a2"});
     EXPECT_EQ(h.hall("?board=daily")["entries"][0]["seeded"], false);

@@ -326,4 +326,44 @@ TEST(HardeningOnLoopback, OneAddressStartsOnlyItsShareOfGamesAndAnAbandonedOneEn
     EXPECT_EQ(again.nextEvent()["type"], "joined");
 }
 
+// Feeds what comes until the last row starts with `text`; false after 10 s.
+bool readUntilLastRow(Client& client, server::TerminalModel& model, const std::string& text) {
+    const auto start = Clock::now();
+    while (model.rowText(25).find(text) != 0) {
+        if (secondsSince(start) > 10) return false;
+        const auto m = client.next(std::chrono::milliseconds(200));
+        if (m && m->binary) model.feed(m->bytes);
+    }
+    return true;
+}
+
+std::string statusLine(pid_t pid, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(name + ":")) return line;
+    return {};
+}
+
+TEST(HardeningOnLoopback, AGameCannotOpenASocketRunAProgramOrBeTraced) {
+    Server server(std::nullopt, {"--vimba", GAME_STAND_IN});
+    Client player(server.port());
+    player.send({{"type", "play"}});
+    server::TerminalModel screen(25, 80);
+    ASSERT_EQ(player.nextEvent(&screen)["role"], "player");
+    ASSERT_TRUE(readUntilLastRow(player, screen, "frame 0"));
+    const std::vector<pid_t> games = server.games();
+    ASSERT_EQ(games.size(), 1u);
+    EXPECT_EQ(statusLine(games[0], "NoNewPrivs"), "NoNewPrivs:\t1");
+    EXPECT_EQ(statusLine(games[0], "Seccomp"), "Seccomp:\t2");
+    for (const auto& [key, what] : {std::pair{"s", "socket"}, {"e", "exec"}, {"t", "trace"}, {"f", "child"}}) {
+        player.send({{"type", "keys"}, {"data", key}});
+        ASSERT_TRUE(readUntilLastRow(player, screen, what)) << screen.rowText(25);
+        EXPECT_EQ(screen.rowText(25).find(std::string(what) + " refused: Operation not permitted"), 0u)
+            << screen.rowText(25);
+    }
+    // The game goes on drawing, and ends as it should.
+    player.send({{"type", "keys"}, {"data", "x"}});
+    EXPECT_TRUE(readUntilLastRow(player, screen, "frame 1"));
+}
+
 }  // namespace

@@ -13,7 +13,8 @@ namespace websocket = beast::websocket;
 using net::ip::tcp;
 using nlohmann::json;
 
-Client::Client(unsigned short port, const std::string& origin, int receiveBuffer) : ws_(io_) {
+Client::Client(unsigned short port, const std::string& origin, int receiveBuffer, const std::string& cookie)
+    : ws_(io_) {
     // Opened before it connects, so that a small receive buffer also keeps
     // the window the server sees small.
     tcp::socket& socket = ws_.next_layer();
@@ -21,9 +22,10 @@ Client::Client(unsigned short port, const std::string& origin, int receiveBuffer
     if (receiveBuffer > 0) socket.set_option(net::socket_base::receive_buffer_size(receiveBuffer));
     socket.connect({net::ip::make_address("127.0.0.1"), port}, ec_);
     if (ec_) return;
-    ws_.set_option(websocket::stream_base::decorator([origin, port](websocket::request_type& r) {
+    ws_.set_option(websocket::stream_base::decorator([origin, port, cookie](websocket::request_type& r) {
         r.set(http::field::host, "127.0.0.1:" + std::to_string(port));
         if (!origin.empty()) r.set(http::field::origin, origin);
+        if (!cookie.empty()) r.set(http::field::cookie, cookie);
     }));
     ws_.handshake(answer_, "127.0.0.1:" + std::to_string(port), "/ws", ec_);
 }

@@ -37,8 +37,10 @@ struct Message {
 // pending after it, so that nothing is lost between calls.
 class Client {
 public:
-    // `receiveBuffer`: the socket's receive buffer in bytes (0: the system's).
-    explicit Client(unsigned short port, const std::string& origin = "", int receiveBuffer = 0);
+    // `receiveBuffer`: the socket's receive buffer in bytes (0: the system's);
+    // `cookie`: the Cookie header of the upgrade, as a logged-in page sends it.
+    explicit Client(unsigned short port, const std::string& origin = "", int receiveBuffer = 0,
+                    const std::string& cookie = "");
     bool connected() const { return !ec_; }
     // The server's answer to the upgrade request (its refusal, when not connected).
     const boost::beast::websocket::response_type& answer() const { return answer_; }

@@ -2,10 +2,13 @@
 // which collide, how many attempts pass the limiter, and the daily clock.
 #include <gtest/gtest.h>
 
+#include <sodium.h>
+
 #include <set>
 
 #include "server/players/attempt_limiter.hpp"
 #include "server/players/daily_game.hpp"
+#include "server/players/password_hash.hpp"
 #include "server/players/player_names.hpp"
 
 namespace {
@@ -60,16 +63,37 @@ TEST(DailyGame, DaysAndTheirDates) {
     EXPECT_EQ(dayText(dayNumber(1798156800)), "2026-12-25");
 }
 
-TEST(DailyGame, TheClockIsTheDocumentedFunctionOfTheDay) {
-    // Day 20447 is 2026-12-25; the formula of daily_game.hpp, step by step.
-    std::uint32_t h = static_cast<std::uint32_t>(20447ULL * 2654435761ULL);
-    h ^= h >> 15;
-    h *= 2246822519U;
-    h ^= h >> 13;
-    const std::uint32_t t = h % 8640000U;
-    const con::TimeOfDay c = dailyClock(20447);
-    EXPECT_EQ(((c.hour * 60 + c.minute) * 60 + c.second) * 100 + c.hundredth, static_cast<int>(t));
-    EXPECT_LT(c.hour, 24);
+TEST(DailyGame, TheClockIsTheDocumentedKeyedFunctionOfTheDay) {
+    ASSERT_TRUE(server::startSodium());
+    const std::string key(kDailyKeyBytes, 'k'), other(kDailyKeyBytes, 'o');
+    const auto hundredths = [](const con::TimeOfDay& c) { return ((c.hour * 60 + c.minute) * 60 + c.second) * 100 + c.hundredth; };
+    // Day 20447 is 2026-12-25; the function of daily_game.hpp, step by step.
+    const std::string message = "vimba daily 20447";
+    unsigned char digest[16];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                       reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    std::uint64_t h = 0;
+    for (int i = 7; i >= 0; --i) h = h << 8 | digest[i];
+    EXPECT_EQ(hundredths(dailyClock(key, 20447)), static_cast<int>(h % 8640000U));
+
+    // Without the key no day's clock can be told in advance: neither from
+    // another key nor from the day alone, as the function once was public.
+    const auto unkeyed = [](std::int64_t day) {
+        std::uint32_t u = static_cast<std::uint32_t>(static_cast<std::uint64_t>(day) * 2654435761ULL);
+        u ^= u >> 15;
+        u *= 2246822519U;
+        u ^= u >> 13;
+        return static_cast<int>(u % 8640000U);
+    };
+    int sameAsOther = 0, sameAsUnkeyed = 0;
+    for (std::int64_t day = 20447; day < 20447 + 366; ++day) {
+        const con::TimeOfDay c = dailyClock(key, day);
+        EXPECT_LT(c.hour, 24);
+        sameAsOther += hundredths(c) == hundredths(dailyClock(other, day));
+        sameAsUnkeyed += hundredths(c) == unkeyed(day);
+    }
+    EXPECT_LT(sameAsOther, 3);
+    EXPECT_LT(sameAsUnkeyed, 3);
 }
 
 TEST(DailyGame, NextDaysStartOtherGames) {
@@ -79,7 +103,7 @@ TEST(DailyGame, NextDaysStartOtherGames) {
     const std::int64_t first = dayNumber(1798156800);
     for (std::int64_t day = first; day < first + 366; ++day) {
         con::Rng rng;
-        con::seedFromClock(rng, con::secondsSinceMidnight(dailyClock(day)));
+        con::seedFromClock(rng, con::secondsSinceMidnight(dailyClock(std::string(kDailyKeyBytes, 'k'), day)));
         const std::uint32_t seed = rng.x >> 8 & 0xFFFF;
         EXPECT_NE(seed, last) << dayText(day);
         last = seed;

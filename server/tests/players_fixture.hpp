@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "server/net/http_routes.hpp"
+#include "server/players/daily_game.hpp"
 #include "server/players/player_routes.hpp"
 #include "server/players/player_services.hpp"
 #include "server/storage/recording_folder.hpp"
@@ -54,7 +55,8 @@ struct PlayersFixture {
         recordings = std::make_unique<server::RecordingFolder>(data / "recordings");
         store = std::make_unique<server::SqlitePlayerStore>(data / "vimba.db");
         players = std::make_unique<server::PlayerServices>(server::PlayerServices{
-            *store, server::Accounts(*store, server::interactiveCost(), limits), admin, {}});
+            *store, server::Accounts(*store, server::interactiveCost(), limits), admin, {},
+            std::string(server::kDailyKeyBytes, 'k')});
         play.reset(new server::PlayContext{{}, *games, *recordings, io, {}, false, {}, pool->get_executor()});
     }
     ~PlayersFixture() {

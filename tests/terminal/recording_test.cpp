@@ -329,13 +329,14 @@ TEST(Replay, PlaybackShowsTheGameAtItsPaceAndQLeaves) {
     const fs::path file = s.dir / "paced.rec";
     writeRecording(file, {"1", "O k Enter", "4 4", "6 6 2 8 5 6 6 6 6 6 6 6 6 6 6 6 6 6 6"});
     const std::vector<con::Screen> screens = replayed(file);
-    TmuxPane pane(80, 25, recordingScript(s, shellQuote(kVimba) + " --replay " + shellQuote(file.string())));
-    // The room of the first turn comes after seven keys, about a second in.
+    // The room of the first turn comes after seven keys, about a second
+    // after the start: never sooner, however slowly the pane starts.
     const auto start = std::chrono::steady_clock::now();
+    TmuxPane pane(80, 25, recordingScript(s, shellQuote(kVimba) + " --replay " + shellQuote(file.string())));
     ASSERT_TRUE(TmuxPane::waitFor([&] { return !firstMismatch(gameRows(pane, screens[7]), screens[7]); })) << pane.text();
     EXPECT_GE(std::chrono::steady_clock::now() - start, 600ms);
     pane.sendKeys({"Space"});
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("paused") != std::string::npos; })) << pane.text();
     const PaneGrid paused = pane.capture();
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(pane.capture(), paused) << "the picture moved while paused";
