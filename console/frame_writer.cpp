@@ -156,6 +156,7 @@ const std::string& FrameWriter::release() {
     } else if (known_) {
         moveTo(cursorRow_, cursorCol_);
     }
+    releasedInsideLine_ = known_ && cursorCol_ != 1;
     setCursorVisible(true);
     return out_;
 }

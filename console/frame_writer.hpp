@@ -53,6 +53,9 @@ public:
     // left at the console cursor of the last frame; where that stands on a
     // row the terminal does not show, on a fresh line below the picture.
     const std::string& release();
+    // After release: the cursor was left inside a line (after a prompt's
+    // text), so that a line printed next would run on from it.
+    bool releasedInsideLine() const { return releasedInsideLine_; }
 
 private:
     using Shown = ShownCell;
@@ -88,6 +91,7 @@ private:
     Grid want_{};
     Grid shown_{};
     bool known_ = false;
+    bool releasedInsideLine_ = false;
     bool exactFit_ = false;
     // The cells and look of the screen of the last frame, as it was then.
     std::array<Cell, kRows * kTextWidth> seenCells_{};

@@ -24,6 +24,7 @@
 #include "game/run_report.hpp"
 #include "game/score_list.hpp"
 #include "system/kept_games.hpp"
+#include "system/own_command.hpp"
 #include "system/run_on_terminal.hpp"
 #include "system/recording_file.hpp"
 #include "system/screen_dump.hpp"
@@ -85,9 +86,11 @@ bool endLineWanted() {
 
 // After the terminal is given back: why the game was not kept, if so, and
 // how the run ended.
-std::function<void(int, int)> sayHowItEnded(const game::RunReport& report, const GameRecording& recording) {
-    return [&report, &recording](int status, int signal) {
+std::function<void(int, int, const std::function<void()>&)> sayHowItEnded(const game::RunReport& report,
+                                                                         const GameRecording& recording) {
+    return [&report, &recording](int status, int signal, const std::function<void()>& freshRow) {
         if (!endLineWanted()) return;
+        freshRow();
         std::string why = recording.notKept;
         if (why.empty() && recording.file) why = recording.file->failure();
         if (!why.empty()) std::cerr << "vimba: the game is not kept: " << why << '\n';
@@ -98,7 +101,8 @@ std::function<void(int, int)> sayHowItEnded(const game::RunReport& report, const
             const std::vector<std::string> games =
                 recording.kept ? con::keptGames(con::gameFolder()) : std::vector<std::string>{};
             const bool newest = !games.empty() && games.back() == path;
-            goOn = newest ? "vimba --resume" : "vimba --resume " + game::shellWord(path);
+            const std::string vimba = game::shellWord(con::ownCommand("vimba"));
+            goOn = newest ? vimba + " --resume" : vimba + " --resume " + game::shellWord(path);
         }
         std::cerr << game::endOfRunLine(report, signal, status == 1, goOn) << '\n';
     };
@@ -202,6 +206,9 @@ int resume(const game::Options& o) {
     std::string path = o.resumeFile;
     con::recording::Recording recording;
     game::ReplayResult result;
+    // Held from before the recording is read until the game ends: no other
+    // game goes on with it meanwhile.
+    std::optional<con::RecordingHold> hold;
     try {
         if (path.empty()) {
             const std::optional<std::string> newest = newestUnfinished();
@@ -211,8 +218,12 @@ int resume(const game::Options& o) {
             }
             path = *newest;
         }
+        hold.emplace(path);
         recording = con::loadRecording(path, con::recording::CutLine::drop);
         result = game::replayInMemory(recording);
+    } catch (const con::RecordingHeld& e) {
+        std::cerr << "vimba: " << e.what() << '\n';
+        return 1;
     } catch (const std::exception& e) {
         return startError(e.what());
     }
@@ -245,7 +256,7 @@ int resume(const game::Options& o) {
 
 // Every kept game replayed; a file that is no recording is left out with a
 // line saying why.
-int scores() {
+int scores(const game::Options& o) {
     std::string folder;
     try {
         folder = con::gameFolder();
@@ -262,7 +273,7 @@ int scores() {
         }
     }
     game::rankScores(entries);
-    return con::printAndEnd("vimba", game::scoreTable(entries));
+    return con::printAndEnd("vimba", game::scoreTable(entries, languageOf(o)));
 }
 
 }  // namespace
@@ -287,7 +298,7 @@ int main(int argc, char** argv) {
         case game::Options::Action::resume:
             return resume(o);
         case game::Options::Action::scores:
-            return scores();
+            return scores(o);
     }
     return 0;
 }

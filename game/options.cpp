@@ -14,7 +14,7 @@ namespace game {
 const std::string_view kUsage =
     "usage: vimba [--lang fi|en] [--clock HH:MM:SS[.cc]] [--record FILE [--force] | --no-record]"
     " | [--lang fi|en] --resume [FILE] | [--lang fi|en] --replay FILE [--to-end | --dump DIR [--dump-limit N]]"
-    " | --scores | --help | --version";
+    " | [--lang fi|en] --scores | --help | --version";
 
 const std::string_view kHelp =
     "vimba: a turn-based dungeon game for an 80x25 text screen, in Finnish or English.\n"
@@ -22,7 +22,7 @@ const std::string_view kHelp =
     "usage: vimba [--lang fi|en] [--clock HH:MM:SS[.cc]] [--record FILE [--force] | --no-record]\n"
     "       vimba [--lang fi|en] --resume [FILE]\n"
     "       vimba [--lang fi|en] --replay FILE [--to-end | --dump DIR [--dump-limit N]]\n"
-    "       vimba --scores\n"
+    "       vimba [--lang fi|en] --scores\n"
     "       vimba -h | --help | -V | --version\n"
     "\n"
     "  --lang en       every text of the game in English (the default is fi, Finnish)\n"
@@ -58,6 +58,7 @@ const std::string_view kHelp =
     "             XDG_STATE_HOME: where the games are kept.\n"
     "             VIMBA_END_LINE = off: no line after the game (for a program that\n"
     "             runs the game and says itself how it ended).\n"
+    "             VIMBA_COMMAND: the command named in that line instead of vimba.\n"
     "Manual: man 6 vimba\n";
 
 namespace {
@@ -136,7 +137,8 @@ Options parseOptions(std::span<const std::string_view> given) {
     if (o.noRecord && !o.recordFile.empty()) throw OptionError("--no-record does not go with --record");
     if (resume && (o.clock || !o.recordFile.empty() || o.noRecord))
         throw OptionError("--resume goes on with the game's own clock and recording: no --clock, --record or --no-record");
-    if (o.action == Options::Action::scores && args.size() != 1) throw OptionError("--scores takes nothing more");
+    if (o.action == Options::Action::scores && args.size() != (o.language ? 3U : 1U))
+        throw OptionError("--scores takes nothing more than --lang");
     if (replay && o.noRecord) throw OptionError("--no-record does not go with --replay");
     if (replay && o.clock) throw OptionError("--clock does not go with --replay: the recording has its clock");
     if (replay && !o.recordFile.empty()) throw OptionError("--record does not go with --replay");

@@ -4,12 +4,14 @@
 #include "score_list.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <tuple>
 
 #include "console/cp437.hpp"
 #include "console/printable.hpp"
+#include "english_texts.hpp"
 #include "vocabulary.hpp"
 
 namespace game {
@@ -63,6 +65,23 @@ std::string rightAligned(const std::string& text, std::size_t columns) {
     return std::string(columns > text.size() ? columns - text.size() : 0, ' ') + text;
 }
 
+// A text cut to `columns`, its last letter then a tilde.
+std::string cut(const std::string& text, std::size_t columns) {
+    if (width(text) <= columns || columns == 0) return text;
+    std::string out;
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool starts = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (starts && ++shown == columns) break;
+        out += text[i];
+    }
+    return out + "~";
+}
+
+constexpr std::size_t kTableColumns = 80;
+constexpr std::size_t kShortestName = 4;
+constexpr std::size_t kDateColumns = 16;  // "2026-12-25 03:45"
+
 }  // namespace
 
 void rankScores(std::vector<ScoreEntry>& entries) {
@@ -74,29 +93,44 @@ void rankScores(std::vector<ScoreEntry>& entries) {
                      [&key](const ScoreEntry& a, const ScoreEntry& b) { return key(a) < key(b); });
 }
 
-std::string scoreTable(const std::vector<ScoreEntry>& entries) {
-    struct Row {
-        std::string date, name, race, profession, outcome, level, points, turns;
+std::string scoreTable(const std::vector<ScoreEntry>& entries, con::Language language) {
+    const auto shown = [language](std::string_view finnish) {
+        std::string text = con::shownText(language, englishTexts(), finnish);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return utf8(text);
     };
+    using Row = std::array<std::string, 8>;  // date, name, race, profession, outcome, level, points, turns
     std::vector<Row> rows = {{"date", "name", "race", "profession", "outcome", "level", "points", "turns"}};
     for (const ScoreEntry& e : entries) {
         const Player& p = e.result.player;
         const bool created = p.turn >= 1;
-        rows.push_back({dateOf(e.file), created ? utf8(p.name) : "-", created ? utf8(raceText(p.race)) : "-",
-                        created ? utf8(professionText(p.profession)) : "-", std::string(endingName(e.result.ending)),
+        rows.push_back({dateOf(e.file), created ? utf8(p.name) : "-", created ? shown(raceText(p.race)) : "-",
+                        created ? shown(professionText(p.profession)) : "-", std::string(endingName(e.result.ending)),
                         number(p.level), number(p.points), number(p.turn)});
     }
-    std::size_t nameWidth = 0, raceWidth = 0, professionWidth = 0;
-    for (const Row& r : rows) {
-        nameWidth = std::max(nameWidth, width(r.name));
-        raceWidth = std::max(raceWidth, width(r.race));
-        professionWidth = std::max(professionWidth, width(r.profession));
-    }
+    // Each column as wide as its widest text; the numbers right-aligned.
+    std::array<std::size_t, 8> widths{kDateColumns};
+    for (const Row& r : rows)
+        for (std::size_t c = 0; c < r.size(); ++c) widths[c] = std::max(widths[c], width(r[c]));
+    // Two spaces between columns, one when that is too wide; the names are
+    // cut to what is left, so that the table fits the screen's 80 columns.
+    std::size_t gap = 2;
+    const auto total = [&] {
+        std::size_t sum = 0;
+        for (const std::size_t w : widths) sum += w;
+        return sum + gap * (widths.size() - 1);
+    };
+    if (total() > kTableColumns) gap = 1;
+    if (total() > kTableColumns) widths[1] -= std::min(widths[1] - kShortestName, total() - kTableColumns);
     std::string table;
     for (const Row& r : rows) {
-        table += padded(r.date, 16) + "  " + padded(r.name, nameWidth) + "  " + padded(r.race, raceWidth) + "  " +
-                 padded(r.profession, professionWidth) + "  " + padded(r.outcome, 10) + rightAligned(r.level, 5) +
-                 rightAligned(r.points, 8) + rightAligned(r.turns, 8) + "\n";
+        std::string line;
+        for (std::size_t c = 0; c < r.size(); ++c) {
+            if (c > 0) line += std::string(gap, ' ');
+            line += c >= 5 ? rightAligned(r[c], widths[c]) : padded(cut(r[c], widths[c]), widths[c]);
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        table += line + "\n";
     }
     return table;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/language.hpp"
 #include "replay.hpp"
 
 namespace game {
@@ -21,7 +22,8 @@ struct ScoreEntry {
 void rankScores(std::vector<ScoreEntry>& entries);
 
 // The table: a heading, then a row a game (date, name, race, profession,
-// outcome, level, points, turns), in the order given.
-std::string scoreTable(const std::vector<ScoreEntry>& entries);
+// outcome, level, points, turns), in the order given, at most 80 columns
+// wide (long names cut); races and professions in `language`.
+std::string scoreTable(const std::vector<ScoreEntry>& entries, con::Language language = con::Language::finnish);
 
 }  // namespace game

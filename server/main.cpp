@@ -38,6 +38,7 @@
 #include "server/play/play_context.hpp"
 #include "server/server_options.hpp"
 #include "server/storage/sqlite_game_store.hpp"
+#include "server/net/server_routes.hpp"
 #include "server/net/static_files.hpp"
 
 extern char** environ;
@@ -237,8 +238,9 @@ int serve(const server::ServerOptions& options) {
                   << " recordings have no game in the database (listed in /healthz); vimba-server --rebuild adds "
                      "them\n";
 
+    const server::RouteTable routes = server::serverRoutes(running.net, files);
     const net::ip::tcp::endpoint endpoint(net::ip::make_address(options.address), options.port);
-    const auto listener = std::make_shared<server::Listener>(running.net, files, endpoint);
+    const auto listener = std::make_shared<server::Listener>(running.net, routes, endpoint);
     listener->run();
 
     net::signal_set children(io, SIGCHLD);

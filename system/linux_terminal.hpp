@@ -58,6 +58,8 @@ public:
     // the cursor shown where the console's stood, the modes as they were
     // found.
     void giveBack();
+    // The terminal was given back with its cursor inside a line.
+    bool givenBackInsideLine() const { return presented_ && writer_.releasedInsideLine(); }
     [[noreturn]] void endBySignal(int signal) { session_.dieBy(signal); }
 
 private:

@@ -5,6 +5,7 @@
 #include "system/recording_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,18 +70,34 @@ struct FdCloser {
 
 }  // namespace
 
+RecordingHold::RecordingHold(const std::string& path) {
+    // Without waiting: a FIFO is not waited on for a writer here.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) refuse(path, errno);
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        if (error == EWOULDBLOCK) throw RecordingHeld(printable(path) + ": another running game is writing this recording");
+        refuse(path, error);
+    }
+}
+
+RecordingHold::~RecordingHold() { ::close(fd_); }
+
 RecordingFile::RecordingFile(const std::string& path, bool overwrite, OnFailure onFailure)
     : path_(path), writtenPath_(path), onFailure_(onFailure) {
     if (!overwrite) {
         // With O_EXCL nothing at the name is opened, not even through a link.
         fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0) refuse(path, errno);
-        return;
+    } else {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) refuse(path, EISDIR);
+        fd_ = createBeside(path, writtenPath_);
+        if (fd_ < 0) refuse(path, errno);
     }
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) refuse(path, EISDIR);
-    fd_ = createBeside(path, writtenPath_);
-    if (fd_ < 0) refuse(path, errno);
+    // A new file: nobody else holds it yet.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
 }
 
 RecordingFile::~RecordingFile() {

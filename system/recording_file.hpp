@@ -5,6 +5,7 @@
 // replaced by has begun.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,29 @@ private:
     bool started_ = false;
     OnFailure onFailure_;
     std::string failure_;
+};
+
+// A running game's hold on the recording it writes: a lock on the file
+// (flock) that the kernel lets go of when the process ends, however it
+// ends, so that a game killed outright leaves nothing that blocks.
+// RecordingFile holds the file it writes; --resume holds the old one too
+// until the new one is in place.
+struct RecordingHeld : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class RecordingHold {
+public:
+    // Throws RecordingHeld ("FILE: another running game is writing this
+    // recording") when a running game holds it, std::runtime_error with the
+    // reason when it cannot be opened.
+    explicit RecordingHold(const std::string& path);
+    ~RecordingHold();
+    RecordingHold(const RecordingHold&) = delete;
+    RecordingHold& operator=(const RecordingHold&) = delete;
+
+private:
+    int fd_ = -1;
 };
 
 // Reads the recording at `path` once, whole, and checks it: a regular file,

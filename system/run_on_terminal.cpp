@@ -45,7 +45,7 @@ Ending runToEnd(LinuxTerminal& terminal, std::string_view programName,
 }  // namespace
 
 int runOnTerminal(std::string_view programName, const std::function<void(Terminal&)>& program,
-                  const std::function<void(int status, int signal)>& afterwards) {
+                  const std::function<void(int status, int signal, const std::function<void()>& freshRow)>& afterwards) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::cerr << programName << ": needs a terminal on stdin and stdout\n";
         return 2;
@@ -53,16 +53,30 @@ int runOnTerminal(std::string_view programName, const std::function<void(Termina
     LinuxTerminal terminal(programName);
     const Ending ending = runToEnd(terminal, programName, program);
     terminal.giveBack();
-    if (!terminal.soundProblem().empty())
+    // Every line after the picture starts on a row of its own, also when the
+    // program ended at a prompt (Ctrl-C after "NIMI: ").
+    bool insideLine = terminal.givenBackInsideLine();
+    // The line break goes to the terminal itself, not into a stderr that
+    // may be a file.
+    const auto freshRow = [&insideLine] {
+        if (insideLine) [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, "\r\n", 2);
+        insideLine = false;
+    };
+    if (!terminal.soundProblem().empty()) {
+        freshRow();
         std::cerr << programName << ": " << printable(terminal.soundProblem()) << ", so there is no sound\n";
-    if (!ending.message.empty()) std::cerr << ending.message << '\n';
-    if (afterwards) afterwards(ending.status, ending.signal);
+    }
+    if (!ending.message.empty()) {
+        freshRow();
+        std::cerr << ending.message << '\n';
+    }
+    if (afterwards) afterwards(ending.status, ending.signal, freshRow);
     if (ending.signal != 0) terminal.endBySignal(ending.signal);
     return ending.status;
 }
 
 int runOnTerminal(std::string_view programName, const std::function<void(Terminal&)>& program) {
-    return runOnTerminal(programName, program, {});
+    return runOnTerminal(programName, program, [](int, int, const std::function<void()>&) {});
 }
 
 int runOnTerminal(std::string_view programName, const std::function<void(Console&)>& program) {

@@ -23,8 +23,9 @@ int runOnTerminal(std::string_view programName, const std::function<void(Console
 int runOnTerminal(std::string_view programName, const std::function<void(Terminal&)>& program);
 // The same, and `afterwards` is called once the terminal is given back, on
 // every way out, with the status and the signal the process is about to end
-// by (0 for none): for a line below the last picture.
+// by (0 for none): for a line below the last picture, which it begins by
+// calling `freshRow` (a line break when the cursor was left inside a line).
 int runOnTerminal(std::string_view programName, const std::function<void(Terminal&)>& program,
-                  const std::function<void(int status, int signal)>& afterwards);
+                  const std::function<void(int status, int signal, const std::function<void()>& freshRow)>& afterwards);
 
 }  // namespace con

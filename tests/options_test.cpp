@@ -42,6 +42,8 @@ TEST(Options, AcceptedLines) {
     EXPECT_EQ(resumeNewest.resumeFile, "");
     EXPECT_EQ(parse({"--resume", "game.rec"}).resumeFile, "game.rec");
     EXPECT_EQ(parse({"--scores"}).action, Action::scores);
+    EXPECT_EQ(parse({"--lang", "en", "--scores"}).language, con::Language::english);
+    EXPECT_EQ(parse({"--scores", "--lang=en"}).action, Action::scores);
 
     const Options dump = parse({"--replay", "g", "--dump", "out"});
     EXPECT_EQ(dump.dumpDirectory, "out");

@@ -59,8 +59,36 @@ TEST(ScoreList, GoldenGamesRankBestFirstByWhatTheirReplaysShow) {
     std::string heading, first;
     std::getline(rows, heading);
     std::getline(rows, first);
-    EXPECT_EQ(heading, "date              name    race     profession  outcome   level  points   turns");
-    EXPECT_EQ(first, "-                 QZX     Ihminen  Taistelija  victory      66       2      53");
+    EXPECT_EQ(heading, "date              name    race     profession  outcome     level  points  turns");
+    EXPECT_EQ(first, "-                 QZX     Ihminen  Taistelija  victory        66       2     53");
+}
+
+// The table fits the screen's 80 columns whatever the names, and names
+// races and professions in the language asked for.
+TEST(ScoreList, FitsEightyColumnsAndFollowsTheLanguage) {
+    std::string longest = golden("victory");
+    longest.replace(longest.find("Q Z X"), 5, [] {
+        std::string keys = "W";
+        for (int i = 0; i < 29; ++i) keys += " W";
+        return keys;
+    }());
+    std::vector<game::ScoreEntry> entries = {entryOf("2026-12-25-034512-07.rec", longest),
+                                             entryOf("2026-12-26-101010-00.rec", golden("level-up"))};
+    for (const con::Language language : {con::Language::finnish, con::Language::english}) {
+        const std::string table = game::scoreTable(entries, language);
+        std::istringstream rows(table);
+        int lines = 0;
+        for (std::string line; std::getline(rows, line); ++lines) {
+            std::size_t columns = 0;
+            for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            EXPECT_LE(columns, 80u) << line;
+        }
+        EXPECT_EQ(lines, 3);
+        EXPECT_NE(table.find("WWWW"), std::string::npos) << "a long name, cut: " << table;
+        EXPECT_NE(table.find("2026-12-25 03:45"), std::string::npos) << table;
+        EXPECT_NE(table.find(language == con::Language::english ? "Human" : "Ihminen"), std::string::npos) << table;
+        EXPECT_NE(table.find(language == con::Language::english ? "Fighter" : "Taistelija"), std::string::npos) << table;
+    }
 }
 
 TEST(ScoreList, DeathsComeLastAndTiesGoByPointsThenTurns) {

@@ -390,7 +390,9 @@ int main(int argc, char** argv) {
                 throw con::ProgramFailed{std::string("vimba-client: ") + e.what()};
             }
         },
-        [&](int status, int) {
-            if (status == 0 && !after.empty()) std::cerr << after << '\n';
+        [&](int status, int, const std::function<void()>& freshRow) {
+            if (status != 0 || after.empty()) return;
+            freshRow();
+            std::cerr << after << '\n';
         });
 }

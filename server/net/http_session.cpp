@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "server/players/player_routes.hpp"
+#include "server/net/game_routes.hpp"
 #include "server/storage/sqlite_game_store.hpp"
 #include "server/net/web_socket_session.hpp"
 
@@ -53,9 +53,9 @@ Response refusal(http::status status, const char* why) {
 
 }  // namespace
 
-HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, NetContext& ctx, const StaticFiles& files,
+HttpSession::HttpSession(boost::asio::ip::tcp::socket socket, NetContext& ctx, const RouteTable& routes,
                          std::unique_ptr<ConnectionSlot> slot)
-    : stream_(std::move(socket)), ctx_(ctx), files_(files), slot_(std::move(slot)) {}
+    : stream_(std::move(socket)), ctx_(ctx), routes_(routes), slot_(std::move(slot)) {}
 
 void HttpSession::run() { read(); }
 
@@ -107,14 +107,8 @@ void HttpSession::onRequest(Request request) {
         return;
     }
     try {
-        if (answerLater(ctx_.play, ctx_.players, request, slot_->address(),
-                        [self = shared_from_this()](Response response) { self->write(std::move(response)); }))
-            return;
-        if (auto answer = respondForPlayers(ctx_.play, ctx_.players, request)) return write(std::move(*answer));
-        if (answerFramesLater(ctx_, request,
-                              [self = shared_from_this()](Response response) { self->write(std::move(response)); }))
-            return;
-        write(respond(ctx_, files_, request));
+        routes_.respond(request, slot_->address(),
+                        [self = shared_from_this()](Response response) { self->write(std::move(response)); });
     } catch (const StorageError& e) {
         // A full or failing disk refuses this request and nothing else.
         storageFailed(ctx_.play.storage, e.what());

@@ -9,15 +9,14 @@
 #include <optional>
 
 #include "server/net/connection_slot.hpp"
-#include "server/net/http_routes.hpp"
+#include "server/http/route_table.hpp"
 #include "server/net/net_context.hpp"
-#include "server/net/static_files.hpp"
 
 namespace server {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(boost::asio::ip::tcp::socket socket, NetContext& ctx, const StaticFiles& files,
+    HttpSession(boost::asio::ip::tcp::socket socket, NetContext& ctx, const RouteTable& routes,
                 std::unique_ptr<ConnectionSlot> slot);
     void run();
 
@@ -28,7 +27,7 @@ private:
 
     boost::beast::tcp_stream stream_;
     NetContext& ctx_;
-    const StaticFiles& files_;
+    const RouteTable& routes_;
     std::unique_ptr<ConnectionSlot> slot_;
     boost::beast::flat_buffer buffer_;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;

@@ -31,8 +31,8 @@ bool outOfResources(const boost::system::error_code& ec) {
 
 }  // namespace
 
-Listener::Listener(NetContext& ctx, const StaticFiles& files, const net::ip::tcp::endpoint& endpoint)
-    : ctx_(ctx), files_(files), acceptor_(ctx.play.io), pause_(ctx.play.io) {
+Listener::Listener(NetContext& ctx, const RouteTable& routes, const net::ip::tcp::endpoint& endpoint)
+    : ctx_(ctx), routes_(routes), acceptor_(ctx.play.io), pause_(ctx.play.io) {
     acceptor_.open(endpoint.protocol());
     acceptor_.set_option(net::socket_base::reuse_address(true));
     acceptor_.bind(endpoint);
@@ -81,7 +81,7 @@ void Listener::take(net::ip::tcp::socket socket) {
         return refuseConnection(std::move(socket), "no more connections are taken from this address");
     socket.set_option(net::ip::tcp::no_delay(true), peerError);
     auto slot = std::make_unique<ConnectionSlot>(ctx_.connections, address);
-    std::make_shared<HttpSession>(std::move(socket), ctx_, files_, std::move(slot))->run();
+    std::make_shared<HttpSession>(std::move(socket), ctx_, routes_, std::move(slot))->run();
 }
 
 }  // namespace server

@@ -10,14 +10,14 @@
 #include <memory>
 
 #include "server/net/net_context.hpp"
-#include "server/net/static_files.hpp"
+#include "server/http/route_table.hpp"
 
 namespace server {
 
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
     // Throws boost::system::system_error when the address cannot be bound.
-    Listener(NetContext& ctx, const StaticFiles& files, const boost::asio::ip::tcp::endpoint& endpoint);
+    Listener(NetContext& ctx, const RouteTable& routes, const boost::asio::ip::tcp::endpoint& endpoint);
     void run();
     void stop();
     boost::asio::ip::tcp::endpoint endpoint() const { return acceptor_.local_endpoint(); }
@@ -28,7 +28,7 @@ private:
     void pause();
 
     NetContext& ctx_;
-    const StaticFiles& files_;
+    const RouteTable& routes_;
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer pause_;
     bool pauseSaid_ = false;

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "server/net/connection_slot.hpp"
-#include "server/net/http_routes.hpp"
+#include "server/http/http_reply.hpp"
 #include "server/play/live_game.hpp"
 #include "server/storage/player_store.hpp"
 #include "server/play/send_queue.hpp"

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 #include "server/players/daily_game.hpp"
 #include "server/play/game_directory.hpp"
@@ -32,45 +33,7 @@ constexpr std::size_t kVerifiedPerRequest = 20;
 std::int64_t now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 Response error(const Request& request, http::status status, const std::string& message) {
-    return jsonReply(request, status, {{"error", message}});
-}
-
-// A query value's %XX and + decoded; empty when it is malformed. The value
-// is only ever compared, as a bound parameter.
-std::string decoded(std::string_view text) {
-    const auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            out += text[i] == '+' ? ' ' : text[i];
-            continue;
-        }
-        if (i + 2 >= text.size() || hex(text[i + 1]) < 0 || hex(text[i + 2]) < 0) return {};
-        out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
-        i += 2;
-    }
-    return out;
-}
-
-// The value of `name` in the query string, decoded.
-std::string queryValue(std::string_view target, std::string_view name) {
-    const std::size_t q = target.find('?');
-    if (q == std::string_view::npos) return {};
-    std::string_view rest = target.substr(q + 1);
-    while (!rest.empty()) {
-        const std::size_t amp = rest.find('&');
-        const std::string_view pair = rest.substr(0, amp);
-        rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
-        if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=') {
-            return decoded(pair.substr(name.size() + 1));
-        }
-    }
-    return {};
+    return errorReply(request, status, message);
 }
 
 std::optional<std::int64_t> parseDay(const std::string& text) {
@@ -132,16 +95,15 @@ Response myGames(PlayContext& play, PlayerServices& players, const Request& requ
     return jsonReply(request, http::status::ok, {{"games", resumable}});
 }
 
-Response hall(PlayerServices& players, const Request& request) {
+Response hall(PlayerServices& players, const Request& request, std::string_view queryText) {
     HallQuery query;
-    const std::string target(request.target());
-    const std::string board = queryValue(target, "board");
+    const std::string board = queryValue(queryText, "board");
     if (!board.empty()) query.board = board;
     if (query.board != kFreeBoard && query.board != kDailyBoard)
         return error(request, http::status::bad_request, "no such board");
-    query.race = queryValue(target, "race");
-    query.profession = queryValue(target, "profession");
-    if (const std::string day = queryValue(target, "day"); !day.empty()) {
+    query.race = queryValue(queryText, "race");
+    query.profession = queryValue(queryText, "profession");
+    if (const std::string day = queryValue(queryText, "day"); !day.empty()) {
         query.day = parseDay(day);
         if (!query.day) return error(request, http::status::bad_request, "a day is YYYY-MM-DD");
     }
@@ -161,38 +123,85 @@ Response hall(PlayerServices& players, const Request& request) {
     return jsonReply(request, http::status::ok, {{"board", query.board}, {"entries", entries}});
 }
 
-Response administer(PlayContext& play, PlayerServices& players, const Request& request, std::string_view action,
-                    const json& body) {
-    if (action == "end") {
-        const std::string id = stringField(body, "game");
-        if (!protocol::isGameId(id) || !endLiveGame(play, id))
-            return error(request, http::status::not_found, "no such live game");
-        return jsonReply(request, http::status::ok, {{"ended", id}});
-    }
-    if (action == "hide") {
-        const auto account = players.store.accountByKey(nameKey(stringField(body, "name")));
-        const auto hidden = body.find("hidden");
-        if (!account || hidden == body.end() || !hidden->is_boolean())
-            return error(request, http::status::bad_request, "hide needs a player's name and hidden");
-        players.store.setHidden(account->id, hidden->get<bool>());
-        json out = {{"name", account->name}};
-        out["hidden"] = hidden->get<bool>();
-        return jsonReply(request, http::status::ok, out);
-    }
-    if (action == "block") {
-        boost::system::error_code ec;
-        const auto address = boost::asio::ip::make_address(stringField(body, "address"), ec);
-        const auto blocked = body.find("blocked");
-        if (ec || blocked == body.end() || !blocked->is_boolean())
-            return error(request, http::status::bad_request, "block needs an address and blocked");
-        players.store.blockAddress(address.to_string(), blocked->get<bool>());
-        const auto list = players.store.blockedAddresses();
-        players.blocked = {list.begin(), list.end()};
-        json out = {{"address", address.to_string()}};
-        out["blocked"] = blocked->get<bool>();
-        return jsonReply(request, http::status::ok, out);
-    }
-    return error(request, http::status::not_found, "no such page");
+Response endGame(PlayContext& play, const Request& request, const json& body) {
+    const std::string id = stringField(body, "game");
+    if (!protocol::isGameId(id) || !endLiveGame(play, id))
+        return error(request, http::status::not_found, "no such live game");
+    return jsonReply(request, http::status::ok, {{"ended", id}});
+}
+
+Response hidePlayer(PlayerServices& players, const Request& request, const json& body) {
+    const auto account = players.store.accountByKey(nameKey(stringField(body, "name")));
+    const auto hidden = body.find("hidden");
+    if (!account || hidden == body.end() || !hidden->is_boolean())
+        return error(request, http::status::bad_request, "hide needs a player's name and hidden");
+    players.store.setHidden(account->id, hidden->get<bool>());
+    json out = {{"name", account->name}};
+    out["hidden"] = hidden->get<bool>();
+    return jsonReply(request, http::status::ok, out);
+}
+
+Response blockAddress(PlayerServices& players, const Request& request, const json& body) {
+    boost::system::error_code ec;
+    const auto address = boost::asio::ip::make_address(stringField(body, "address"), ec);
+    const auto blocked = body.find("blocked");
+    if (ec || blocked == body.end() || !blocked->is_boolean())
+        return error(request, http::status::bad_request, "block needs an address and blocked");
+    players.store.blockAddress(address.to_string(), blocked->get<bool>());
+    const auto list = players.store.blockedAddresses();
+    players.blocked = {list.begin(), list.end()};
+    json out = {{"address", address.to_string()}};
+    out["blocked"] = blocked->get<bool>();
+    return jsonReply(request, http::status::ok, out);
+}
+
+Response setSpectators(PlayContext& play, PlayerServices& players, const Request& request, const Account& account,
+                       const json& body) {
+    const auto allowed = body.find("allowed");
+    if (allowed == body.end() || !allowed->is_boolean())
+        return error(request, http::status::bad_request, "spectators needs allowed");
+    players.store.setSpectators(account.id, allowed->get<bool>());
+    // The player's live games follow at once.
+    for (const std::string& id : liveGameIds(play))
+        if (const auto owner = players.store.owner(id); owner && owner->account == account.id)
+            allowSpectators(play, id, allowed->get<bool>());
+    json out = json::object();
+    out["spectators"] = allowed->get<bool>();
+    return jsonReply(request, http::status::ok, out);
+}
+
+// Who may make a POST: anyone, a logged-in player, or the administrator.
+enum class Who { anyone, player, administrator };
+
+// A POST's handler gets its JSON object and the session's account (there
+// when `who` asks for one). The session cookie is SameSite=Strict already;
+// a POST that names another origin is refused all the same.
+using PostHandler = std::function<void(const RouteRequest& r, const json& body, const std::optional<Account>& account,
+                                       const Answer& answer)>;
+
+LaterHandler postLater(PlayContext& play, PlayerServices& players, Who who, PostHandler handler) {
+    return [&play, &players, who, handler = std::move(handler)](const RouteRequest& r, const Answer& answer) {
+        if (!originAllowed(r.http, play.settings.origins))
+            return answer(error(r.http, http::status::forbidden, "this page's origin may not do that here"));
+        const json body = json::parse(r.http.body(), nullptr, false);
+        if (!body.is_object()) return answer(error(r.http, http::status::bad_request, "the body is a JSON object"));
+        const std::optional<Account> account = who == Who::anyone ? std::nullopt : requestAccount(players, r.http);
+        if (who == Who::player && !account) return answer(error(r.http, http::status::unauthorized, "not logged in"));
+        if (who == Who::administrator && (!account || !isAdministrator(players, *account)))
+            return answer(error(r.http, http::status::forbidden, "only the administrator may do that"));
+        handler(r, body, account, answer);
+    };
+}
+
+// The same for a POST answered at once.
+using QuickPostHandler =
+    std::function<Response(const RouteRequest& r, const json& body, const std::optional<Account>& account)>;
+
+LaterHandler post(PlayContext& play, PlayerServices& players, Who who, QuickPostHandler handler) {
+    return postLater(play, players, who,
+                     [handler = std::move(handler)](const RouteRequest& r, const json& body,
+                                                    const std::optional<Account>& account,
+                                                    const Answer& answer) { answer(handler(r, body, account)); });
 }
 
 }  // namespace
@@ -218,129 +227,101 @@ std::optional<Account> requestAccount(PlayerServices& players, const Request& re
     return std::move(session->account);
 }
 
-bool answerLater(PlayContext& play, PlayerServices& players, const Request& request, const std::string& address,
-                 const Answer& answer) {
-    const std::string_view target = request.target();
-    const std::string_view path = target.substr(0, target.find('?'));
-    const Workers workers{play.pool, play.io.get_executor()};
-    const bool get = request.method() == http::verb::get || request.method() == http::verb::head;
-    if (get && path == "/api/hall") {
-        verifyFinishedGames(players.store, play.games, play.recordings, kVerifiedPerRequest, workers,
-                            [&play, &players, request, answer] {
+std::optional<Response> recordingRefusal(PlayerServices& players, const Request& request, const std::string& game) {
+    if (recordingVisible(players.store, game, requestAccount(players, request), now())) return std::nullopt;
+    return error(request, http::status::forbidden, "a daily game's recording is public once its day is over");
+}
+
+void addPlayerRoutes(RouteTable& routes, PlayContext& play, PlayerServices& players) {
+    using http::verb;
+    // Games not yet checked are replayed on the worker pool first.
+    routes.addLater(verb::get, "/api/hall", [&play, &players](const RouteRequest& r, const Answer& answer) {
+        verifyFinishedGames(players.store, play.games, play.recordings, kVerifiedPerRequest,
+                            Workers{play.pool, play.io.get_executor()},
+                            [&play, &players, request = r.http, query = std::string(r.query), answer] {
                                 try {
-                                    answer(hall(players, request));
+                                    answer(hall(players, request, query));
                                 } catch (const StorageError& e) {
                                     storageFailed(play.storage, e.what());
                                     answer(error(request, http::status::service_unavailable, kCannotStore));
                                 }
                             });
-        return true;
-    }
-    if (request.method() != http::verb::post) return false;
-    const bool registering = path == "/api/register";
-    if (!registering && path != "/api/login") return false;
-    if (!originAllowed(request, play.settings.origins)) {
-        answer(error(request, http::status::forbidden, "this page's origin may not do that here"));
-        return true;
-    }
-    const json body = json::parse(request.body(), nullptr, false);
-    if (!body.is_object()) {
-        answer(error(request, http::status::bad_request, "the body is a JSON object"));
-        return true;
-    }
-    const std::string name = stringField(body, "name"), password = stringField(body, "password");
-    auto done = [&play, &players, request, answer, registering](Accounts::Result result) {
-        if (const auto* refusal = std::get_if<AccountRefusal>(&result)) {
-            if (refusal->why == AccountRefusal::Why::cannotStore) {
-                storageFailed(play.storage, refusal->message);
-                return answer(error(request, http::status::service_unavailable, kCannotStore));
-            }
-            return answer(refused(request, *refusal));
-        }
-        answer(signedIn(players, request, std::get<SignedIn>(result),
-                        registering ? http::status::created : http::status::ok));
-    };
-    if (registering)
-        players.accounts.registerAccount(name, password, address, now(), workers, std::move(done));
-    else
-        players.accounts.login(name, password, address, now(), workers, std::move(done));
-    return true;
-}
-
-std::optional<Response> respondForPlayers(PlayContext& play, PlayerServices& players, const Request& request) {
-    std::string path(request.target());
-    if (const auto q = path.find('?'); q != std::string::npos) path.resize(q);
-
-    constexpr std::string_view kGames = "/api/games/";
-    if (path.starts_with(kGames) && (path.ends_with("/recording") || path.ends_with("/frames"))) {
-        const std::string id = path.substr(kGames.size(), 16);
-        if (protocol::isGameId(id) && !recordingVisible(players.store, id, requestAccount(players, request), now()))
-            return error(request, http::status::forbidden, "a daily game's recording is public once its day is over");
-        return std::nullopt;
-    }
-    if (!path.starts_with("/api/register") && !path.starts_with("/api/login") && !path.starts_with("/api/logout") &&
-        !path.starts_with("/api/me") && !path.starts_with("/api/hall") && !path.starts_with("/api/daily") &&
-        !path.starts_with("/api/admin/"))
-        return std::nullopt;
-
-    const bool post = request.method() == http::verb::post;
-    const bool get = request.method() == http::verb::get || request.method() == http::verb::head;
-    const std::optional<Account> account = requestAccount(players, request);
-
-    if (get && path == "/api/daily") {
+    });
+    routes.add(verb::get, "/api/daily", [&players](const RouteRequest& r) {
         const std::int64_t day = dayNumber(static_cast<std::time_t>(now()));
         json out = {{"day", dayText(day)}};
-        if (account) out["played"] = players.store.dailyGame(account->id, day).has_value();
-        return jsonReply(request, http::status::ok, out);
-    }
-    if (get && (path == "/api/me" || path == "/api/me/games")) {
-        if (!account) return error(request, http::status::unauthorized, "not logged in");
-        if (path == "/api/me/games") return myGames(play, players, request, *account);
+        if (const auto account = requestAccount(players, r.http))
+            out["played"] = players.store.dailyGame(account->id, day).has_value();
+        return jsonReply(r.http, http::status::ok, out);
+    });
+    routes.add(verb::get, "/api/me", [&players](const RouteRequest& r) {
+        const auto account = requestAccount(players, r.http);
+        if (!account) return error(r.http, http::status::unauthorized, "not logged in");
         json me = {{"name", account->name}};
         me["administrator"] = isAdministrator(players, *account);
         me["spectators"] = account->spectators;
-        return jsonReply(request, http::status::ok, me);
+        return jsonReply(r.http, http::status::ok, me);
+    });
+    routes.add(verb::get, "/api/me/games", [&play, &players](const RouteRequest& r) {
+        const auto account = requestAccount(players, r.http);
+        if (!account) return error(r.http, http::status::unauthorized, "not logged in");
+        return myGames(play, players, r.http, *account);
+    });
+    // The password's hash runs on the worker pool.
+    for (const bool registering : {true, false}) {
+        routes.addLater(verb::post, registering ? "/api/register" : "/api/login",
+                        postLater(play, players, Who::anyone,
+                                  [&play, &players, registering](const RouteRequest& r, const json& body, const auto&,
+                                                                 const Answer& answer) {
+                                      const std::string name = stringField(body, "name");
+                                      const std::string password = stringField(body, "password");
+                                      auto done = [&play, &players, request = r.http, answer,
+                                                   registering](Accounts::Result result) {
+                                          if (const auto* refusal = std::get_if<AccountRefusal>(&result)) {
+                                              if (refusal->why == AccountRefusal::Why::cannotStore)
+                                                  storageFailed(play.storage, refusal->message);
+                                              return answer(refused(request, *refusal));
+                                          }
+                                          answer(signedIn(players, request, std::get<SignedIn>(result),
+                                                          registering ? http::status::created : http::status::ok));
+                                      };
+                                      const Workers workers{play.pool, play.io.get_executor()};
+                                      if (registering)
+                                          players.accounts.registerAccount(name, password, r.address, now(), workers,
+                                                                           std::move(done));
+                                      else
+                                          players.accounts.login(name, password, r.address, now(), workers,
+                                                                 std::move(done));
+                                  }));
     }
-    if (!post) {
-        Response r = error(request, http::status::method_not_allowed, "use POST");
-        r.set(http::field::allow, path == "/api/me" || path == "/api/me/games" ? "GET, HEAD" : "POST");
-        return r;
-    }
-    // The session cookie is SameSite=Strict already; a POST that names
-    // another origin is refused all the same.
-    if (!originAllowed(request, play.settings.origins))
-        return error(request, http::status::forbidden, "this page's origin may not do that here");
-    const json body = json::parse(request.body(), nullptr, false);
-    if (!body.is_object() && path != "/api/logout")
-        return error(request, http::status::bad_request, "the body is a JSON object");
-
-    if (path == "/api/logout") {
+    // No body needed: a logout ends the session whatever it sends.
+    routes.add(verb::post, "/api/logout", [&play, &players](const RouteRequest& r) {
+        if (!originAllowed(r.http, play.settings.origins))
+            return error(r.http, http::status::forbidden, "this page's origin may not do that here");
         // Every session the request names ends, with the pages open under it.
-        for (const std::string& token : requestTokens(request)) {
+        for (const std::string& token : requestTokens(r.http)) {
             players.accounts.logout(token);
             players.sockets.end(sessionTokenHash(token));
         }
-        Response r = jsonReply(request, http::status::ok, {{"loggedOut", true}});
-        r.set(http::field::set_cookie, sessionCookie({}, 0, overTls(request)));
-        return r;
-    }
-    if (path == "/api/me/spectators") {
-        const auto allowed = body.find("allowed");
-        if (!account) return error(request, http::status::unauthorized, "not logged in");
-        if (allowed == body.end() || !allowed->is_boolean())
-            return error(request, http::status::bad_request, "spectators needs allowed");
-        players.store.setSpectators(account->id, allowed->get<bool>());
-        // The player's live games follow at once.
-        for (const std::string& id : liveGameIds(play))
-            if (const auto owner = players.store.owner(id); owner && owner->account == account->id)
-                allowSpectators(play, id, allowed->get<bool>());
-        json out = json::object();
-        out["spectators"] = allowed->get<bool>();
-        return jsonReply(request, http::status::ok, out);
-    }
-    if (!account || !isAdministrator(players, *account))
-        return error(request, http::status::forbidden, "only the administrator may do that");
-    return administer(play, players, request, std::string_view(path).substr(std::string_view("/api/admin/").size()), body);
+        Response answer = jsonReply(r.http, http::status::ok, {{"loggedOut", true}});
+        answer.set(http::field::set_cookie, sessionCookie({}, 0, overTls(r.http)));
+        return answer;
+    });
+    routes.addLater(verb::post, "/api/me/spectators",
+               post(play, players, Who::player, [&play, &players](const RouteRequest& r, const json& body, const auto& account) {
+                   return setSpectators(play, players, r.http, *account, body);
+               }));
+    routes.addLater(verb::post, "/api/admin/end",
+               post(play, players, Who::administrator,
+                    [&play](const RouteRequest& r, const json& body, const auto&) { return endGame(play, r.http, body); }));
+    routes.addLater(verb::post, "/api/admin/hide",
+               post(play, players, Who::administrator, [&players](const RouteRequest& r, const json& body, const auto&) {
+                   return hidePlayer(players, r.http, body);
+               }));
+    routes.addLater(verb::post, "/api/admin/block",
+               post(play, players, Who::administrator, [&players](const RouteRequest& r, const json& body, const auto&) {
+                   return blockAddress(players, r.http, body);
+               }));
 }
 
 }  // namespace server

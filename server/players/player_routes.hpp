@@ -15,33 +15,27 @@
 //   POST /api/admin/block  {"address":A,"blocked":B}  refuses an address's connections
 //
 // Also the rule for a daily game's recording (GET /api/games/ID/recording
-// and /frames): its player's at once, everyone's once its day is over.
+// and /frames, the game's routes): its player's at once, everyone's once
+// its day is over.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "server/net/http_routes.hpp"
+#include "server/http/route_table.hpp"
 #include "server/play/play_context.hpp"
 #include "server/players/player_services.hpp"
 #include "server/storage/player_store.hpp"
 
 namespace server {
 
-// The answer, when the request is one of the above but those answerLater
-// takes.
-std::optional<Response> respondForPlayers(PlayContext& play, PlayerServices& players, const Request& request);
+void addPlayerRoutes(RouteTable& routes, PlayContext& play, PlayerServices& players);
 
-// A registration or a login, whose password's hash runs on the worker pool,
-// or the hall of fame, which has games not yet checked replayed there first:
-// true when the request is one, and `answer` is then called on the loop,
-// at once or once the pool is done.
-bool answerLater(PlayContext& play, PlayerServices& players, const Request& request, const std::string& address,
-                 const Answer& answer);
+// The refusal of a game's recording to this request, or nothing when it may
+// have it.
+std::optional<Response> recordingRefusal(PlayerServices& players, const Request& request, const std::string& game);
 
-// The account of the request's session cookie.
 struct RequestSession {
     Account account;
     std::string tokenHash;
@@ -49,6 +43,7 @@ struct RequestSession {
 // The account of the first valid session token among the request's
 // cookies; nothing when none is valid.
 std::optional<RequestSession> requestSession(PlayerServices& players, const Request& request);
+// The account of that session.
 std::optional<Account> requestAccount(PlayerServices& players, const Request& request);
 // Every session token among the request's cookies, valid or not.
 std::vector<std::string> requestTokens(const Request& request);

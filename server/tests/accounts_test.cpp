@@ -71,11 +71,8 @@ TEST(Accounts, ALoginLeavesTheLoopFreeWhileItsHashRuns) {
     for (int thread = 0; thread < 2; ++thread) boost::asio::post(*f.pool, [held] { held.wait(); });
 
     std::vector<std::string> events;
-    ASSERT_TRUE(server::answerLater(*f.play, *f.players,
-                                    f.request(verb::post, "/api/login", credentials("Alice", "correct horse")),
-                                    "127.0.0.1", [&events](server::Response r) {
-                                        events.push_back("login " + std::to_string(r.result_int()));
-                                    }));
+    f.routes.respond(f.request(verb::post, "/api/login", credentials("Alice", "correct horse")), "127.0.0.1",
+                     [&events](server::Response r) { events.push_back("login " + std::to_string(r.result_int())); });
     f.io.poll();
     events.push_back("daily " + std::to_string(f.send(verb::get, "/api/daily").result_int()));
     release.set_value();

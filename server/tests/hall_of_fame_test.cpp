@@ -192,11 +192,11 @@ TEST(HallOfFame, TheDailyBoardAndItsRecordingsKeptBackForTheDay) {
     // Today's daily recording: hidden from others, not from its player.
     EXPECT_EQ(h.send(http::verb::get, "/api/games/00000000000000a1/recording").result(), http::status::forbidden);
     EXPECT_EQ(h.send(http::verb::get, "/api/games/00000000000000a1/frames").result(), http::status::forbidden);
-    EXPECT_EQ(h.send(http::verb::get, "/api/games/00000000000000a2/recording").body(), kPassedOn);
-    EXPECT_EQ(h.send(http::verb::get, "/api/games/00000000000000a3/recording").body(), kPassedOn);
+    EXPECT_EQ(h.send(http::verb::get, "/api/games/00000000000000a2/recording").body(), golden("shoot-and-kick"));
+    EXPECT_EQ(h.send(http::verb::get, "/api/games/00000000000000a3/frames").result(), http::status::ok);
     const std::string own = "vimba_session=" + std::string(64, 'c');
     h.store->createSession(server::sessionTokenHash(std::string(64, 'c')), h.alice, std::time(nullptr) + 60);
-    EXPECT_EQ(h.send(http::verb::get, "/api/games/00000000000000a1/recording", "", own).body(), kPassedOn);
+    EXPECT_EQ(h.send(http::verb::get, "/api/games/00000000000000a1/recording", "", own).body(), golden("items-mood-yoga"));
 }
 
 }  // namespace

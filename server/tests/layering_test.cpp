@@ -18,11 +18,12 @@ namespace fs = std::filesystem;
 // server/'s top (limits, secrets, settings), "main" its options.
 const std::map<std::string, std::set<std::string>> kMayUse = {
     {"wire", {"wire"}},
+    {"http", {"http"}},
     {"client", {"client", "wire"}},
     {"storage", {"storage", "wire"}},
     {"play", {"play", "storage", "wire", "top"}},
-    {"players", {"players", "play", "storage", "wire", "net", "top"}},
-    {"net", {"net", "players", "play", "storage", "wire", "top"}},
+    {"players", {"players", "play", "storage", "wire", "http", "top"}},
+    {"net", {"net", "players", "play", "storage", "wire", "http", "top"}},
 };
 
 // The side an include names: its folder under server/, "top" for a file

@@ -1,5 +1,6 @@
-// A server's context in memory for the players' routes: a fresh data
-// folder with the SQLite stores, requests made as a browser makes them.
+// A server's context in memory for its routes: a fresh data folder with
+// the SQLite stores, the server's route table, requests made as a browser
+// makes them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,9 +15,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "server/net/http_routes.hpp"
+#include "server/http/route_table.hpp"
+#include "server/net/net_context.hpp"
+#include "server/net/server_routes.hpp"
+#include "server/net/static_files.hpp"
 #include "server/players/daily_game.hpp"
-#include "server/players/player_routes.hpp"
 #include "server/players/player_services.hpp"
 #include "server/storage/recording_folder.hpp"
 #include "server/play/play_context.hpp"
@@ -28,8 +31,6 @@ namespace players_test {
 namespace fs = std::filesystem;
 namespace http = boost::beast::http;
 
-inline constexpr const char* kPassedOn = "passed on";
-
 struct PlayersFixture {
     fs::path data;
     std::unique_ptr<server::SqliteGameStore> games;
@@ -38,6 +39,9 @@ struct PlayersFixture {
     std::unique_ptr<server::PlayerServices> players;
     boost::asio::io_context io;
     std::unique_ptr<server::PlayContext> play;
+    std::unique_ptr<server::NetContext> net;
+    server::StaticFiles files{WEB_DIR};
+    server::RouteTable routes;
     // Stopped and joined before the loop it posts to goes.
     std::unique_ptr<boost::asio::thread_pool> pool = std::make_unique<boost::asio::thread_pool>(2);
     // The loop never runs out of work and stops, as a server's listening
@@ -58,10 +62,13 @@ struct PlayersFixture {
             *store, server::Accounts(*store, server::interactiveCost(), limits), admin, {},
             std::string(server::kDailyKeyBytes, 'k')});
         play.reset(new server::PlayContext{{}, *games, *recordings, io, {}, false, {}, pool->get_executor()});
+        net.reset(new server::NetContext{*play, *players, server::ConnectionCounter(32)});
+        routes = server::serverRoutes(*net, files);
     }
     ~PlayersFixture() {
         busy.reset();
         pool.reset();
+        net.reset();
         play.reset();
         players.reset();
         store.reset();
@@ -85,19 +92,14 @@ struct PlayersFixture {
         return answer(request(method, target, body, cookie), address);
     }
 
-    // As the server answers `r`: a registration, a login or the hall of fame
-    // once the pool has done its part.
+    // As the server answers `r`: at once, or (a registration, a login, the
+    // hall of fame) once the pool has done its part.
     server::Response answer(const server::Request& r, const std::string& address = "127.0.0.1") {
         std::optional<server::Response> later;
-        if (server::answerLater(*play, *players, r, address,
-                                [&later](server::Response answer) { later = std::move(answer); })) {
-            while (!later)
-                if (io.run_one_for(std::chrono::seconds(60)) == 0) throw std::logic_error("no answer came");
-            return *later;
-        }
-        if (auto now = server::respondForPlayers(*play, *players, r)) return *now;
-        // Passed on to the game server's own routes.
-        return server::reply(r, http::status::ok, "text/plain", kPassedOn);
+        routes.respond(r, address, [&later](server::Response answer) { later = std::move(answer); });
+        while (!later)
+            if (io.run_one_for(std::chrono::seconds(60)) == 0) throw std::logic_error("no answer came");
+        return *later;
     }
 };
 

@@ -219,8 +219,9 @@
     page.ended = event;
     if (typed) typed.dispose();
     typed = null;
-    const text = event.state === 'finished' ? 'the game has ended (' + event.outcome + ')' :
-      'the game stopped; it can be continued from the list of games';
+    // Paused (Esc, a hang-up, a restart) is not ended: the list continues it.
+    const text = event.state === 'finished' ? 'the run has ended (' + event.outcome + ')' :
+      'paused: continue it from the list of games';
     status(text);
   }
 

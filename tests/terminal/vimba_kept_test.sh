@@ -4,7 +4,9 @@
 # with it; with no unfinished game --resume says so; --no-record keeps
 # nothing; a folder that cannot be made, or a full one, leaves the game
 # playing and says why it was not kept; so does a read-only one. Nothing is
-# ever overwritten.
+# ever overwritten. A recording a running game writes is not taken over by
+# --resume, and a game killed outright does not keep it held. After Ctrl-C
+# at a prompt the terminal is given back on a fresh row.
 #
 # Usage: vimba_kept_test.sh PATH_TO_VIMBA
 set -euo pipefail
@@ -20,14 +22,14 @@ unmount() {
 trap unmount EXIT
 
 # Runs vimba with the arguments $2... in a new 80x25 session $1, keeping its
-# status and its error output.
+# status and its error output (the shell stays when Ctrl-C ends vimba).
 start() {
     session=$1
     shift
     rm -f "$work/status" "$work/err"
     printf '%q ' "$vimba" "$@" >"$work/command"
     t new-session -d -s "$session" -x 80 -y 25 \
-        "$(cat "$work/command") 2>'$work/err'; echo \$? >'$work/status'; sleep 60"
+        "trap : INT; $(cat "$work/command") 2>'$work/err'; echo \$? >'$work/status'; sleep 60"
 }
 ended() { wait_for_file "$work/status" "vimba did not end"; }
 
@@ -41,7 +43,8 @@ ended
 kept=("$folder"/*.rec)
 [[ ${#kept[@]} == 1 && -f "${kept[0]}" ]] || fail "not one game kept: $(ls -A "$folder")"
 [[ "$(basename "${kept[0]}")" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}-[0-9]{2}\.rec$ ]] || fail "a name that does not sort by time: ${kept[0]}"
-[[ "$(cat "$work/err")" == "vimba: quit on turn 4, level 1. To go on: vimba --resume" ]] || fail "the line after the game: $(cat "$work/err")"
+# Not on PATH: the line names the program by its path, runnable as printed.
+[[ "$(cat "$work/err")" == "vimba: quit on turn 4, level 1. To go on: $vimba --resume" ]] || fail "the line after the game: $(cat "$work/err")"
 tail -1 "${kept[0]}" | grep -qx Esc || fail "the Esc is not in the recording"
 
 start again --resume
@@ -54,6 +57,39 @@ ended
 [[ "$(cat "$work/status")" == 0 ]] || fail "status $(cat "$work/status") after going on"
 [[ "$(ls "$folder" | wc -l)" == 1 ]] || fail "going on made another file: $(ls -A "$folder")"
 [[ "$(tail -3 "${kept[0]}" | tr '\n' ' ')" == "2 5 Esc " ]] || fail "the keys did not go on in the same recording: $(tail -3 "${kept[0]}")"
+
+# A recording a running game writes is held: --resume refuses it with one
+# line and status 1, and nothing of it changes; once that game is killed
+# outright (SIGKILL: no chance to let go), nothing holds it and --resume
+# goes on with it.
+start holder --resume "${kept[0]}"
+wait_for_row 13 " 5"
+cp "${kept[0]}" "$work/while-held"
+status=0
+"$vimba" --resume "${kept[0]}" </dev/null 2>"$work/held" || status=$?
+[[ $status == 1 ]] || fail "--resume of a recording being written: status $status"
+[[ "$(cat "$work/held")" == "vimba: ${kept[0]}: another running game is writing this recording" ]] ||
+    fail "the refusal: $(cat "$work/held")"
+cmp -s "${kept[0]}" "$work/while-held" || fail "the refused --resume changed the recording"
+holder=$(ps -o pid= --ppid "$(t display -p -t holder '#{pane_pid}')" | tr -d ' ')
+[[ -n "$holder" ]] || fail "no game in the holding pane"
+kill -KILL "$holder"
+ended
+start after-kill --resume "${kept[0]}"
+wait_for_row 13 " 5"
+t send-keys -t "$session" Escape
+ended
+[[ "$(cat "$work/status")" == 0 ]] || fail "status $(cat "$work/status") going on after the holder was killed"
+
+# Ctrl-C at NIMI: leaves the cursor after the prompt's text; the terminal
+# is given back with the cursor at the start of a row of its own.
+start interrupted --no-record
+wait_for_row 5 "1=Pelaa"
+t send-keys -t "$session" 1
+wait_for_row 1 "NIMI:"
+t send-keys -t "$session" C-c
+ended
+[[ "$(t display -p -t "$session" '#{cursor_x}')" == 0 ]] || fail "the line after the game starts inside the prompt's row"
 
 start nothing --no-record
 make_character

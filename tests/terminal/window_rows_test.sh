@@ -11,6 +11,8 @@ set -euo pipefail
 
 kind=${1:?usage: $0 vimba|selain|mainos PATH_TO_PROGRAM}
 program=$(realpath "${2:?usage: $0 vimba|selain|mainos PATH_TO_PROGRAM}")
+# On PATH, so that the line after a game names it as "vimba" and fits a row.
+export PATH="$(dirname "$program"):$PATH"
 source "$(dirname "$0")/tmux_lib.sh" "window-rows-$kind"
 
 mkdir "$work/files"
