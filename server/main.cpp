@@ -37,6 +37,8 @@
 #include "server/net/net_context.hpp"
 #include "server/play/play_context.hpp"
 #include "server/server_options.hpp"
+#include "server/wire/error_text.hpp"
+#include "system/standard_output.hpp"
 #include "server/storage/sqlite_game_store.hpp"
 #include "server/net/server_routes.hpp"
 #include "server/net/static_files.hpp"
@@ -144,7 +146,7 @@ int rebuild(const server::ServerOptions& options) {
     try {
         server::SqliteGameStore check(db);
     } catch (const server::DamagedDatabase& e) {
-        std::cerr << "vimba-server: " << e.what() << '\n';
+        std::cerr << "vimba-server: " << server::errorText(e) << '\n';
         for (const char* suffix : {"", "-wal", "-shm"}) {
             std::error_code missing;
             fs::rename(db.string() + suffix, db.string() + ".damaged" + suffix, missing);
@@ -163,7 +165,7 @@ int serve(const server::ServerOptions& options) {
     const fs::path vimba = options.vimba.empty() ? firstThere("vimba", "../game/vimba") : options.vimba;
     const fs::path web = options.web.empty() ? firstThere("../share/vimba/web", "web") : options.web;
     if (access(vimba.c_str(), X_OK) != 0) {
-        std::cerr << "vimba-server: " << vimba.string() << ": no game program there\n";
+        std::cerr << "vimba-server: " << server::errorText(vimba.string()) << ": no game program there\n";
         return 2;
     }
     const server::StaticFiles files(web);
@@ -287,21 +289,20 @@ int main(int argc, char** argv) {
         const server::ServerOptions options = server::parseServerOptions(args);
         switch (options.action) {
             case server::ServerOptions::Action::help:
-                std::cout << server::kServerHelp << '\n' << server::kServerUsage << '\n';
-                return 0;
+                return con::printAndEnd("vimba-server", std::string(server::kServerHelp) + '\n' +
+                                                            std::string(server::kServerUsage) + '\n');
             case server::ServerOptions::Action::version:
-                std::cout << "vimba-server " << VIMBA_VERSION << '\n';
-                return 0;
+                return con::printAndEnd("vimba-server", "vimba-server " VIMBA_VERSION "\n");
             case server::ServerOptions::Action::serve:
                 return serve(options);
             case server::ServerOptions::Action::rebuild:
                 return rebuild(options);
         }
     } catch (const server::ServerOptionError& e) {
-        std::cerr << "vimba-server: " << e.what() << '\n' << server::kServerUsage << '\n';
+        std::cerr << "vimba-server: " << server::errorText(e) << '\n' << server::kServerUsage << '\n';
         return 2;
     } catch (const std::exception& e) {
-        std::cerr << "vimba-server: " << e.what() << '\n';
+        std::cerr << "vimba-server: " << server::errorText(e) << '\n';
         return 1;
     }
     return 0;

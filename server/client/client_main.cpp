@@ -16,13 +16,16 @@
 #include "server/client/game_session.hpp"
 #include "server/client/kept_games.hpp"
 #include "server/client/server_calls.hpp"
+#include "server/wire/error_text.hpp"
 #include "server/wire/protocol.hpp"
 #include "system/run_on_terminal.hpp"
+#include "system/standard_output.hpp"
 
 namespace {
 
 using client::Address;
 using client::GameEnd;
+namespace protocol = server::protocol;
 using nlohmann::json;
 
 constexpr std::string_view kUsage =
@@ -143,7 +146,7 @@ struct OwnGame {
 
 // What the player chose in the list.
 struct Choice {
-    json first;  // the message that opens the game
+    std::string first;  // the message that opens the game
     bool player = true;
 };
 
@@ -181,20 +184,20 @@ private:
 
     Choice direct() {
         switch (o_.action) {
-            case Options::Action::watch: return {{{"type", "watch"}, {"game", o_.game}}, false};
-            case Options::Action::daily: return {{{"type", "play"}, {"board", "daily"}}, true};
+            case Options::Action::watch: return {protocol::clientMessage(protocol::Watch{o_.game}), false};
+            case Options::Action::daily: return {protocol::clientMessage(protocol::Play{"daily"}), true};
             case Options::Action::resume: return continuing(o_.game);
-            default: return {{{"type", "play"}}, true};
+            default: return {protocol::clientMessage(protocol::Play{}), true};
         }
     }
 
     Choice continuing(const std::string& game) {
         for (const client::KeptGame& k : client::keptGames(keptFile(), at_.hostPort()))
-            if (k.game == game) return {{{"type", "resume"}, {"game", game}, {"token", k.token}}, true};
+            if (k.game == game) return {protocol::clientMessage(protocol::Resume{game, k.token}), true};
         if (cookie_.empty())
             throw con::ProgramFailed{"vimba-client: no game " + game + " of yours here: without --name only the "
                                      "games this client started (and keeps the tokens of) continue"};
-        return {{{"type", "continue"}, {"game", game}}, true};
+        return {protocol::clientMessage(protocol::Continue{game}), true};
     }
 
     GameEnd play(const Choice& choice) {
@@ -331,8 +334,8 @@ private:
             for (bool again = false; !again;) {
                 const std::string key = console_.readKey();
                 if (key == con::keys::esc) console_.endProgram();
-                if (key == "+") return {{{"type", "play"}}, true};
-                if (key == "d" && !o_.name.empty()) return {{{"type", "play"}, {"board", "daily"}}, true};
+                if (key == "+") return {protocol::clientMessage(protocol::Play{}), true};
+                if (key == "d" && !o_.name.empty()) return {protocol::clientMessage(protocol::Play{"daily"}), true};
                 if (key == "x") {
                     endOneRun(own);
                     again = true;
@@ -342,10 +345,10 @@ private:
                 } else if (key.size() == 1 && key[0] >= '1' && static_cast<std::size_t>(key[0] - '1') < own.size()) {
                     const OwnGame& g = own[static_cast<std::size_t>(key[0] - '1')];
                     const std::string id = field(g.figures, "id");
-                    if (g.token.empty()) return {{{"type", "continue"}, {"game", id}}, true};
-                    return {{{"type", "resume"}, {"game", id}, {"token", g.token}}, true};
+                    if (g.token.empty()) return {protocol::clientMessage(protocol::Continue{id}), true};
+                    return {protocol::clientMessage(protocol::Resume{id, g.token}), true};
                 } else if (key.size() == 1 && key[0] >= 'a' && static_cast<std::size_t>(key[0] - 'a') < live.size()) {
-                    return {{{"type", "watch"}, {"game", live[static_cast<std::size_t>(key[0] - 'a')]}}, false};
+                    return {protocol::clientMessage(protocol::Watch{live[static_cast<std::size_t>(key[0] - 'a')]}), false};
                 }
             }
         }
@@ -369,17 +372,12 @@ int main(int argc, char** argv) {
     try {
         o = parseOptions(args);
     } catch (const OptionError& e) {
-        std::cerr << "vimba-client: " << e.message << '\n' << kUsage << '\n';
+        std::cerr << "vimba-client: " << server::errorText(e.message) << '\n' << kUsage << '\n';
         return 2;
     }
-    if (o.action == Options::Action::help) {
-        std::cout << kHelp << '\n' << kUsage << '\n';
-        return 0;
-    }
-    if (o.action == Options::Action::version) {
-        std::cout << "vimba-client " VIMBA_VERSION "\n";
-        return 0;
-    }
+    if (o.action == Options::Action::help)
+        return con::printAndEnd("vimba-client", std::string(kHelp) + '\n' + std::string(kUsage) + '\n');
+    if (o.action == Options::Action::version) return con::printAndEnd("vimba-client", "vimba-client " VIMBA_VERSION "\n");
     std::string after;
     return con::runOnTerminal(
         "vimba-client",
@@ -387,7 +385,7 @@ int main(int argc, char** argv) {
             try {
                 Client(terminal, o).run(after);
             } catch (const std::runtime_error& e) {
-                throw con::ProgramFailed{std::string("vimba-client: ") + e.what()};
+                throw con::ProgramFailed{"vimba-client: " + server::errorText(e)};
             }
         },
         [&](int status, int, const std::function<void()>& freshRow) {

@@ -7,12 +7,14 @@
 
 #include "console/keys.hpp"
 #include "server/client/remote_screen.hpp"
+#include "server/wire/protocol.hpp"
 
 namespace client {
 
 namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
+namespace protocol = server::protocol;
 using net::ip::tcp;
 using nlohmann::json;
 
@@ -27,7 +29,7 @@ GameSession::GameSession(con::Terminal& terminal, const Address& at, const std::
     ws_.handshake(at.hostPort(), "/ws");
 }
 
-GameEnd GameSession::run(const json& first, bool player,
+GameEnd GameSession::run(const std::string& first, bool player,
                          const std::function<void(const std::string&, const std::string&)>& onJoined) {
     onJoined_ = onJoined;
     send(first);
@@ -56,16 +58,16 @@ GameEnd GameSession::run(const json& first, bool player,
                 }
                 continue;
             }
-            if (const std::string bytes = keyBytes(key); !bytes.empty()) send({{"type", "keys"}, {"data", bytes}});
+            if (const std::string bytes = keyBytes(key); !bytes.empty()) send(protocol::clientMessage(protocol::Keys{bytes}));
         }
         wait_->blockForInput(ws_.next_layer().native_handle());
     }
 }
 
-void GameSession::send(const json& message) {
+void GameSession::send(const std::string& message) {
     ws_.text(true);
     beast::error_code ec;
-    ws_.write(net::buffer(message.dump()), ec);
+    ws_.write(net::buffer(message), ec);
     if (ec) failed_ = true;
 }
 

@@ -35,11 +35,11 @@ public:
     // `onJoined` is called with the game and the token as the server
     // accepts. A refusal before joining throws con::ProgramFailed with the
     // server's reason.
-    GameEnd run(const nlohmann::json& first, bool player,
+    GameEnd run(const std::string& first, bool player,
                 const std::function<void(const std::string& game, const std::string& token)>& onJoined);
 
 private:
-    void send(const nlohmann::json& message);
+    void send(const std::string& message);
     void read();
 
     con::Terminal& terminal_;

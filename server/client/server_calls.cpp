@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "console/terminal.hpp"
+#include "server/wire/protocol.hpp"
 
 namespace client {
 
@@ -75,10 +76,8 @@ std::optional<std::string> endRun(const Address& at, const std::string& cookie, 
         ws.set_option(beast::websocket::stream_base::decorator(
             [cookie](beast::websocket::request_type& r) { r.set(http::field::cookie, cookie); }));
     ws.handshake(at.hostPort(), "/ws");
-    json message = {{"type", "end"}, {"game", game}};
-    if (!token.empty()) message["token"] = token;
     ws.text(true);
-    ws.write(net::buffer(message.dump()));
+    ws.write(net::buffer(server::protocol::clientMessage(server::protocol::EndRun{game, token})));
     // The answer is the first text message: the run's end, or the reason.
     for (;;) {
         beast::flat_buffer buffer;

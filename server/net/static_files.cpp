@@ -18,9 +18,13 @@ struct PageFile {
 
 constexpr std::array kPageFiles = {
     PageFile{"/", "index.html", "text/html; charset=utf-8"},
+    PageFile{"/router.js", "router.js", "text/javascript; charset=utf-8"},
+    PageFile{"/language.js", "language.js", "text/javascript; charset=utf-8"},
     PageFile{"/page.js", "page.js", "text/javascript; charset=utf-8"},
     PageFile{"/players.js", "players.js", "text/javascript; charset=utf-8"},
+    PageFile{"/pad.js", "pad.js", "text/javascript; charset=utf-8"},
     PageFile{"/page.css", "page.css", "text/css; charset=utf-8"},
+    PageFile{"/favicon.ico", "favicon.ico", "image/x-icon"},
     PageFile{"/xterm/xterm.js", "xterm/xterm.js", "text/javascript; charset=utf-8"},
     PageFile{"/xterm/xterm.css", "xterm/xterm.css", "text/css; charset=utf-8"},
     PageFile{"/xterm/addon-fit.js", "xterm/addon-fit.js", "text/javascript; charset=utf-8"},

@@ -95,8 +95,9 @@ void WebSocketSession::onMessage(std::string_view text) {
         if (!account_ && !play->board.empty()) return event(protocol::error("log in to play a ranked game"), false);
         const std::string board = play->board.empty() ? kFreeBoard : play->board;
         auto opened = account_ ? openAccountGame(ctx_.play, ctx_.players, *account_, board,
-                                                 static_cast<std::int64_t>(std::time(nullptr)), slot_->address())
-                               : openNewGame(ctx_.play, {}, Starter{slot_->address()});
+                                                 static_cast<std::int64_t>(std::time(nullptr)), slot_->address(),
+                                                 play->language)
+                               : openNewGame(ctx_.play, {}, Starter{slot_->address()}, play->language);
         if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
         const NewGame& created = std::get<NewGame>(opened);
         return join(created.game, true, created.token);

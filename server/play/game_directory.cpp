@@ -31,13 +31,15 @@ std::optional<Refusal> startRefused(const PlayContext& ctx, const Starter& start
 
 }  // namespace
 
-std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& clock, const Starter& starter) {
+std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& clock, const Starter& starter,
+                                           const std::string& language) {
     if (auto refused = startRefused(ctx, starter)) return *refused;
     GameRecord record;
     record.id = newGameId();
     const std::string token = newToken();
     record.tokenHash = tokenHash(token);
     record.started = static_cast<std::int64_t>(std::time(nullptr));
+    record.language = language;
     ctx.games.create(record);
     try {
         const auto game = LiveGame::start(ctx, record, false, clock);

@@ -24,9 +24,10 @@ struct NewGame {
 
 // `clock` (HH:MM:SS.cc) fixes the start; empty: the server's setting or the time.
 // A game whose process would start is refused when the server, `starter`'s
-// address or its account has all the live games it may have.
+// address or its account has all the live games it may have. `language` is
+// the game's: "fi" or "en".
 std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& clock = {},
-                                           const Starter& starter = {});
+                                           const Starter& starter = {}, const std::string& language = "fi");
 // The player's game: live, or resumable and started again with --resume.
 std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(PlayContext& ctx, const std::string& id,
                                                              const std::string& token, const Starter& starter = {});

@@ -27,12 +27,13 @@ constexpr std::uint32_t kSelfPlaceholder = 0x5eccc0de;
 constexpr int kToneDescriptor = 3;
 
 // What the game and its C library call, found by tracing games that play,
-// continue, end by a signal and send tones.
-constexpr std::array<std::string_view, 60> kAllowed = {
+// continue (holding their recording with flock), end by a signal and send
+// tones.
+constexpr std::array<std::string_view, 61> kAllowed = {
     "read", "write", "readv", "writev", "pread64", "pwrite64", "lseek", "close",
     "openat", "open", "newfstatat", "fstat", "stat", "lstat", "statx", "access", "faccessat", "faccessat2",
     "rename", "renameat", "renameat2", "unlink", "unlinkat", "ftruncate", "fsync", "fdatasync",
-    "fcntl", "pipe2", "poll", "ppoll", "select", "pselect6", "nanosleep", "clock_nanosleep",
+    "fcntl", "flock", "pipe2", "poll", "ppoll", "select", "pselect6", "nanosleep", "clock_nanosleep",
     "clock_gettime", "gettimeofday", "time", "getpid", "gettid", "getrandom",
     "mmap", "munmap", "mprotect", "mremap", "madvise", "brk",
     "rt_sigaction", "rt_sigprocmask", "rt_sigreturn", "sigaltstack", "restart_syscall", "futex",

@@ -64,6 +64,8 @@ std::shared_ptr<LiveGame> LiveGame::start(PlayContext& ctx, GameRecord record, b
                       file.parent_path(), ctx.settings.limits, ctx.settings.runAs};
     const std::string& startClock = clock.empty() ? ctx.settings.gameClock : clock;
     if (!resume && !startClock.empty()) launch.arguments.insert(launch.arguments.end(), {"--clock", startClock});
+    // The recording holds no language: a game continued gets its own again.
+    if (record.language == "en") launch.arguments.insert(launch.arguments.end(), {"--lang", "en"});
     const GameProcess process = startGame(launch);
     record.status = GameStatus::live;
     auto game = std::make_shared<LiveGame>(ctx, std::move(record), process);
@@ -307,7 +309,8 @@ void LiveGame::finish(const StoredReplay& stored) {
     std::clog << "vimba-server: game " << record_.id << " "
               << (record_.status == GameStatus::finished ? "finished: " + record_.figures.outcome : std::string("stopped"))
               << " (" << exitDescription(exitStatus_) << ")\n";
-    sendEvent(protocol::ended(record_.id, record_.status == GameStatus::finished, record_.figures.outcome), false);
+    sendEvent(protocol::ended(record_.id, record_.status == GameStatus::finished, record_.figures.outcome, ctx_.stopping),
+              false);
     if (const auto p = player_.lock()) p->leaveGame();
     for (const auto& s : spectators_)
         if (const auto v = s.lock()) v->leaveGame();

@@ -10,7 +10,8 @@ nlohmann::json gameJson(const GameRecord& r) {
     nlohmann::json out = {{"id", r.id},       {"state", statusName(r.status)}, {"name", r.figures.name},
                           {"race", r.figures.race},   {"profession", r.figures.profession},  {"level", r.figures.level},
                           {"turn", r.figures.turn},   {"points", r.figures.points},          {"keys", r.figures.keys},
-                          {"started", r.started}};
+                          {"started", r.started},
+                          {"language", r.language}};
     if (r.status == GameStatus::finished) {
         out["outcome"] = r.figures.outcome;
         out["ended"] = r.ended;

@@ -28,7 +28,8 @@ void applyOwnersSpectators(PlayerStore& players, LiveGame& game) {
 }
 
 std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerServices& services, const Account& account,
-                                               const std::string& board, std::int64_t now, const std::string& address) {
+                                               const std::string& board, std::int64_t now, const std::string& address,
+                                               const std::string& language) {
     PlayerStore& players = services.store;
     GameOwner owner{account.id, kFreeBoard, 0};
     std::string clock;
@@ -47,7 +48,7 @@ std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerServices
     } else if (board != kFreeBoard) {
         return Refusal{"no such board"};
     }
-    auto opened = openNewGame(play, clock, Starter{address, account.id});
+    auto opened = openNewGame(play, clock, Starter{address, account.id}, language);
     if (const auto* created = std::get_if<NewGame>(&opened)) {
         // A game that cannot be the account's does not go on without it.
         try {
@@ -94,6 +95,8 @@ bool describeOwner(PlayerStore& players, const std::string& game, nlohmann::json
     if (!account || account->hidden) return false;
     entry["player"] = account->name;
     entry["board"] = owner->board;
+    // Whether a stranger may replay it: the page offers no replay it would refuse.
+    entry["public"] = recordingVisible(players, game, std::nullopt, static_cast<std::int64_t>(std::time(nullptr)));
     return true;
 }
 

@@ -23,7 +23,7 @@ namespace server {
 // where the request came from, for the cap on live games per address.
 std::variant<NewGame, Refusal> openAccountGame(PlayContext& play, PlayerServices& services, const Account& account,
                                                const std::string& board, std::int64_t now,
-                                               const std::string& address = {});
+                                               const std::string& address = {}, const std::string& language = "fi");
 std::variant<std::shared_ptr<LiveGame>, Refusal> openAccountOwnGame(PlayContext& play, PlayerStore& players,
                                                                     const Account& account, const std::string& id,
                                                                     const std::string& address = {});

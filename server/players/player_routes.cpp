@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "server/players/daily_game.hpp"
+#include "server/players/hall_names.hpp"
 #include "server/play/game_directory.hpp"
 #include "server/players/hall_of_fame.hpp"
 #include "server/play/lobby.hpp"
@@ -82,7 +83,8 @@ Response myGames(PlayContext& play, PlayerServices& players, const Request& requ
     json resumable = json::array(), others = json::array();
     for (const std::string& id : players.store.gamesOf(account.id, kListedOwnGames)) {
         const auto live = findLiveGame(play, id);
-        const std::optional<GameRecord> record = live ? live->record() : play.games.find(id);
+        // A live game's stored record has no figures yet; the lobby's has.
+        const std::optional<GameRecord> record = live ? live->lobbyRecord() : play.games.find(id);
         if (!record) continue;
         json entry = gameJson(*record);
         if (live) entry["state"] = "live";
@@ -101,8 +103,9 @@ Response hall(PlayerServices& players, const Request& request, std::string_view 
     if (!board.empty()) query.board = board;
     if (query.board != kFreeBoard && query.board != kDailyBoard)
         return error(request, http::status::bad_request, "no such board");
-    query.race = queryValue(queryText, "race");
-    query.profession = queryValue(queryText, "profession");
+    // Either language, any case: the kept names.
+    query.race = keptRaceName(queryValue(queryText, "race"));
+    query.profession = keptProfessionName(queryValue(queryText, "profession"));
     if (const std::string day = queryValue(queryText, "day"); !day.empty()) {
         query.day = parseDay(day);
         if (!query.day) return error(request, http::status::bad_request, "a day is YYYY-MM-DD");
@@ -117,7 +120,8 @@ Response hall(PlayerServices& players, const Request& request, std::string_view 
                            {"race", e.verdict.figures.race}, {"profession", e.verdict.figures.profession},
                            {"level", e.verdict.figures.level}, {"points", e.verdict.figures.points},
                            {"turns", e.verdict.figures.turn}, {"ended", e.ended},
-                           {"seeded", query.board == kFreeBoard}});
+                           {"seeded", query.board == kFreeBoard},
+                           {"public", recordingVisible(players.store, e.game, std::nullopt, now())}});
         if (query.board == kDailyBoard) entries.back()["day"] = dayText(e.day);
     }
     return jsonReply(request, http::status::ok, {{"board", query.board}, {"entries", entries}});

@@ -67,10 +67,12 @@ constexpr std::array kMigrations = {
     "DELETE FROM verdicts",
     // A game's own "no watching" outlives its process.
     "ALTER TABLE games ADD COLUMN spectators INTEGER NOT NULL DEFAULT 1",
+    "ALTER TABLE games ADD COLUMN language TEXT NOT NULL DEFAULT 'fi'",
 };
 
 constexpr const char* kColumns =
-    "id, token_hash, state, outcome, name, race, profession, level, turn, points, keys, started, ended, spectators";
+    "id, token_hash, state, outcome, name, race, profession, level, turn, points, keys, started, ended, spectators, "
+    "language";
 
 struct Finalize {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -103,6 +105,7 @@ void bindRecord(sqlite3_stmt* s, const GameRecord& g) {
     sqlite3_bind_int64(s, 12, g.started);
     sqlite3_bind_int64(s, 13, g.ended);
     sqlite3_bind_int(s, 14, g.spectators ? 1 : 0);
+    bindText(s, 15, g.language);
 }
 
 std::string columnText(sqlite3_stmt* s, int i) {
@@ -126,6 +129,7 @@ GameRecord readRecord(sqlite3_stmt* s) {
     g.started = sqlite3_column_int64(s, 11);
     g.ended = sqlite3_column_int64(s, 12);
     g.spectators = sqlite3_column_int(s, 13) != 0;
+    g.language = columnText(s, 14);
     return g;
 }
 
@@ -224,7 +228,7 @@ void SqliteGameStore::migrate() {
 
 void SqliteGameStore::create(const GameRecord& game) {
     const Statement s = prepare(db_, std::string("INSERT INTO games (") + kColumns +
-                                         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
+                                         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
     bindRecord(s.get(), game);
     runToEnd(db_, s.get());
 }
@@ -233,7 +237,7 @@ void SqliteGameStore::update(const GameRecord& game) {
     const Statement s = prepare(db_,
                                 "UPDATE games SET token_hash = ?2, state = ?3, outcome = ?4, name = ?5, race = ?6, "
                                 "profession = ?7, level = ?8, turn = ?9, points = ?10, keys = ?11, started = ?12, "
-                                "ended = ?13, spectators = ?14 WHERE id = ?1");
+                                "ended = ?13, spectators = ?14, language = ?15 WHERE id = ?1");
     bindRecord(s.get(), game);
     runToEnd(db_, s.get());
 }

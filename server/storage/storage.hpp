@@ -40,6 +40,7 @@ struct GameRecord {
     std::int64_t started = 0;  // seconds since the epoch
     std::int64_t ended = 0;    // 0 while not finished
     bool spectators = true;    // the player lets others watch this game (the box above it)
+    std::string language = "fi";  // the game's texts: "fi" or "en"
     friend bool operator==(const GameRecord&, const GameRecord&) = default;
 };
 

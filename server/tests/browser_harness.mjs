@@ -65,12 +65,16 @@ export async function stopServer(s) {
   await s.ended;
 }
 
-export async function launchBrowser() {
+// A browser of Finnish settings (the page's game in Finnish, as the dumps
+// are), unless `options` say otherwise: another locale, a viewport, touch.
+export async function launchBrowser(options = {}) {
   const profile = scratch('vimba-chromium');
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.VIMBA_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     viewport: { width: 1100, height: 720 },
+    locale: 'fi-FI',
+    ...options,
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync'],
   });
@@ -125,13 +129,14 @@ export async function settle(page, since = 0, quietMs = 150, limitMs = patienceM
   }
 }
 
-// The screens of a recording as `vimba --replay FILE --dump DIR` writes
-// them: per row the glyphs, foreground and background in hex, blink marks.
-export function dumpScreens(recordingText) {
+// The screens of a recording as `vimba --lang L --replay FILE --dump DIR`
+// writes them: per row the glyphs, foreground and background in hex, blink marks.
+// `language`: the game's ("fi" or "en").
+export function dumpScreens(recordingText, language = 'fi') {
   const dir = scratch('vimba-dump');
   const file = path.join(dir, 'game.rec');
   writeFileSync(file, recordingText);
-  execFileSync(vimba, ['--replay', file, '--dump', path.join(dir, 'screens')]);
+  execFileSync(vimba, ['--lang', language, '--replay', file, '--dump', path.join(dir, 'screens')]);
   const names = readdirSync(path.join(dir, 'screens')).sort();
   const screens = names.map((n) => parseDump(readFileSync(path.join(dir, 'screens', n), 'utf8')));
   rmSync(dir, { recursive: true, force: true });

@@ -1,8 +1,13 @@
 // Players in the page: register, the session cookie out of the page's
-// reach, the daily game paused by Esc, listed in My games, continued and
-// ended by its player, a second browser logged in to the same account continuing a
-// game the first left, cell for cell, and a logout that ends the session.
-import { cells, difference, fail, launchBrowser, press, scratch, settle, startServer, stopServer } from './browser_harness.mjs';
+// reach, the daily game paused by Esc ("paused - continue / the lobby"),
+// listed in My games, continued and ended by its player with the page's
+// "End this run" (asked first), replayed with the replay's keys and refused
+// to a stranger with the server's reason, a live game's figures in My games, a second browser
+// logged in to the same account continuing a game the first left, cell for
+// cell, and a logout that ends the session.
+import {
+  cells, difference, dumpScreens, fail, launchBrowser, press, scratch, settle, startServer, stopServer,
+} from './browser_harness.mjs';
 
 const data = scratch('vimba-data');
 const server = await startServer(data);
@@ -41,6 +46,7 @@ try {
   await play(page, ['1', 'L', 'e', 'o', 'Enter', '2', '1', '5', 'Esc']);
   await page.waitForFunction(() => window.vimbaPage.ended && window.vimbaPage.ended.state === 'resumable');
   if ((await page.textContent('body')).includes('--resume')) fail('the page shows the game\'s own end line');
+  if (!(await page.isVisible('#paused')) || !(await page.isVisible('#end-run'))) fail('no "paused - continue / the lobby"');
   await page.goto(server.url + '#/mine');
   await page.waitForFunction(() => document.querySelector('#my-game-list tbody tr'));
   const mine = await page.textContent('#my-game-list tbody');
@@ -50,15 +56,58 @@ try {
   await page.click('#daily-game');
   await page.waitForFunction(() => window.vimbaPage.role === 'player');
   if ((await page.evaluate(() => window.vimbaPage.game)) !== daily) fail('the daily run did not continue');
-  const ended = await page.evaluate((game) => new Promise((resolve) => {
-    const ws = new WebSocket('ws://' + location.host + '/ws');
-    ws.onopen = () => ws.send(JSON.stringify({ type: 'end', game }));
-    ws.onmessage = (m) => { ws.close(); resolve(JSON.parse(m.data)); };
-  }), daily);
-  if (ended.type !== 'ended' || ended.outcome !== 'ended') fail('end this run: ' + JSON.stringify(ended));
+  // "End this run" asks first; kept, the game goes on; ended, it is over.
+  await page.click('#end-run');
+  await page.click('#end-no');
+  await settle(page, await press(page, '5'));
+  if ((await page.evaluate(() => window.vimbaPage.role)) !== 'player') fail('"keep it" left the game');
+  await page.click('#end-run');
+  await page.click('#end-yes');
   await page.waitForFunction(() => window.vimbaPage.ended && window.vimbaPage.ended.state === 'finished');
+  const ended = await page.evaluate(() => window.vimbaPage.ended);
+  if (ended.outcome !== 'ended') fail('end this run: ' + JSON.stringify(ended));
   await page.click('#daily-game');
   await page.waitForFunction(() => document.getElementById('game-status').textContent.includes('daily game'));
+
+  // Its replay, for its player, with the keys of `vimba --replay`.
+  const dumped = dumpScreens(await page.evaluate(async (id) => (await fetch('/api/games/' + id + '/recording')).text(), daily));
+  const last = dumped.length - 1;
+  await page.goto(server.url + '#/replay/' + daily);
+  await page.waitForFunction(() => document.getElementById('replay-position').textContent.startsWith('key'));
+  const at = () => page.textContent('#replay-position');
+  for (const [key, position, screen] of [[' ', null, null], ['End', last, last], ['Home', 0, 0], ['ArrowRight', 1, 1],
+    ['.', 2, 2], ['ArrowLeft', 1, 1], [',', 0, 0]]) {
+    await page.keyboard.press(key);
+    if (position === null) continue;
+    if ((await at()) !== `key ${position} of ${last}`) fail(`after ${key}: ${await at()}`);
+    // The terminal parses what it is given in its own time.
+    await page.evaluate(() => new Promise((resolve) => window.term.write('', resolve)));
+    const d = difference(await cells(page), dumped[screen]);
+    if (d) fail(`the replay after ${key}: ${d}`);
+  }
+  if ((await page.textContent('#replay-play')) !== 'Play') fail('space did not pause the replay');
+  await page.keyboard.press('+');
+  if ((await page.inputValue('#replay-speed')) !== '16') fail('+ gave ' + await page.inputValue('#replay-speed'));
+  await page.keyboard.press('-');
+  await page.keyboard.press('-');
+  if ((await page.inputValue('#replay-speed')) !== '4') fail('- gave ' + await page.inputValue('#replay-speed'));
+  await page.keyboard.press(' ');
+  await page.waitForFunction((n) => document.getElementById('replay-position').textContent === `key ${n} of ${n}`, last);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.getElementById('lobby').hidden);
+
+  // A stranger gets no replay link for today's daily game, and the replay's
+  // address gives the server's reason.
+  const stranger = await second.context.newPage();
+  await stranger.goto(server.url + '#/');
+  await stranger.waitForFunction(() => window.vimbaRouter.current() === '');
+  await stranger.waitForFunction(() => document.getElementById('finished-games').hidden ||
+    document.querySelector('#finished-games tbody tr'));
+  if (await stranger.$(`#finished-games tr[data-game="${daily}"] a`)) fail('a stranger is offered the daily replay');
+  await stranger.goto(server.url + '#/replay/' + daily);
+  await stranger.waitForFunction(() => document.getElementById('game-status').textContent.includes('once its day is over'));
+  if (await stranger.isVisible('#replay-bar')) fail('a refused replay shows its controls');
+  await stranger.close();
 
   // A free game left in the first browser goes on in the second.
   await page.goto(server.url + '#/play');
@@ -66,6 +115,12 @@ try {
   const game = await page.evaluate(() => window.vimbaPage.game);
   await play(page, ['1', 'K', 'i', 'r', 'a', 'Enter', '3', '4', '6']);
   const left = await cells(page);
+  // My games shows the live game's own figures, as the lobby does.
+  await page.waitForFunction(async (id) => {
+    const { games } = await (await fetch('/api/me/games')).json();
+    const g = games.find((x) => x.id === id);
+    return g && g.state === 'live' && g.race === 'Hobitti' && g.profession === 'Varas' && g.turn > 0 && g.level === 1;
+  }, game, { timeout: 10000, polling: 250 }).catch(async () => fail('my games: ' + await page.evaluate(async () => JSON.stringify(await (await fetch('/api/me/games')).json()))));
   await page.close();
   const other = await second.context.newPage();
   await logIn(other, '#login-submit');

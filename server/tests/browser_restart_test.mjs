@@ -1,9 +1,11 @@
 // SIGKILL of the server in the middle of a game: started again on the same
 // port and data, the player's page comes back to its game by itself, shows
-// the picture as it stood, and the game goes on.
+// the picture as it stood, and the game goes on. The same after the server
+// is stopped (SIGTERM) and stays away for a few seconds: the page tries
+// again until it is back.
 import { createServer } from 'node:net';
 import {
-  cells, difference, dumpScreens, fail, launchBrowser, press, scratch, settle, startServer, stopServer,
+  cells, difference, dumpScreens, fail, launchBrowser, press, scratch, settle, sleep, startServer, stopServer,
 } from './browser_harness.mjs';
 
 const port = await new Promise((resolve) => {
@@ -43,7 +45,22 @@ try {
     const d = difference(shown, expected[k]);
     if (d) fail(`${name}: ${d}`);
   }
-  console.log('ok: the page came back to its game after SIGKILL and a restart; 3 screens equal the dump');
+
+  server.child.kill('SIGTERM');
+  await server.ended;
+  await page.waitForFunction(() => document.getElementById('game-status').textContent.includes('reconnecting'));
+  // Away longer than the page's first tries.
+  await sleep(3000);
+  server = await startServer(data, listen);
+  await page.waitForFunction((id) => window.vimbaPage.role === 'player' && window.vimbaPage.game === id, game,
+                             { timeout: 15000 });
+  await settle(page);
+  const d = difference(await cells(page), expected[11]);
+  if (d) fail(`after the stop and the start: ${d}`);
+  await settle(page, await press(page, '4'));
+  const longer = await (await fetch(server.url + 'api/games/' + game + '/recording')).text();
+  if (!longer.endsWith('2\n4\n')) fail('the game did not go on after the stop: ' + longer);
+  console.log('ok: the page came back to its game after SIGKILL and after a stop, each time with the picture as it stood');
 } finally {
   await browser.close();
   await stopServer(server);

@@ -10,10 +10,13 @@
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "players_fixture.hpp"
 #include "server/players/daily_game.hpp"
 #include "server/play/game_figures.hpp"
+#include "server/players/hall_names.hpp"
 #include "server/players/hall_of_fame.hpp"
 
 namespace {
@@ -64,6 +67,21 @@ struct Hall : PlayersFixture {
         return out;
     }
 };
+
+// A filter names a race or a profession in either language, in any case, with
+// or without the dots; anything else stays as it was asked and finds nothing.
+TEST(HallOfFame, FiltersTakeEitherLanguage) {
+    for (const auto& [asked, kept] : std::vector<std::pair<std::string, std::string>>{
+             {"human", "Ihminen"}, {"IHMINEN", "Ihminen"}, {"Ihminen", "Ihminen"}, {"high elf", "Suurhaltija"},
+             {"Kääpiö", "Kaapio"}, {"KÄÄPIÖ", "Kaapio"}, {"dwarf", "Kaapio"}, {"peikko", "Peikko"},
+             {"elf", "elf"}, {"x' OR 1=1 --", "x' OR 1=1 --"}, {"", ""}})
+        EXPECT_EQ(server::keptRaceName(asked), kept) << asked;
+    for (const auto& [asked, kept] : std::vector<std::pair<std::string, std::string>>{
+             {"farmer", "Maanviljelij\u03a3"}, {"Maanviljelijä", "Maanviljelij\u03a3"},
+             {"MAANVILJELIJÄ", "Maanviljelij\u03a3"}, {"Maanviljelij\u03a3", "Maanviljelij\u03a3"},
+             {"berserk", "Barbaari"}, {"vicar", "Pappi"}, {"Ninja", "Ninja"}, {"wizard", "wizard"}})
+        EXPECT_EQ(server::keptProfessionName(asked), kept) << asked;
+}
 
 TEST(HallOfFame, TheReplayChecksWhatAGameClaims) {
     const std::string victory = golden("victory");
@@ -150,15 +168,17 @@ TEST(HallOfFame, RankedByTheReplayTheEditedOneFlagged) {
     const std::string profession = board["entries"][1]["profession"];
     EXPECT_FALSE(h.hall("?profession=" + profession)["entries"].empty());
 
-    // A race with letters beyond ASCII, as the page's query sends it; a
-    // value that is no query text matches nothing.
+    // A race with letters beyond ASCII, as the page's query sends it (the
+    // game names the dwarf "Kaapio"); a value that is no query text matches
+    // nothing.
     GameRecord dwarf = finished("0000000000000010", golden("level-up"));
     h.add(dwarf, golden("level-up"), h.bob);
     server::Verdict checked = *h.store->verdict("000000000000000c");
-    checked.figures.race = "K\u00e4\u00e4pi\u00f6";
+    checked.figures.race = "Kaapio";
     h.store->saveVerdict(dwarf.id, checked);
     EXPECT_EQ(Hall::ids(h.hall("?race=K%C3%A4%C3%A4pi%C3%B6")), std::vector<std::string>{dwarf.id});
-    EXPECT_EQ(h.hall("?race=K%C3%A4%C3%A4pi%C3%B6")["entries"][0]["race"], "K\u00e4\u00e4pi\u00f6");
+    EXPECT_EQ(Hall::ids(h.hall("?race=dwarf")), std::vector<std::string>{dwarf.id});
+    EXPECT_EQ(h.hall("?race=K%C3%A4%C3%A4pi%C3%B6")["entries"][0]["race"], "Kaapio");
     EXPECT_EQ(h.hall("?race=K%C3%A").dump(), h.hall("").dump()) << "a broken value is no filter";
     h.store->setHidden(h.bob, true);
     ranked = Hall::ids(h.hall());

@@ -6,6 +6,7 @@
 // figure it measures.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/asio/connect.hpp>
@@ -13,6 +14,7 @@
 #include <boost/asio/write.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -364,6 +366,45 @@ TEST(HardeningOnLoopback, AGameCannotOpenASocketRunAProgramOrBeTraced) {
     // The game goes on drawing, and ends as it should.
     player.send({{"type", "keys"}, {"data", "x"}});
     EXPECT_TRUE(readUntilLastRow(player, screen, "frame 1"));
+}
+
+// The exit status and what was said on stderr of `command` run by the shell.
+std::pair<int, std::string> run(const std::string& command) {
+    const fs::path said = fs::temp_directory_path() / ("vimba-hardening-said-" + std::to_string(getpid()));
+    const int status = std::system((command + " 2>" + said.string()).c_str());
+    std::ifstream in(said);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(said);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+TEST(HardeningOnLoopback, HelpAndVersionFailWhenTheirOutputCannotBeWritten) {
+    for (const char* program : {VIMBA_SERVER_PROGRAM, VIMBA_CLIENT_PROGRAM})
+        for (const char* option : {"--help", "--version"})
+            for (const char* output : {">&-", ">/dev/full"}) {
+                const auto [status, said] = run(std::string(program) + " " + option + " " + output);
+                EXPECT_NE(status, 0) << program << " " << option << " " << output;
+                EXPECT_NE(said.find("cannot write to stdout"), std::string::npos) << said;
+            }
+}
+
+TEST(HardeningOnLoopback, ErrorLinesQuoteOutsideTextPrintablyAndNameNoSourceFile) {
+    // A title-setting sequence and a C1 CSI in an argument.
+    const std::string hostile = "'\x1b]0;X\x07\xc2\x9b" "2J'";
+    for (const char* program : {VIMBA_SERVER_PROGRAM, VIMBA_CLIENT_PROGRAM}) {
+        const auto [status, said] = run(std::string(program) + " --no-such-option " + hostile);
+        EXPECT_EQ(status, 2) << said;
+        EXPECT_EQ(said.find('\x1b'), std::string::npos) << program << ": " << said;
+        EXPECT_EQ(said.find("\xc2\x9b"), std::string::npos) << program << ": " << said;
+    }
+    // A port already taken: the system's reason, not Boost's file and line.
+    Server first;
+    const auto [status, said] = run(std::string(VIMBA_SERVER_PROGRAM) + " --data " + (first.data() / "other").string() +
+                                    " --vimba " + VIMBA_PROGRAM + " --listen 127.0.0.1:" + std::to_string(first.port()));
+    EXPECT_NE(status, 0);
+    EXPECT_NE(said.find("in use"), std::string::npos) << said;
+    EXPECT_EQ(said.find(".hpp"), std::string::npos) << said;
+    EXPECT_EQ(said.find("system:"), std::string::npos) << said;
 }
 
 }  // namespace

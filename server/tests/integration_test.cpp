@@ -115,6 +115,9 @@ TEST(ServerOnLoopback, BadInputGetsAnErrorAndChangesNothing) {
                                "/api/games/0123456789abcdef/recording", "/xterm/../../server.db"})
         EXPECT_EQ(get(server.port(), target).result(), http::status::not_found) << target;
     EXPECT_EQ(get(server.port(), "/").result(), http::status::ok);
+    const auto icon = get(server.port(), "/favicon.ico");
+    EXPECT_EQ(icon.result(), http::status::ok);
+    EXPECT_EQ(icon[http::field::content_type], "image/x-icon");
     EXPECT_TRUE(fs::is_directory(server.data() / "recordings"));
     EXPECT_TRUE(fs::is_empty(server.data() / "recordings"));
 }
@@ -229,6 +232,53 @@ TEST(ServerOnLoopback, EscPausesAGameAndOnlyEndEndsIt) {
     EXPECT_EQ(listed["finished"][0]["outcome"], "ended");
     again.send({{"type", "end"}, {"game", game}, {"token", token}});
     EXPECT_EQ(again.nextEvent()["type"], "error") << "an ended run ends once";
+}
+
+// A game asked for in English is played in English, says so when the server
+// stops, and is English again when it is continued after the restart.
+TEST(ServerOnLoopback, AnEnglishGameStaysEnglishAfterARestart) {
+    const fs::path data = fs::temp_directory_path() / ("vimba-server-english-" + std::to_string(getpid()));
+    std::string game, token;
+    server::TerminalModel before(25, 80);
+    {
+        Server first(data);
+        Client finnish(first.port());
+        finnish.send({{"type", "play"}});
+        server::TerminalModel finnishScreen(25, 80);
+        ASSERT_EQ(finnish.nextEvent(&finnishScreen)["role"], "player");
+        Client player(first.port());
+        player.send({{"type", "play"}, {"language", "en"}});
+        const json joined = player.nextEvent(&before);
+        ASSERT_EQ(joined["role"], "player");
+        game = joined["game"];
+        token = joined["token"];
+        for (const char* key : {"1", "A", "d", "a", "\r"}) {
+            for (auto* client : {&finnish, &player}) client->send({{"type", "keys"}, {"data", key}});
+            finnish.drain(finnishScreen, std::chrono::milliseconds(150));
+            player.drain(before, std::chrono::milliseconds(150));
+        }
+        EXPECT_NE(before.rowText(1).find("Race"), std::string::npos) << before.rowText(1);
+        EXPECT_NE(finnishScreen.rowText(1).find("Rotu"), std::string::npos) << finnishScreen.rowText(1);
+        const auto lobby = json::parse(get(first.port(), "/api/games").body());
+        ASSERT_EQ(lobby["live"].size(), 2u);
+        for (const json& g : lobby["live"]) EXPECT_EQ(g["language"], g["id"] == game ? "en" : "fi");
+
+        first.stop(SIGTERM);
+        // Whatever the stopped game wrote last is no part of its picture.
+        const json ended = player.nextEvent();
+        EXPECT_EQ(ended["type"], "ended");
+        EXPECT_EQ(ended["state"], "resumable");
+        EXPECT_EQ(ended["serverStopping"], true);
+    }
+    Server second(data);
+    Client back(second.port());
+    back.send({{"type", "resume"}, {"game", game}, {"token", token}});
+    server::TerminalModel after(25, 80);
+    ASSERT_EQ(back.nextEvent(&after)["role"], "player");
+    back.drain(after, std::chrono::milliseconds(1000));
+    expectSamePicture(before, after);
+    second.stop(SIGTERM);
+    fs::remove_all(data);
 }
 
 TEST(ServerOnLoopback, APageOfAnotherOriginIsTurnedAway) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "server/wire/protocol.hpp"
@@ -15,7 +16,15 @@ const std::string kId = "0123456789abcdef";
 const std::string kToken = "0123456789abcdef0123456789abcdef";
 
 TEST(Protocol, EachMessageKindIsRead) {
-    EXPECT_TRUE(std::holds_alternative<Play>(parseClientMessage(R"({"type":"play"})", 4096)));
+    for (const auto& [text, board, language] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {R"({"type":"play"})", "", "fi"},
+             {R"({"type":"play","board":"daily","language":"en"})", "daily", "en"},
+             {R"({"type":"play","language":"fi"})", "", "fi"}}) {
+        const auto play = parseClientMessage(text, 4096);
+        ASSERT_TRUE(std::holds_alternative<Play>(play)) << text;
+        EXPECT_EQ(std::get<Play>(play).board, board) << text;
+        EXPECT_EQ(std::get<Play>(play).language, language) << text;
+    }
     const auto keys = parseClientMessage(R"({"type":"keys","data":"\u001b[A6"})", 4096);
     ASSERT_TRUE(std::holds_alternative<Keys>(keys));
     EXPECT_EQ(std::get<Keys>(keys).data, "\x1b[A6");
@@ -37,6 +46,28 @@ TEST(Protocol, EachMessageKindIsRead) {
     EXPECT_EQ(std::get<EndRun>(byToken).token, kToken);
 }
 
+// What a client writes is read back as the same message.
+TEST(Protocol, AClientsMessagesReadBackAsWritten) {
+    const std::string game(16, 'a'), token(32, 'b');
+    const auto back = [](const std::string& text) { return parseClientMessage(text, 4096); };
+    EXPECT_EQ(std::get<Play>(back(clientMessage(Play{}))).board, "");
+    EXPECT_EQ(std::get<Play>(back(clientMessage(Play{"daily"}))).board, "daily");
+    const auto resume = std::get<Resume>(back(clientMessage(Resume{game, token})));
+    EXPECT_EQ(resume.game, game);
+    EXPECT_EQ(resume.token, token);
+    EXPECT_EQ(std::get<Continue>(back(clientMessage(Continue{game}))).game, game);
+    EXPECT_EQ(std::get<Watch>(back(clientMessage(Watch{game}))).game, game);
+    // Keys are any bytes a terminal sends, quotes and escapes included.
+    const std::string keys = "\x1b[A\"\\\n\t\u00e4";
+    EXPECT_EQ(std::get<Keys>(back(clientMessage(Keys{keys}))).data, keys);
+    EXPECT_FALSE(std::get<SetSpectators>(back(clientMessage(SetSpectators{false}))).allowed);
+    EXPECT_TRUE(std::get<SetSpectators>(back(clientMessage(SetSpectators{true}))).allowed);
+    const auto own = std::get<EndRun>(back(clientMessage(EndRun{game, {}})));
+    EXPECT_EQ(own.game, game);
+    EXPECT_EQ(own.token, "");
+    EXPECT_EQ(std::get<EndRun>(back(clientMessage(EndRun{game, token}))).token, token);
+}
+
 TEST(Protocol, BadMessagesAreRefusedWithAReason) {
     const std::vector<std::string> bad = {
         "",
@@ -55,6 +86,8 @@ TEST(Protocol, BadMessagesAreRefusedWithAReason) {
         R"({"type":"end"})",
         R"({"type":"end","game":")" + kId + R"(","token":"short"})",
         R"({"type":"play")",
+        R"({"type":"play","language":"sv"})",
+        R"({"type":"play","language":"../en"})",
     };
     for (const std::string& text : bad) {
         const auto message = parseClientMessage(text, 4096);
@@ -76,6 +109,8 @@ TEST(Protocol, ServerEventsAreJson) {
     EXPECT_EQ(joined(kId, false, kToken), R"({"game":")" + kId + R"(","role":"spectator","type":"joined"})");
     EXPECT_EQ(ended(kId, true, "victory"), R"({"game":")" + kId + R"(","outcome":"victory","state":"finished","type":"ended"})");
     EXPECT_EQ(ended(kId, false, ""), R"({"game":")" + kId + R"(","state":"resumable","type":"ended"})");
+    EXPECT_EQ(ended(kId, false, "", true),
+              R"({"game":")" + kId + R"(","serverStopping":true,"state":"resumable","type":"ended"})");
     EXPECT_EQ(error("a \"quote\""), R"({"message":"a \"quote\"","type":"error"})");
 }
 

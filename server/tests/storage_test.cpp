@@ -58,6 +58,7 @@ TEST(GameStore, RecordsRoundTripAndListNewestFirst) {
         done.figures.points = 1234;
         done.figures.keys = 40;
         done.ended = 150;
+        done.language = "en";
         store.update(done);
     }
     SqliteGameStore store(file);  // what was written outlives the store
@@ -65,6 +66,8 @@ TEST(GameStore, RecordsRoundTripAndListNewestFirst) {
     ASSERT_TRUE(found);
     EXPECT_EQ(found->figures.outcome, "victory");
     EXPECT_EQ(found->figures.points, 1234);
+    EXPECT_EQ(found->language, "en");
+    EXPECT_EQ(store.find("0000000000000002")->language, "fi");
     EXPECT_EQ(found->figures.name, "Nimi'); DROP TABLE games; --");
     const auto finished = store.list(GameStatus::finished, 10);
     ASSERT_EQ(finished.size(), 2u);

@@ -178,8 +178,6 @@
     open,
     close,
   };
+  // page.js shows the view (router.js), also on a page opened at it.
   window.vimbaOffline = vimbaOffline;
-  // page.js routes to the view; on a page opened at it, it came first.
-  const [, view, which] = location.hash.split('/');
-  if (view === 'offline') open(which);
 })();

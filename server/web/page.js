@@ -1,7 +1,7 @@
 // The page: the lobby, a game (as its player or a spectator) and the replay
 // of a finished game, on one xterm.js terminal of 80 x 25 cells. The
 // terminal is window.term, so that scripts and accessibility tools can read
-// the screen.
+// the screen. Its views are shown by router.js.
 'use strict';
 
 (() => {
@@ -20,6 +20,8 @@
     theme.brightMagenta, theme.brightCyan, theme.brightWhite];
 
   const $ = (id) => document.getElementById(id);
+  const router = window.vimbaRouter;
+  const language = window.vimbaLanguage;
   const term = new Terminal({
     cols: COLS, rows: ROWS, scrollback: 0, theme, allowProposedApi: true, cursorBlink: false,
     fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace', fontSize: 16,
@@ -35,7 +37,20 @@
   window.vimbaPage = page;
 
   // Scales the font so that 80 x 25 cells fill the space, never the grid.
+  // Where even a small font leaves the grid too wide or too narrow for the
+  // space (a phone, a tablet upright), the grid is drawn at one font and
+  // its picture scaled to the space's width, so that it uses all of it.
+  const kNarrow = 900;
+  const kNarrowFont = 14;
+  let scaled = false;
   function scale() {
+    const box = $('terminal');
+    const screen = term.element;
+    if (!screen || box.offsetParent === null) return;
+    if (box.clientWidth < kNarrow) return scaleNarrow(box, screen);
+    box.classList.remove('narrow');
+    box.style.height = '';
+    screen.style.transform = '';
     for (let i = 0; i < 3; i++) {
       const proposed = fit.proposeDimensions();
       if (!proposed || !proposed.cols || !proposed.rows) return;
@@ -47,13 +62,28 @@
     }
     if (term.cols !== COLS || term.rows !== ROWS) term.resize(COLS, ROWS);
   }
-  window.addEventListener('resize', scale);
+  function scaleNarrow(box, screen) {
+    box.classList.add('narrow');
+    if (term.options.fontSize !== kNarrowFont) term.options.fontSize = kNarrowFont;
+    if (term.cols !== COLS || term.rows !== ROWS) term.resize(COLS, ROWS);
+    const grid = screen.querySelector('.xterm-screen');
+    if (!grid || !grid.offsetWidth) return;
+    scaled = true;
+    // The height left beside the bars and the pad; the terminal takes what
+    // the grid needs of it, and the pad comes right under the grid.
+    let height = $('game').clientHeight;
+    for (const other of $('game').children) if (other !== box) height -= other.offsetHeight;
+    const factor = Math.min(box.clientWidth / grid.offsetWidth, Math.max(0.1, height / grid.offsetHeight));
+    box.style.height = Math.ceil(grid.offsetHeight * factor) + 'px';
+    screen.style.transform = `translateX(${(box.clientWidth - grid.offsetWidth * factor) / 2}px) scale(${factor})`;
+  }
+  const resized = new ResizeObserver(() => scale());
+  for (const id of ['game', 'pad', 'game-bar']) resized.observe($(id));
   // The cell size is known once the font is; measure again then.
   document.fonts.ready.then(scale);
   term.onRender(() => {
     if (!scaled) scale();
   });
-  let scaled = false;
 
   // Blink: xterm.js draws blinking cells steady, so each run of them gets a
   // cover in its background colour that shows half the time.
@@ -149,14 +179,28 @@
   let socket = null;
   let typed = null;
   let reconnect = null;
+  // Coming back to the player's own game after a lost connection or a server
+  // restart: the game's id and the next wait, longer after each failure.
+  const comeback = { game: null, wait: 0 };
+  const kFirstWait = 500;
+  const kLongestWait = 5000;
 
   function tokenKey(id) { return 'vimba-token-' + id; }
 
   function status(text) { $('game-status').textContent = text; }
 
+  // What the player types, exactly as the terminal sends it; the on-screen
+  // pad sends its keys here too.
+  function sendKeys(data) {
+    if (socket && socket.readyState === WebSocket.OPEN && page.role === 'player') {
+      socket.send(JSON.stringify({ type: 'keys', data }));
+    }
+  }
+
   function closeSocket() {
     clearTimeout(reconnect);
     reconnect = null;
+    document.removeEventListener('visibilitychange', comebackWhenSeen);
     if (socket) {
       socket.onclose = null;
       socket.close();
@@ -181,30 +225,58 @@
       if (event.type === 'tone') playTone(event.frequency, event.seconds);
       else if (event.type === 'joined') joined(event);
       else if (event.type === 'ended') gameEnded(event);
-      else if (event.type === 'error') status(event.message);
+      else if (event.type === 'error') refused(event.message);
     };
     socket.onclose = () => {
       socket = null;
-      const wasPlayer = page.role === 'player';
-      page.role = null;
-      // The player's page comes back to its game after a dropped connection.
-      if (wasPlayer && !page.ended) {
-        status('connection lost; reconnecting...');
-        reconnect = setTimeout(() => openGame(page.game), 1000);
-      }
+      setRole(null);
+      if (comeback.game) comeBackLater();
     };
+  }
+
+  function refused(message) {
+    // A refusal ends the way back: the game is not there to come back to.
+    comeback.game = null;
+    status(message);
+  }
+
+  // The player's page comes back to its game by itself: after a dropped
+  // connection, and when the server stopped and is started again. A page
+  // nobody sees waits until it is seen.
+  function comeBackLater() {
+    status('the connection to the server is lost; reconnecting...');
+    if (document.hidden) {
+      document.addEventListener('visibilitychange', comebackWhenSeen);
+      return;
+    }
+    comeback.wait = Math.min(kLongestWait, comeback.wait ? comeback.wait * 2 : kFirstWait);
+    reconnect = setTimeout(() => openGame(comeback.game), comeback.wait);
+  }
+  function comebackWhenSeen() {
+    if (document.hidden) return;
+    document.removeEventListener('visibilitychange', comebackWhenSeen);
+    comeback.wait = 0;
+    comeBackLater();
+  }
+
+  // The body says how this page takes part (the pad shows for a player).
+  function setRole(role) {
+    page.role = role;
+    document.body.dataset.role = role || '';
   }
 
   function joined(event) {
     page.game = event.game;
-    page.role = event.role;
+    setRole(event.role);
     if (event.role === 'player') {
       if (event.token) localStorage.setItem(tokenKey(event.game), event.token);
       if (location.hash !== '#/game/' + event.game) history.replaceState(null, '', '#/game/' + event.game);
-      typed = term.onData((data) => {
-        if (socket && socket.readyState === WebSocket.OPEN) socket.send(JSON.stringify({ type: 'keys', data }));
-      });
+      comeback.game = event.game;
+      comeback.wait = 0;
+      typed = term.onData(sendKeys);
       $('spectators-control').hidden = false;
+      hideEndControls();
+      $('end-run').hidden = false;
       const link = $('watch-link');
       link.href = '#/watch/' + event.game;
       link.hidden = false;
@@ -215,15 +287,62 @@
     }
   }
 
+  const outcomes = { victory: 'won', death: 'died for good', ended: 'ended by its player' };
   function gameEnded(event) {
+    const wasPlayer = page.role === 'player';
     page.ended = event;
+    setRole(wasPlayer ? null : page.role);
     if (typed) typed.dispose();
     typed = null;
-    // Paused (Esc, a hang-up, a restart) is not ended: the list continues it.
-    const text = event.state === 'finished' ? 'the run has ended (' + event.outcome + ')' :
-      'paused: continue it from the list of games';
-    status(text);
+    // The server stops: its player's page waits for it and goes on.
+    if (event.serverStopping && comeback.game === event.game) {
+      status('the server is restarting; the game comes back with it');
+      return;
+    }
+    comeback.game = null;
+    hideEndControls();
+    if (event.state === 'finished') {
+      status('the run is over: ' + (outcomes[event.outcome] || event.outcome));
+    } else if (wasPlayer) {
+      // Paused (Esc, or the game's process ended): it goes on where it stood.
+      status('');
+      $('paused').hidden = false;
+      $('end-run').hidden = false;
+    } else {
+      status('the game is paused; it is listed with the games to continue');
+    }
   }
+
+  // Ending a run for good, asked once more first. The page's own
+  // connection carries it, or a new one when that is gone.
+  function hideEndControls() {
+    for (const id of ['paused', 'end-run', 'end-confirm']) $(id).hidden = true;
+  }
+  function endRun(id) {
+    const token = localStorage.getItem(tokenKey(id));
+    const message = JSON.stringify(token ? { type: 'end', game: id, token } : { type: 'end', game: id });
+    if (socket && socket.readyState === WebSocket.OPEN) return socket.send(message);
+    connect(() => JSON.parse(message));
+  }
+  $('end-run').addEventListener('click', () => {
+    $('end-run').hidden = true;
+    $('end-confirm').hidden = false;
+    $('end-no').focus();
+  });
+  $('end-no').addEventListener('click', () => {
+    $('end-confirm').hidden = true;
+    $('end-run').hidden = false;
+    if (page.role === 'player') term.focus();
+  });
+  $('end-yes').addEventListener('click', () => {
+    $('end-confirm').hidden = true;
+    endRun(page.game || location.hash.split('/')[2]);
+  });
+  $('paused-continue').addEventListener('click', (event) => {
+    event.preventDefault();
+    hideEndControls();
+    openGame(location.hash.split('/')[2]);
+  });
 
   $('allow-spectators').addEventListener('change', (e) => {
     if (socket) socket.send(JSON.stringify({ type: 'spectators', allowed: e.target.checked }));
@@ -232,6 +351,7 @@
   // A game this browser played has its token; a logged-in player's own
   // game continues from any browser; any other is watched.
   function openGame(id) {
+    if (!id) return;
     const token = localStorage.getItem(tokenKey(id));
     if (token) connect(() => ({ type: 'resume', game: id, token }));
     else if (window.vimbaPlayers && window.vimbaPlayers.owns(id)) connect(() => ({ type: 'continue', game: id }));
@@ -248,7 +368,8 @@
     if (!replay.pages.has(p)) {
       const id = replay.id;
       replay.pages.set(p, fetch('/api/games/' + id + '/frames?from=' + p * replay.page + '&count=' + replay.page)
-        .then((answer) => (answer.ok ? answer.json() : Promise.reject(new Error('no frames'))))
+        .then((answer) => (answer.ok ? answer.json() : answer.json().catch(() => ({}))
+          .then((refusal) => Promise.reject(new Error(refusal.error || answer.statusText)))))
         .then((frames) => {
           if (replay.id !== id) return;
           frames.steps.forEach((step, i) => { replay.steps[frames.from + i] = step; });
@@ -290,6 +411,34 @@
     clearTimeout(replay.timer);
     replay.timer = setTimeout(replayTick, 1000 / Number($('replay-speed').value));
   }
+  function replaySpeed(change) {
+    const select = $('replay-speed');
+    select.selectedIndex = Math.max(0, Math.min(select.options.length - 1, select.selectedIndex + change));
+  }
+  // The keys of the terminal's own replay: space pauses and goes on, Right
+  // and "." step on, Left and "," step back, Home and End go to the ends,
+  // + and - change the speed, q and Esc leave.
+  const replayKeys = {
+    ' ': () => (replay.playing ? replayPause() : replayPlay()),
+    ArrowRight: () => { replayPause(); replayShow(replay.at + 1); },
+    '.': () => { replayPause(); replayShow(replay.at + 1); },
+    ArrowLeft: () => { replayPause(); replayShow(replay.at - 1); },
+    ',': () => { replayPause(); replayShow(replay.at - 1); },
+    Home: () => { replayPause(); replayShow(0); },
+    End: () => replayShow(replay.total - 1),
+    '+': () => replaySpeed(1),
+    '-': () => replaySpeed(-1),
+    q: () => { location.hash = '#/'; },
+    Escape: () => { location.hash = '#/'; },
+  };
+  document.addEventListener('keydown', (event) => {
+    if (router.current() !== 'replay' || !replay.total || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (event.target instanceof HTMLInputElement && event.target.type !== 'range') return;
+    const act = replayKeys[event.key];
+    if (!act) return;
+    event.preventDefault();
+    act();
+  }, true);
   $('replay-play').addEventListener('click', () => (replay.playing ? replayPause() : replayPlay()));
   $('replay-step').addEventListener('click', () => { replayPause(); replayShow(replay.at + 1); });
   $('replay-seek').addEventListener('input', (e) => { replayPause(); replayShow(Number(e.target.value)); });
@@ -300,16 +449,17 @@
     Object.assign(replay, { id, steps: [], total: 0, pages: new Map(), at: -1 });
     try {
       await replayPage(0);
-    } catch {
-      return status('no replay of game ' + id);
+    } catch (e) {
+      if (router.current() !== 'replay') return;
+      $('replay-bar').hidden = true;
+      return status('no replay of game ' + id + ': ' + e.message);
     }
+    if (router.current() !== 'replay') return;
     await replayShow(0);
     replayPlay();
   }
 
   // --- the lobby ------------------------------------------------------------
-  let lobbyTimer = null;
-
   function cell(text) {
     const td = document.createElement('td');
     td.textContent = text;
@@ -324,63 +474,101 @@
     return td;
   }
   function date(seconds) { return new Date(seconds * 1000).toLocaleString(); }
-  // For players.js, which fills its tables the same way.
-  Object.assign(page, { cell, linkCell, playTone });
-  function fill(id, games, row) {
-    const body = $(id).querySelector('tbody');
-    body.replaceChildren(...games.map((g) => {
+  const owns = (id) => !!(window.vimbaPlayers && window.vimbaPlayers.owns(id));
+  // A replay link only where the server would show the replay.
+  const replayCell = (g) => (g.public !== false || owns(g.id || g.game) ?
+    linkCell('replay', '#/replay/' + (g.id || g.game)) : cell(''));
+  const raceCell = (g) => cell(language.race(g.race));
+  const professionCell = (g) => cell(language.profession(g.profession));
+  // A table's rows, one a game: each cell knows its column's name (a narrow
+  // screen shows it beside the value), the row's first link is the way to
+  // open it, and a touch anywhere on the row follows that link.
+  function fillRows(table, items, row) {
+    const names = [...table.querySelectorAll('thead th')].map((th) => th.textContent);
+    table.querySelector('tbody').replaceChildren(...items.map((item) => {
       const tr = document.createElement('tr');
-      tr.dataset.game = g.id;
-      tr.append(...row(g));
+      tr.dataset.game = item.id || item.game;
+      tr.append(...row(item));
+      [...tr.children].forEach((td, i) => {
+        if (names[i]) td.dataset.label = names[i];
+      });
+      const open = tr.querySelector('td a');
+      if (open) {
+        open.parentElement.classList.add('open');
+        tr.addEventListener('click', (event) => {
+          if (!event.target.closest('a')) open.click();
+        });
+      }
       return tr;
     }));
   }
+  // For players.js, which fills its tables the same way.
+  Object.assign(page, { cell, linkCell, replayCell, raceCell, professionCell, fillRows, sendKeys, playTone });
+  function fill(id, games, row) {
+    $(id).hidden = !games.length;
+    fillRows($(id), games, row);
+  }
+  let lobby = null;
+  function showLobby() {
+    if (!lobby) return;
+    fill('live-games', lobby.live, (g) => [cell(g.name), raceCell(g), professionCell(g), cell(g.level),
+      cell(g.turn), cell(g.idleSeconds + ' s'), cell(g.spectators),
+      g.watchable ? linkCell(localStorage.getItem(tokenKey(g.id)) ? 'play' : 'watch', '#/game/' + g.id) : cell('')]);
+    fill('resumable-games', lobby.resumable, (g) => [cell(g.name), raceCell(g), professionCell(g), cell(g.level),
+      cell(g.turn), cell(date(g.started)),
+      localStorage.getItem(tokenKey(g.id)) || owns(g.id) ? linkCell('continue', '#/game/' + g.id) : cell('')]);
+    fill('finished-games', lobby.finished, (g) => [cell(g.name), raceCell(g), professionCell(g), cell(g.outcome),
+      cell(g.points), cell(g.level), cell(date(g.ended)), replayCell(g)]);
+    for (const [table, heading] of [['live-games', 'live-heading'], ['resumable-games', 'resumable-heading'],
+      ['finished-games', 'finished-heading']]) $(heading).hidden = $(table).hidden;
+    $('lobby-empty').hidden = lobby.live.length + lobby.resumable.length + lobby.finished.length > 0;
+  }
   async function refreshLobby() {
     try {
-      const games = await (await fetch('/api/games')).json();
-      fill('live-games', games.live, (g) => [cell(g.name), cell(g.race), cell(g.profession), cell(g.level),
-        cell(g.turn), cell(g.idleSeconds + ' s'), cell(g.spectators),
-        g.watchable ? linkCell(localStorage.getItem(tokenKey(g.id)) ? 'play' : 'watch', '#/game/' + g.id) : cell('')]);
-      fill('resumable-games', games.resumable, (g) => [cell(g.name), cell(g.race), cell(g.profession), cell(g.level),
-        cell(g.turn), cell(date(g.started)),
-        localStorage.getItem(tokenKey(g.id)) ? linkCell('continue', '#/game/' + g.id) : cell('')]);
-      fill('finished-games', games.finished, (g) => [cell(g.name), cell(g.race), cell(g.profession), cell(g.outcome),
-        cell(g.points), cell(g.level), cell(date(g.ended)), linkCell('replay', '#/replay/' + g.id)]);
+      lobby = await (await fetch('/api/games')).json();
+      if (router.current() === '') showLobby();
     } catch (e) {
       // The next refresh tries again.
     }
   }
+  language.onChange(showLobby);
 
   // --- views -----------------------------------------------------------------
-  function route() {
+  router.register('', {
+    section: 'lobby',
+    show() {
+      refreshLobby();
+      router.every(3000, refreshLobby);
+    },
+  });
+
+  function leaveGame() {
     if (window.vimbaOffline) window.vimbaOffline.close();
+    comeback.game = null;
     closeSocket();
     replayPause();
-    clearInterval(lobbyTimer);
+    replay.steps = [];
     page.game = null;
-    page.role = null;
-    const [, view, id] = location.hash.split('/');
-    const inGame = view === 'play' || view === 'daily' || view === 'game' || view === 'watch' || view === 'replay' ||
-      view === 'offline';
-    $('lobby').hidden = inGame || ['login', 'hall', 'mine'].includes(view);
-    $('game').hidden = !inGame;
-    $('replay-bar').hidden = view !== 'replay';
-    $('spectators-control').hidden = true;
-    $('watch-link').hidden = true;
-    if (!inGame) {
-      if (!$('lobby').hidden) refreshLobby();
-      lobbyTimer = setInterval(refreshLobby, 3000);
-      return;
-    }
-    term.reset();
-    scale();
-    if (view === 'play') connect(() => ({ type: 'play' }));
-    else if (view === 'daily') connect(() => ({ type: 'play', board: 'daily' }));
-    else if (view === 'game') openGame(id);
-    else if (view === 'watch') connect(() => ({ type: 'watch', game: id }));
-    else if (view === 'offline') { if (window.vimbaOffline) window.vimbaOffline.open(id); }
-    else openReplay(id);
+    setRole(null);
   }
-  window.addEventListener('hashchange', route);
-  route();
+  router.register(['play', 'daily', 'game', 'watch', 'replay', 'offline'], {
+    section: 'game',
+    show(view, id) {
+      leaveGame();
+      $('replay-bar').hidden = view !== 'replay';
+      $('spectators-control').hidden = true;
+      $('watch-link').hidden = true;
+      hideEndControls();
+      term.reset();
+      scale();
+      if (view === 'offline') return window.vimbaOffline && window.vimbaOffline.open(id);
+      const lang = language.current();
+      if (view === 'play') connect(() => ({ type: 'play', language: lang }));
+      else if (view === 'daily') connect(() => ({ type: 'play', board: 'daily', language: lang }));
+      else if (view === 'game') openGame(id);
+      else if (view === 'watch') connect(() => ({ type: 'watch', game: id }));
+      else openReplay(id);
+    },
+    leave: leaveGame,
+  });
 })();

@@ -1,6 +1,7 @@
 // The players' part of the page: logging in and out, the hall of fame, the
 // player's own games, the daily game's link. The session is an HttpOnly
-// cookie: this script never sees it, it asks /api/me who is logged in.
+// cookie: this script never sees it, it asks /api/me who is logged in. Its
+// views are shown by router.js.
 'use strict';
 
 (() => {
@@ -8,7 +9,9 @@
   const state = { me: null, own: new Set() };
   window.vimbaPlayers = { owns: (id) => state.own.has(id), state };
 
-  const { cell, linkCell } = window.vimbaPage;
+  const { cell, linkCell, replayCell, raceCell, professionCell, fillRows } = window.vimbaPage;
+  const router = window.vimbaRouter;
+  const language = window.vimbaLanguage;
   function date(seconds) { return seconds ? new Date(seconds * 1000).toLocaleString() : ''; }
 
   async function post(path, body) {
@@ -34,18 +37,23 @@
     if (!answer.ok) return;
     const { games } = await answer.json();
     state.own = new Set(games.map((g) => g.id));
-    $('my-game-list').querySelector('tbody').replaceChildren(...games.map((g) => {
-      const tr = document.createElement('tr');
-      tr.dataset.game = g.id;
+    mine = games;
+    showMine();
+  }
+  let mine = [];
+  function showMine() {
+    $('my-games-empty').hidden = mine.length > 0;
+    $('my-game-list').hidden = !mine.length;
+    fillRows($('my-game-list'), mine, (g) => {
       const open = g.state === 'finished' ? linkCell('replay', '#/replay/' + g.id) :
         linkCell(g.state === 'live' ? 'play' : 'continue', '#/game/' + g.id);
       const download = linkCell('recording', '/api/games/' + g.id + '/recording');
-      tr.append(cell(g.state === 'finished' ? g.outcome : g.state), cell(g.board + (g.day ? ' ' + g.day : '')),
-        cell(g.race), cell(g.profession), cell(g.level), cell(g.turn), cell(g.points), cell(date(g.started)),
-        open, download);
-      if (g.state === 'live') tr.append(linkCell('watch', '#/watch/' + g.id));
-      return tr;
-    }));
+      const cells = [cell(g.state === 'finished' ? g.outcome : g.state), cell(g.board + (g.day ? ' ' + g.day : '')),
+        raceCell(g), professionCell(g), cell(g.level), cell(g.turn), cell(g.points), cell(date(g.started)),
+        open, download];
+      if (g.state === 'live') cells.push(linkCell('watch', '#/watch/' + g.id));
+      return cells;
+    });
   }
 
   async function refreshHall() {
@@ -54,16 +62,43 @@
       const value = $('hall-' + field).value.trim();
       if (value) query.set(field, value);
     }
+    $('hall-status').textContent = '';
     const answer = await fetch('/api/hall?' + query);
-    const body = await answer.json();
-    $('hall-entries').querySelector('tbody').replaceChildren(...(body.entries || []).map((e) => {
-      const tr = document.createElement('tr');
-      tr.dataset.game = e.game;
-      tr.append(cell(e.place), cell(e.player), cell(e.race), cell(e.profession), cell(e.outcome), cell(e.points),
-        cell(e.level), cell(e.turns), cell(e.day || date(e.ended)), linkCell('replay', '#/replay/' + e.game));
-      return tr;
-    }));
+    const body = await answer.json().catch(() => ({}));
+    $('hall-status').textContent = answer.ok ? (body.entries.length ? '' : 'no games on this board yet') :
+      body.error || 'refused';
+    hall = answer.ok ? body.entries : [];
+    showHall();
   }
+  let hall = [];
+  function showHall() {
+    fillRows($('hall-entries'), hall, (e) => [cell(e.place), cell(e.player), raceCell(e), professionCell(e),
+      cell(e.outcome), cell(e.points), cell(e.level), cell(e.turns), cell(e.day || date(e.ended)), replayCell(e)]);
+  }
+
+  // The filters' menus: the game's races and professions in the page's language.
+  function fillMenus() {
+    for (const [id, names] of [['hall-race', language.races], ['hall-profession', language.professions]]) {
+      const menu = $(id);
+      const chosen = menu.value;
+      const any = document.createElement('option');
+      any.value = '';
+      any.textContent = 'any';
+      menu.replaceChildren(any, ...names.map((n) => {
+        const option = document.createElement('option');
+        option.value = n.game;
+        option.textContent = n[language.current()];
+        return option;
+      }));
+      menu.value = chosen;
+    }
+  }
+  fillMenus();
+  language.onChange(() => {
+    fillMenus();
+    showHall();
+    showMine();
+  });
 
   async function account(path) {
     const result = await post(path, { name: $('login-name').value, password: $('login-password').value });
@@ -86,21 +121,14 @@
   });
   $('hall-filter').addEventListener('submit', (e) => { e.preventDefault(); refreshHall(); });
 
-  function route() {
-    const view = location.hash.split('/')[1];
-    for (const id of ['login', 'hall', 'mine']) $(id).hidden = view !== id;
-    if (view === 'hall') refreshHall();
-    if (view === 'mine') refreshMine();
-  }
-  window.addEventListener('hashchange', route);
+  router.register('login', { section: 'login', show() {} });
+  router.register('hall', { section: 'hall', show: refreshHall });
+  router.register('mine', { section: 'mine', show: refreshMine });
   refreshMe().then(() => {
-    route();
     // A game of this account opened in a new browser: page.js watched it
     // before the account was known; now it is continued.
     const [, view, id] = location.hash.split('/');
     const page = window.vimbaPage;
-    if (view === 'game' && state.own.has(id) && page && page.role !== 'player') {
-      window.dispatchEvent(new HashChangeEvent('hashchange'));
-    }
+    if (view === 'game' && state.own.has(id) && page && page.role !== 'player') router.refresh();
   });
 })();

@@ -5,8 +5,8 @@
 'use strict';
 
 const CACHE = 'vimba-page';
-const FILES = ['./', 'index.html', 'page.css', 'page.js', 'players.js', 'offline.js', 'manifest.webmanifest',
-  'icon.svg', 'xterm/xterm.js', 'xterm/xterm.css', 'xterm/addon-fit.js', 'vimba-web.js', 'vimba-web.wasm'];
+const FILES = ['./', 'index.html', 'page.css', 'router.js', 'language.js', 'page.js', 'players.js', 'offline.js',
+  'pad.js', 'manifest.webmanifest', 'icon.svg', 'favicon.ico', 'xterm/xterm.js', 'xterm/xterm.css', 'xterm/addon-fit.js', 'vimba-web.js', 'vimba-web.wasm'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

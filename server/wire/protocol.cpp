@@ -36,7 +36,9 @@ ClientMessage parseClientMessage(std::string_view text, std::size_t maxBytes) {
     if (*type == "play") {
         const std::string* board = stringField(message, "board");
         if (board && *board != "free" && *board != "daily") return Refused{"no such board"};
-        return Play{board ? *board : std::string()};
+        const std::string* language = stringField(message, "language");
+        if (language && *language != "fi" && *language != "en") return Refused{"no such language"};
+        return Play{board ? *board : std::string(), language ? *language : std::string("fi")};
     }
     if (*type == "keys") {
         const std::string* data = stringField(message, "data");
@@ -67,6 +69,34 @@ ClientMessage parseClientMessage(std::string_view text, std::size_t maxBytes) {
     return Refused{"unknown message type"};
 }
 
+std::string clientMessage(const Play& m) {
+    json out = {{"type", "play"}};
+    if (!m.board.empty()) out["board"] = m.board;
+    return out.dump();
+}
+
+std::string clientMessage(const Resume& m) {
+    return json{{"type", "resume"}, {"game", m.game}, {"token", m.token}}.dump();
+}
+
+std::string clientMessage(const Continue& m) { return json{{"type", "continue"}, {"game", m.game}}.dump(); }
+
+std::string clientMessage(const Watch& m) { return json{{"type", "watch"}, {"game", m.game}}.dump(); }
+
+std::string clientMessage(const Keys& m) { return json{{"type", "keys"}, {"data", m.data}}.dump(); }
+
+std::string clientMessage(const SetSpectators& m) {
+    json out = {{"type", "spectators"}};
+    out["allowed"] = m.allowed;
+    return out.dump();
+}
+
+std::string clientMessage(const EndRun& m) {
+    json out = {{"type", "end"}, {"game", m.game}};
+    if (!m.token.empty()) out["token"] = m.token;
+    return out.dump();
+}
+
 std::string joined(const std::string& game, bool player, const std::string& token) {
     json out = {{"type", "joined"}, {"game", game}, {"role", player ? "player" : "spectator"}};
     if (player) out["token"] = token;
@@ -77,9 +107,10 @@ std::string tone(int frequency, double seconds) {
     return json{{"type", "tone"}, {"frequency", frequency}, {"seconds", seconds}}.dump();
 }
 
-std::string ended(const std::string& game, bool finished, const std::string& outcome) {
+std::string ended(const std::string& game, bool finished, const std::string& outcome, bool serverStopping) {
     json out = {{"type", "ended"}, {"game", game}, {"state", finished ? "finished" : "resumable"}};
     if (finished) out["outcome"] = outcome;
+    if (serverStopping && !finished) out["serverStopping"] = true;
     return out.dump();
 }
 

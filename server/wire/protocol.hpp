@@ -3,8 +3,9 @@
 // messages, exactly as the game wrote them, and its events as JSON text.
 //
 // page to server:
-//   {"type":"play"[,"board":"free"|"daily"]}     start a new game as its player; a board
-//                                                (a logged-in player's only) ranks it there
+//   {"type":"play"[,"board":"free"|"daily"]      start a new game as its player; a board
+//    [,"language":"fi"|"en"]}                    (a logged-in player's only) ranks it there;
+//                                                the game's texts in that language (fi)
 //   {"type":"resume","game":ID,"token":TOKEN}    be the player of a game again
 //   {"type":"continue","game":ID}                the same for a logged-in player's own game
 //   {"type":"watch","game":ID}                   watch a live game
@@ -18,10 +19,12 @@
 // server to page:
 //   {"type":"joined","game":ID,"role":"player"|"spectator"[,"token":TOKEN]}
 //   {"type":"tone","frequency":HZ,"seconds":S}   a square wave (0 Hz: a pause)
-//   {"type":"ended","game":ID,"state":"finished"|"resumable"[,"outcome":O]}
-//                                                the game's process ended. "resumable": paused
+//   {"type":"ended","game":ID,"state":"finished"|"resumable"[,"outcome":O]
+//    [,"serverStopping":true]}                   the game's process ended. "resumable": paused
 //                                                (Esc, a closed page, a hang-up, a restart),
-//                                                continued where it stood by resume/continue.
+//                                                continued where it stood by resume/continue;
+//                                                serverStopping: the server stops, and its
+//                                                player's page comes back with it.
 //                                                "finished": O is "death" or "victory" (ranked
 //                                                for an account) or "ended" (by "end").
 //   {"type":"error","message":TEXT}
@@ -34,7 +37,8 @@
 namespace server::protocol {
 
 struct Play {
-    std::string board;  // empty: an unranked game
+    std::string board;     // empty: an unranked game
+    std::string language;  // "fi" or "en"
 };
 struct Continue {
     std::string game;
@@ -69,9 +73,18 @@ bool isToken(std::string_view text);
 
 ClientMessage parseClientMessage(std::string_view text, std::size_t maxBytes);
 
+// The page's messages as a client sends them (the terminal client's own).
+std::string clientMessage(const Play& message);
+std::string clientMessage(const Resume& message);
+std::string clientMessage(const Continue& message);
+std::string clientMessage(const Watch& message);
+std::string clientMessage(const Keys& message);
+std::string clientMessage(const SetSpectators& message);
+std::string clientMessage(const EndRun& message);
+
 std::string joined(const std::string& game, bool player, const std::string& token);
 std::string tone(int frequency, double seconds);
-std::string ended(const std::string& game, bool finished, const std::string& outcome);
+std::string ended(const std::string& game, bool finished, const std::string& outcome, bool serverStopping = false);
 std::string error(std::string_view message);
 
 // One line "tone FREQUENCY SECONDS" from the game; false when it is not one.
