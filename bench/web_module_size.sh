@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 site=${1:-$(scripts/build-web | tail -n 1)}
-# Budgets in bytes: the module as built on 2027-01-01 was 388,057 bytes
-# (123,597 gzipped) and its JavaScript 44,225 (10,961); a fifth more fails.
+# Budgets in bytes: the module as built on 2027-01-01 was 388,119 bytes
+# (124,127 gzipped) and its JavaScript 44,226 (10,951); a fifth more fails.
 declare -A budget=([wasm]=466000 [wasm.gz]=148000 [js]=53000 [js.gz]=13200)
 over=0
 for kind in wasm js; do

@@ -7,7 +7,6 @@
 #include "console/forwarding_terminal.hpp"
 #include "console/recording.hpp"
 #include "console/recording_terminal.hpp"
-#include "console/replay_terminal.hpp"
 #include "game/game.hpp"
 #include "game/replay.hpp"
 #include "web/web_terminal.hpp"
@@ -61,8 +60,7 @@ GameEnd continueGame(Host& host, std::string_view recordingText, con::Language l
     try {
         std::istringstream in{std::string(recordingText)};
         recording = con::recording::readRecording(in, con::recording::CutLine::drop);
-        con::NoReplayControls quiet;
-        result = game::replayInMemory(recording, quiet, language);
+        result = game::replayInMemory(recording);
     } catch (const std::exception& e) {
         return {1, std::string("vimba: ") + e.what()};
     }

@@ -185,7 +185,7 @@ private:
     Choice direct() {
         switch (o_.action) {
             case Options::Action::watch: return {protocol::clientMessage(protocol::Watch{o_.game}), false};
-            case Options::Action::daily: return {protocol::clientMessage(protocol::Play{"daily", {}}), true};
+            case Options::Action::daily: return {protocol::clientMessage(protocol::Play{"daily", "fi"}), true};
             case Options::Action::resume: return continuing(o_.game);
             default: return {protocol::clientMessage(protocol::Play{}), true};
         }
@@ -335,7 +335,7 @@ private:
                 const std::string key = console_.readKey();
                 if (key == con::keys::esc) console_.endProgram();
                 if (key == "+") return {protocol::clientMessage(protocol::Play{}), true};
-                if (key == "d" && !o_.name.empty()) return {protocol::clientMessage(protocol::Play{"daily", {}}), true};
+                if (key == "d" && !o_.name.empty()) return {protocol::clientMessage(protocol::Play{"daily", "fi"}), true};
                 if (key == "x") {
                     endOneRun(own);
                     again = true;

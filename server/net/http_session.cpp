@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "server/net/game_routes.hpp"
+#include "server/players/offline_runs.hpp"
 #include "server/storage/sqlite_game_store.hpp"
 #include "server/net/web_socket_session.hpp"
 
@@ -23,6 +24,10 @@ constexpr auto kRequestTime = std::chrono::seconds(5);
 constexpr auto kAnswerTime = std::chrono::seconds(60);
 constexpr std::uint32_t kHeaderLimit = 8 * 1024;
 constexpr std::uint64_t kBodyLimit = 4 * 1024;
+// A run played in the browser comes whole, as a JSON string (a line feed
+// is two bytes there), only to its own path.
+constexpr std::string_view kOfflineRunPath = "/api/me/offline-runs";
+constexpr std::uint64_t kOfflineRunBodyLimit = 2 * kLargestOfflineRun + 1024;
 
 double secondsNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -62,22 +67,36 @@ void HttpSession::run() { read(); }
 void HttpSession::read() {
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
-    parser_->body_limit(kBodyLimit);
+    // The parser holds a declared length to the limit as soon as the header
+    // is read, so the larger one stands until the path is known.
+    parser_->body_limit(kOfflineRunBodyLimit);
     stream_.expires_after(kRequestTime);
-    http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](const beast::error_code& ec, std::size_t) {
-        if (ec) {
-            if (const auto status = refusalStatus(ec)) {
-                const char* why = *status == http::status::bad_request ? "malformed request"
-                                  : *status == http::status::payload_too_large ? "request body too large"
-                                                                               : "request header too large";
-                return self->write(refusal(*status, why));
-            }
-            beast::error_code ignored;
-            self->stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
-            return;
+    http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](const beast::error_code& ec,
+                                                                                     std::size_t) {
+        if (ec) return self->readFailed(ec);
+        const auto& header = self->parser_->get();
+        if (header.method() != http::verb::post || header.target() != kOfflineRunPath) {
+            const auto length = self->parser_->content_length();
+            if (length && *length > kBodyLimit) return self->readFailed(http::error::body_limit);
+            self->parser_->body_limit(kBodyLimit);
         }
-        self->onRequest(self->parser_->release());
+        http::async_read(self->stream_, self->buffer_, *self->parser_,
+                         [self](const beast::error_code& failure, std::size_t) {
+                             if (failure) return self->readFailed(failure);
+                             self->onRequest(self->parser_->release());
+                         });
     });
+}
+
+void HttpSession::readFailed(const beast::error_code& ec) {
+    if (const auto status = refusalStatus(ec)) {
+        const char* why = *status == http::status::bad_request         ? "malformed request"
+                          : *status == http::status::payload_too_large ? "request body too large"
+                                                                       : "request header too large";
+        return write(refusal(*status, why));
+    }
+    beast::error_code ignored;
+    stream_.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
 }
 
 void HttpSession::onRequest(Request request) {

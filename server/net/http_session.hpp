@@ -22,6 +22,9 @@ public:
 
 private:
     void read();
+    // A request the parser refused is answered with its status; a connection
+    // that ended or went quiet is closed.
+    void readFailed(const boost::beast::error_code& ec);
     void onRequest(Request request);
     void write(Response response);
 

@@ -12,6 +12,7 @@
 #include "server/players/hall_names.hpp"
 #include "server/play/game_directory.hpp"
 #include "server/players/hall_of_fame.hpp"
+#include "server/players/offline_runs.hpp"
 #include "server/play/lobby.hpp"
 #include "server/players/player_games.hpp"
 #include "server/players/player_names.hpp"
@@ -101,7 +102,7 @@ Response hall(PlayerServices& players, const Request& request, std::string_view 
     HallQuery query;
     const std::string board = queryValue(queryText, "board");
     if (!board.empty()) query.board = board;
-    if (query.board != kFreeBoard && query.board != kDailyBoard)
+    if (query.board != kFreeBoard && query.board != kDailyBoard && query.board != kOfflineBoard)
         return error(request, http::status::bad_request, "no such board");
     // Either language, any case: the kept names.
     query.race = keptRaceName(queryValue(queryText, "race"));
@@ -120,7 +121,8 @@ Response hall(PlayerServices& players, const Request& request, std::string_view 
                            {"race", e.verdict.figures.race}, {"profession", e.verdict.figures.profession},
                            {"level", e.verdict.figures.level}, {"points", e.verdict.figures.points},
                            {"turns", e.verdict.figures.turn}, {"ended", e.ended},
-                           {"seeded", query.board == kFreeBoard},
+                           {"seeded", query.board != kDailyBoard},
+                           {"offline", query.board == kOfflineBoard},
                            {"public", recordingVisible(players.store, e.game, std::nullopt, now())}});
         if (query.board == kDailyBoard) entries.back()["day"] = dayText(e.day);
     }
@@ -172,6 +174,28 @@ Response setSpectators(PlayContext& play, PlayerServices& players, const Request
     json out = json::object();
     out["spectators"] = allowed->get<bool>();
     return jsonReply(request, http::status::ok, out);
+}
+
+// A run played in the browser, checked by the replay and kept on the offline
+// board (offline_runs).
+Response sendOfflineRun(PlayContext& play, PlayerServices& players, const Request& request, const Account& account,
+                        const json& body) {
+    const auto it = body.find("recording");
+    if (it == body.end() || !it->is_string())
+        return error(request, http::status::bad_request, "an offline run needs its recording");
+    auto sent = acceptOfflineRun(players.store, play.games, play.recordings, account, it->get_ref<const std::string&>(),
+                                 now());
+    if (const auto* refusal = std::get_if<Refusal>(&sent))
+        return error(request, http::status::unprocessable_entity, refusal->message);
+    const OfflineRun& run = std::get<OfflineRun>(sent);
+    const GameFigures& figures = run.verdict.figures;
+    json out = {{"game", run.game},      {"outcome", figures.outcome}, {"points", figures.points},
+                {"level", figures.level}, {"turns", figures.turn}};
+    out["flagged"] = run.verdict.flagged;
+    out["ranked"] = !run.verdict.flagged && !run.verdict.testCharacter;
+    if (run.verdict.flagged) out["reason"] = run.verdict.reason;
+    else if (run.verdict.testCharacter) out["reason"] = "the test character's runs are never ranked";
+    return jsonReply(request, http::status::created, out);
 }
 
 // Who may make a POST: anyone, a logged-in player, or the administrator.
@@ -314,6 +338,10 @@ void addPlayerRoutes(RouteTable& routes, PlayContext& play, PlayerServices& play
     routes.addLater(verb::post, "/api/me/spectators",
                post(play, players, Who::player, [&play, &players](const RouteRequest& r, const json& body, const auto& account) {
                    return setSpectators(play, players, r.http, *account, body);
+               }));
+    routes.addLater(verb::post, "/api/me/offline-runs",
+               post(play, players, Who::player, [&play, &players](const RouteRequest& r, const json& body, const auto& account) {
+                   return sendOfflineRun(play, players, r.http, *account, body);
                }));
     routes.addLater(verb::post, "/api/admin/end",
                post(play, players, Who::administrator,

@@ -24,10 +24,12 @@ struct Account {
 
 inline constexpr const char* kFreeBoard = "free";
 inline constexpr const char* kDailyBoard = "daily";
+// Runs played in a browser with no server and sent afterwards.
+inline constexpr const char* kOfflineBoard = "offline";
 
 struct GameOwner {
     std::int64_t account = 0;
-    std::string board;  // kFreeBoard or kDailyBoard
+    std::string board;  // kFreeBoard, kDailyBoard or kOfflineBoard
     std::int64_t day = 0;  // the daily game's day number; 0 on the free board
 };
 

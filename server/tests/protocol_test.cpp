@@ -51,7 +51,8 @@ TEST(Protocol, AClientsMessagesReadBackAsWritten) {
     const std::string game(16, 'a'), token(32, 'b');
     const auto back = [](const std::string& text) { return parseClientMessage(text, 4096); };
     EXPECT_EQ(std::get<Play>(back(clientMessage(Play{}))).board, "");
-    EXPECT_EQ(std::get<Play>(back(clientMessage(Play{"daily", {}}))).board, "daily");
+    EXPECT_EQ(std::get<Play>(back(clientMessage(Play{"daily", "fi"}))).board, "daily");
+    EXPECT_EQ(std::get<Play>(back(clientMessage(Play{"", "en"}))).language, "en");
     const auto resume = std::get<Resume>(back(clientMessage(Resume{game, token})));
     EXPECT_EQ(resume.game, game);
     EXPECT_EQ(resume.token, token);

@@ -1,5 +1,5 @@
 // The README's pictures of the server's page, taken with headless Chromium:
-// at 1280 x 800 the list of games (one finished, one live) and a game in
+// at 1280 x 800 the list of games (one live, one paused by Esc) and a game in
 // play; the same game on a tablet (768 x 1024) and a phone (390 x 844), with
 // the touch pad, and the phone's list of games.
 //   VIMBA_BUILD=$PWD/build/release VIMBA_SOURCE=. node server/tests/screenshots.mjs doc
@@ -45,11 +45,11 @@ try {
   const lobby = await desktop.context.newPage();
   await lobby.goto(server.url + '#/');
   await lobby.waitForSelector('#live-games tbody tr');
-  await lobby.waitForSelector('#finished-games tbody tr');
+  await lobby.waitForSelector('#resumable-games tbody tr');
   await lobby.screenshot({ path: path.join(out, 'server-lobby.png') });
   const phoneLobby = await phone.context.newPage();
   await phoneLobby.goto(server.url + '#/');
-  await phoneLobby.waitForSelector('#finished-games tbody tr');
+  await phoneLobby.waitForSelector('#resumable-games tbody tr');
   await phoneLobby.screenshot({ path: path.join(out, 'server-phone-lobby.png') });
 } finally {
   await desktop.close();

@@ -4,7 +4,9 @@
 // it stood, as `vimba --resume` goes on with a kept game. The recording is
 // the project's own format: window.vimbaOffline.recording() gives the
 // current game's, and the page offers it for download. The service worker
-// keeps the page's files, so the page opens with no network at all.
+// keeps the page's files, so the page opens with no network at all. Once
+// the page reaches its server again, a logged-in player may send a run,
+// which the server replays and ranks.
 'use strict';
 
 (() => {
@@ -122,6 +124,7 @@
     status(game.recording ? 'your game in this browser, continued' : 'a new game in this browser');
     term.focus();
     const vimba = await (await loadFactory())({ host, locateFile: (name) => name });
+    run.module = vimba;
     if (host.closed) return;
     if (game.recording) {
       const size = vimba.lengthBytesUTF8(game.recording) + 1;
@@ -175,9 +178,34 @@
     // Resolves once every key so far is in the store.
     saved: () => (current ? current.host.saving : Promise.resolve()),
     games: allGames,
+    // The bytes of the module's memory, for the figures.
+    memoryBytes: () => (current && current.module ? current.module.HEAP8.length : 0),
     open,
     close,
   };
+  // A logged-in player sends a finished run; the server replays it and
+  // ranks it on the board of runs played in the browser, or says why not.
+  async function send() {
+    const recording = vimbaOffline.recording();
+    if (!recording) return null;
+    let answer;
+    try {
+      answer = await fetch('/api/me/offline-runs', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ recording }) });
+    } catch (e) {
+      status('the server cannot be reached; the run stays kept here');
+      return null;
+    }
+    const body = await answer.json().catch(() => ({}));
+    if (answer.status === 401) status('log in to send the run');
+    else if (!answer.ok) status(body.error || 'the server refused the run');
+    else if (body.ranked) status(`sent: ranked, ${body.outcome} with ${body.points} points`);
+    else if (body.flagged) status('sent, not ranked: ' + body.reason);
+    else status(`sent: checked, ${body.outcome} with ${body.points} points; ${body.reason}`);
+    return body;
+  }
+  vimbaOffline.send = send;
+  $('offline-send').addEventListener('click', () => { send(); term.focus(); });
   // page.js shows the view (router.js), also on a page opened at it.
   window.vimbaOffline = vimbaOffline;
 })();

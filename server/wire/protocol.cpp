@@ -72,6 +72,7 @@ ClientMessage parseClientMessage(std::string_view text, std::size_t maxBytes) {
 std::string clientMessage(const Play& m) {
     json out = {{"type", "play"}};
     if (!m.board.empty()) out["board"] = m.board;
+    if (!m.language.empty()) out["language"] = m.language;
     return out.dump();
 }
 
