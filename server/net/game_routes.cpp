@@ -1,8 +1,10 @@
 #include "server/net/game_routes.hpp"
 
+#include <charconv>
 #include <memory>
-#include <sstream>
+#include <optional>
 
+#include "server/off_loop.hpp"
 #include "server/play/replay_frames.hpp"
 #include "server/wire/protocol.hpp"
 
@@ -20,6 +22,17 @@ constexpr const char* kPagePolicy =
 
 Response notFound(const Request& request, const char* what) {
     return errorReply(request, http::status::not_found, what);
+}
+
+// The number `name` of the query, `absent` when it is not there; nothing
+// when it is no number.
+std::optional<std::size_t> queryNumber(std::string_view query, std::string_view name, std::size_t absent) {
+    const std::string text = queryValue(query, name);
+    if (text.empty()) return absent;
+    std::size_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
 }
 
 }  // namespace
@@ -44,27 +57,41 @@ void addGameRoutes(RouteTable& routes, PlayContext& play, const StaticFiles& fil
     });
     // A recording, or the page's frames of it: the players' side may keep
     // it back (a daily game's, until its day is over).
-    const auto recordingRoute = [&play, hooks](bool frames) {
-        return [&play, hooks, frames](const RouteRequest& r) {
-            const std::string& id = r.params[0];
-            if (!protocol::isGameId(id)) return notFound(r.http, "no such game");
-            if (auto refusal = hooks->recordingRefusal(r, id)) return std::move(*refusal);
-            if (!play.games.find(id)) return notFound(r.http, "no such game");
-            const std::optional<std::string> recording = play.recordings.read(id);
-            if (!recording) return notFound(r.http, "no recording");
-            if (frames) {
-                std::istringstream in(*recording);
-                const std::optional<ReplayFrames> steps = replayFrames(in);
-                if (!steps) return notFound(r.http, "no readable recording");
-                return jsonReply(r.http, http::status::ok, {{"keyframeEvery", kKeyframeEvery}, {"steps", steps->steps}});
-            }
-            Response answer = reply(r.http, http::status::ok, "text/plain; charset=utf-8", *recording);
-            answer.set(http::field::content_disposition, "attachment; filename=\"vimba-" + id + ".rec\"");
-            return answer;
-        };
-    };
-    routes.add(http::verb::get, "/api/games/{}/recording", recordingRoute(false));
-    routes.add(http::verb::get, "/api/games/{}/frames", recordingRoute(true));
+    routes.add(http::verb::get, "/api/games/{}/recording", [&play, hooks](const RouteRequest& r) {
+        const std::string& id = r.params[0];
+        if (!protocol::isGameId(id)) return notFound(r.http, "no such game");
+        if (auto refusal = hooks->recordingRefusal(r, id)) return std::move(*refusal);
+        if (!play.games.find(id)) return notFound(r.http, "no such game");
+        const std::optional<std::string> recording = play.recordings.read(id);
+        if (!recording) return notFound(r.http, "no recording");
+        Response answer = reply(r.http, http::status::ok, "text/plain; charset=utf-8", *recording);
+        answer.set(http::field::content_disposition, "attachment; filename=\"vimba-" + id + ".rec\"");
+        return answer;
+    });
+    // A page of frames, replayed on the worker pool.
+    routes.addLater(http::verb::get, "/api/games/{}/frames", [&play, hooks](const RouteRequest& r, const Answer& answer) {
+        const std::string& id = r.params[0];
+        if (!protocol::isGameId(id)) return answer(notFound(r.http, "no such game"));
+        if (auto refusal = hooks->recordingRefusal(r, id)) return answer(std::move(*refusal));
+        if (!play.games.find(id)) return answer(notFound(r.http, "no such game"));
+        const std::optional<std::size_t> from = queryNumber(r.query, "from", 0);
+        const std::optional<std::size_t> count = queryNumber(r.query, "count", kFramesPerPage);
+        if (!from || !count || *count == 0 || *count > kFramesPerPage)
+            return answer(errorReply(r.http, http::status::bad_request,
+                                     "from is a key, count from 1 to " + std::to_string(kFramesPerPage)));
+        offLoop(
+            {play.pool, play.io.get_executor()},
+            [&recordings = play.recordings, id, from = *from, count = *count]() -> std::optional<ReplayFrames> {
+                const std::optional<std::string> text = recordings.read(id);
+                return text ? replayFrames(*text, from, count) : std::nullopt;
+            },
+            [request = r.http, answer](std::optional<ReplayFrames> frames) {
+                if (!frames) return answer(notFound(request, "no readable recording"));
+                answer(jsonReply(request, http::status::ok,
+                                 {{"keyframeEvery", kKeyframeEvery}, {"from", frames->from}, {"total", frames->total},
+                                  {"steps", frames->steps}}));
+            });
+    });
 }
 
 }  // namespace server

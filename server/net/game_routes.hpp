@@ -4,7 +4,10 @@
 //   GET /api/games                  {"live":[...],"resumable":[...],"finished":[...]}
 //   GET /api/games/ID               one game
 //   GET /api/games/ID/recording     its recording (text/plain), for vimba --replay
-//   GET /api/games/ID/frames        its screens as terminal bytes, for the page's replay
+//   GET /api/games/ID/frames?from=F&count=N
+//                                   its screens F to F+N-1 as terminal bytes, for the page's
+//                                   replay: {"keyframeEvery","from","total","steps"}, N at most
+//                                   kFramesPerPage (from 0, that many, when not given)
 //   GET /ws                         the WebSocket (protocol.hpp), taken before the table
 //   (/healthz: server_routes.hpp)
 #pragma once

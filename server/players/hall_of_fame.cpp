@@ -2,6 +2,7 @@
 
 #include "game/creation.hpp"
 #include "server/play/game_figures.hpp"
+#include "server/storage/sqlite_game_store.hpp"
 
 namespace server {
 
@@ -77,8 +78,13 @@ void verifyFinishedGames(PlayerStore& players, GameStore& games, RecordingStore&
             return replays;
         },
         [&players, records, done = std::move(done)](std::vector<StoredReplay> replays) {
-            for (std::size_t i = 0; i < records.size(); ++i)
-                judgeGame(players, records[i], replays[i].text, replays[i].replay);
+            try {
+                for (std::size_t i = 0; i < records.size(); ++i)
+                    judgeGame(players, records[i], replays[i].text, replays[i].replay);
+            } catch (const StorageError&) {
+                // Left without a verdict, to be checked again; the request
+                // goes on and meets the store's fault itself.
+            }
             done();
         });
 }

@@ -17,6 +17,7 @@
 #include "server/players/player_games.hpp"
 #include "server/players/player_names.hpp"
 #include "server/players/player_services.hpp"
+#include "server/storage/sqlite_game_store.hpp"
 #include "server/wire/protocol.hpp"
 
 namespace server {
@@ -273,8 +274,13 @@ void addPlayerRoutes(RouteTable& routes, PlayContext& play, PlayerServices& play
     routes.addLater(verb::get, "/api/hall", [&play, &players](const RouteRequest& r, const Answer& answer) {
         verifyFinishedGames(players.store, play.games, play.recordings, kVerifiedPerRequest,
                             Workers{play.pool, play.io.get_executor()},
-                            [&players, request = r.http, query = std::string(r.query), answer] {
-                                answer(hall(players, request, query));
+                            [&play, &players, request = r.http, query = std::string(r.query), answer] {
+                                try {
+                                    answer(hall(players, request, query));
+                                } catch (const StorageError& e) {
+                                    storageFailed(play.storage, e.what());
+                                    answer(error(request, http::status::service_unavailable, kCannotStore));
+                                }
                             });
     });
     routes.add(verb::get, "/api/daily", [&players](const RouteRequest& r) {

@@ -214,6 +214,15 @@ TEST(HallOfFame, TheDailyBoardAndItsRecordingsKeptBackForTheDay) {
     EXPECT_EQ(h.send(http::verb::get, "/api/games/00000000000000a1/frames").result(), http::status::forbidden);
     EXPECT_EQ(h.send(http::verb::get, "/api/games/00000000000000a2/recording").body(), golden("shoot-and-kick"));
     EXPECT_EQ(h.send(http::verb::get, "/api/games/00000000000000a3/frames").result(), http::status::ok);
+    // A page of frames is bounded, and says how many the whole replay has.
+    const auto page = nlohmann::json::parse(h.send(http::verb::get, "/api/games/00000000000000a3/frames?from=2&count=3").body());
+    EXPECT_EQ(page["from"], 2);
+    EXPECT_EQ(page["steps"].size(), 3u);
+    EXPECT_GT(page["total"].get<int>(), 5);
+    for (const char* bad : {"?count=501", "?count=0", "?from=x", "?from=-1"})
+        EXPECT_EQ(h.send(http::verb::get, std::string("/api/games/00000000000000a3/frames") + bad).result(),
+                  http::status::bad_request)
+            << bad;
     const std::string own = "vimba_session=" + std::string(64, 'c');
     h.store->createSession(server::sessionTokenHash(std::string(64, 'c')), h.alice, std::time(nullptr) + 60);
     EXPECT_EQ(h.send(http::verb::get, "/api/games/00000000000000a1/recording", "", own).body(), golden("items-mood-yoga"));

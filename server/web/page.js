@@ -359,23 +359,44 @@
   }
 
   // --- the replay of a finished game ----------------------------------------
-  const replay = { steps: [], every: 50, at: -1, playing: false, timer: null };
+  // The server gives the steps a page at a time; a page is fetched when a
+  // step of it is first shown, and the next one while this one plays.
+  const replay = { id: null, steps: [], total: 0, every: 50, page: 500, pages: new Map(), at: -1,
+                   playing: false, timer: null, shown: Promise.resolve() };
 
-  function replayShow(k) {
-    k = Math.max(0, Math.min(replay.steps.length - 1, k));
-    if (k === replay.at + 1) {
-      term.write(replay.steps[k]);
-    } else if (k !== replay.at) {
-      const from = Math.floor(k / replay.every) * replay.every;
-      term.write(replay.steps.slice(from, k + 1).join(''));
+  function replayPage(p) {
+    if (!replay.pages.has(p)) {
+      const id = replay.id;
+      replay.pages.set(p, fetch('/api/games/' + id + '/frames?from=' + p * replay.page + '&count=' + replay.page)
+        .then((answer) => (answer.ok ? answer.json() : answer.json().catch(() => ({}))
+          .then((refusal) => Promise.reject(new Error(refusal.error || answer.statusText)))))
+        .then((frames) => {
+          if (replay.id !== id) return;
+          frames.steps.forEach((step, i) => { replay.steps[frames.from + i] = step; });
+          replay.total = frames.total;
+        }));
     }
-    replay.at = k;
-    $('replay-seek').value = String(k);
-    $('replay-position').textContent = 'key ' + k + ' of ' + (replay.steps.length - 1);
-    if (k === replay.steps.length - 1) replayPause();
+    return replay.pages.get(p);
   }
-  function replayTick() {
-    replayShow(replay.at + 1);
+  async function drawStep(k) {
+    k = Math.max(0, Math.min(replay.total - 1, k));
+    const from = k === replay.at + 1 ? k : Math.floor(k / replay.every) * replay.every;
+    for (let p = Math.floor(from / replay.page); p <= Math.floor(k / replay.page); p++) await replayPage(p);
+    if ((Math.floor(k / replay.page) + 1) * replay.page < replay.total) replayPage(Math.floor(k / replay.page) + 1);
+    term.write(k === replay.at + 1 ? replay.steps[k] : replay.steps.slice(from, k + 1).join(''));
+    replay.at = k;
+    $('replay-seek').max = String(replay.total - 1);
+    $('replay-seek').value = String(k);
+    $('replay-position').textContent = 'key ' + k + ' of ' + (replay.total - 1);
+    if (k === replay.total - 1) replayPause();
+  }
+  // One step drawn after another, whatever order the pages come in.
+  function replayShow(k) {
+    replay.shown = replay.shown.then(() => drawStep(k)).catch(() => status('no replay of game ' + replay.id));
+    return replay.shown;
+  }
+  async function replayTick() {
+    await replayShow(replay.at + 1);
     if (replay.playing) replay.timer = setTimeout(replayTick, 1000 / Number($('replay-speed').value));
   }
   function replayPause() {
@@ -384,7 +405,7 @@
     $('replay-play').textContent = 'Play';
   }
   function replayPlay() {
-    if (replay.at >= replay.steps.length - 1) replayShow(0);
+    if (replay.at >= replay.total - 1) replayShow(0);
     replay.playing = true;
     $('replay-play').textContent = 'Pause';
     clearTimeout(replay.timer);
@@ -404,14 +425,14 @@
     ArrowLeft: () => { replayPause(); replayShow(replay.at - 1); },
     ',': () => { replayPause(); replayShow(replay.at - 1); },
     Home: () => { replayPause(); replayShow(0); },
-    End: () => replayShow(replay.steps.length - 1),
+    End: () => replayShow(replay.total - 1),
     '+': () => replaySpeed(1),
     '-': () => replaySpeed(-1),
     q: () => { location.hash = '#/'; },
     Escape: () => { location.hash = '#/'; },
   };
   document.addEventListener('keydown', (event) => {
-    if (router.current() !== 'replay' || !replay.steps.length || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (router.current() !== 'replay' || !replay.total || event.ctrlKey || event.altKey || event.metaKey) return;
     if (event.target instanceof HTMLInputElement && event.target.type !== 'range') return;
     const act = replayKeys[event.key];
     if (!act) return;
@@ -424,20 +445,17 @@
 
   async function openReplay(id) {
     status('replay of game ' + id);
-    replay.steps = [];
     $('replay-download').href = '/api/games/' + id + '/recording';
-    const answer = await fetch('/api/games/' + id + '/frames');
-    const frames = await answer.json().catch(() => ({}));
-    if (router.current() !== 'replay') return;
-    if (!answer.ok) {
+    Object.assign(replay, { id, steps: [], total: 0, pages: new Map(), at: -1 });
+    try {
+      await replayPage(0);
+    } catch (e) {
+      if (router.current() !== 'replay') return;
       $('replay-bar').hidden = true;
-      return status('no replay of game ' + id + ': ' + (frames.error || answer.statusText));
+      return status('no replay of game ' + id + ': ' + e.message);
     }
-    replay.steps = frames.steps;
-    replay.every = frames.keyframeEvery;
-    replay.at = -1;
-    $('replay-seek').max = String(replay.steps.length - 1);
-    replayShow(0);
+    if (router.current() !== 'replay') return;
+    await replayShow(0);
     replayPlay();
   }
 
