@@ -57,6 +57,16 @@ struct TurnSetup : GameFixture {
 
     const con::Screen& screen() const { return con.screen(); }
     std::string row(int r) const { return con::rowText(screen(), r); }
+    // The colours of a room row's floor squares (columns 2-20) as hex
+    // digits, '-' where something else stands.
+    std::string floorColours(int r) const {
+        std::string out;
+        for (int c = 2; c <= 20; ++c) {
+            const con::Cell& cell = screen().at(r, c);
+            out += cell.byte == '.' ? "0123456789abcdef"[static_cast<int>(cell.fg) & 15] : '-';
+        }
+        return out;
+    }
 };
 
 struct Turn : testing::Test, TurnSetup {};
@@ -87,15 +97,12 @@ TEST_F(Turn, DrawsTheWholeScreenAndMakesOneR2PerSquarePlusTheFireColour) {
     // The dead bat was parked off the room.
     EXPECT_EQ(g.state.room.monsters[1].col, 30);
 
-    // Each floor square in order takes R(2) + 7, then one draw for the fire.
-    for (int r = 2; r <= 8; ++r) {
-        for (int c = 2; c <= 20; ++c) {
-            const double color = R(ref, 2) + 7;
-            if (screen().at(r, c).byte != '.') continue;
-            ASSERT_EQ(screen().at(r, c).fg, color) << r << "," << c;
-        }
-    }
-    R(ref, 2);
+    // The floor squares' colours, each 7 or 8 as its own draw fell, and one
+    // draw per square of the room (133) plus the fire's.
+    const char* floor[] = {"877-878878877777788", "88-78-8887888788778", "7777887878877788888", "8888778888777887877",
+                           "7877777877888877878", "7888788777887878788", "7778787787788878878"};
+    for (int r = 2; r <= 8; ++r) EXPECT_EQ(floorColours(r), floor[r - 2]) << "row " << r;
+    for (int i = 0; i < 134; ++i) R(ref, 2);
     EXPECT_EQ(rng.x, ref.x);
 
     struct CellCase {
@@ -118,13 +125,13 @@ TEST_F(Turn, GoalRoomDrawsAColourPerSquareAndShowsTheStar) {
     g.state.world = {7, 8, 7, 8};
     con::Rng ref = rng;
     game::turnStart(g);
-    for (int r = 2; r <= 8; ++r) {
-        for (int c = 2; c <= 20; ++c) {
-            R(ref, 2);
-            const double color = R(ref, 15) + 1;
-            if (screen().at(r, c).byte != '.') continue;
-            ASSERT_EQ(screen().at(r, c).fg, color) << r << "," << c;
-        }
+    // A colour of 1-15 per square, after that square's usual draw.
+    const char* floor[] = {"1e2-e622ed9bace8c3d", "82-aa-69dae8fb57dd4", "d3-e7b9773c6f2f623a", "59d54faa7ef4694fc3c",
+                           "a78e298d85adc48f413", "8fbe56298dcd1e26efe", "9dde9d17988a5bf3a18"};
+    for (int r = 2; r <= 8; ++r) EXPECT_EQ(floorColours(r), floor[r - 2]) << "row " << r;
+    for (int i = 0; i < 133; ++i) {
+        R(ref, 2);
+        R(ref, 15);
     }
     R(ref, 2);
     EXPECT_EQ(rng.x, ref.x);
