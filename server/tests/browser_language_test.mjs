@@ -26,7 +26,9 @@ try {
   await page.fill('#login-name', 'Eve');
   await page.fill('#login-password', 'kalakukko-42');
   await page.click('#register-submit');
-  await page.waitForFunction(() => document.getElementById('account-name').textContent === 'Eve');
+  // The page goes to My games once it knows the account and its games.
+  await page.waitForFunction(() => document.getElementById('account-name').textContent === 'Eve' &&
+                             location.hash === '#/mine');
 
   await page.goto(server.url + '#/play');
   await page.waitForFunction(() => window.vimbaPage.role === 'player');
