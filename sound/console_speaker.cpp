@@ -26,7 +26,9 @@ ConsoleSpeaker::~ConsoleSpeaker() { stop(clock_()); }
 
 void ConsoleSpeaker::start(double now, int frequency, double seconds) {
     const ToneSpan span = timeline_.place(now, frequency, seconds);
-    if (handOver_.push({frequency, timeline_.time(span.start), timeline_.time(span.end())})) wake_.notify();
+    // One placed at the sample sounding now starts now, not a rounding later.
+    const double start = span.start <= timeline_.position(now) ? now : timeline_.time(span.start);
+    if (handOver_.push({frequency, start, timeline_.time(span.end())})) wake_.notify();
 }
 
 void ConsoleSpeaker::stop(double) {

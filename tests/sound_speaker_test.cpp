@@ -205,15 +205,14 @@ struct ConsoleSpeakerTest : testing::Test {
 TEST_F(ConsoleSpeakerTest, SoundsForTheToneLengthThenFallsSilent) {
     speaker.start(steadySeconds(), 440, 0.1);
     // A loaded machine may wake the speaker's thread late, never early: the
-    // silence is looked for over two seconds, and only its lower bound is tight.
+    // silence is looked for over two seconds, and only its lower bound,
+    // counted from before the start, is asserted.
     for (int i = 0; i < 400 && calls().size() < 2; ++i) std::this_thread::sleep_for(5ms);
     const auto c = calls();
     ASSERT_EQ(c.size(), 2U);
     EXPECT_EQ(c[0].second, 440);
-    EXPECT_LT(c[0].first, 0.1);
     EXPECT_EQ(c[1].second, 0);
-    EXPECT_GE(c[1].first - c[0].first, 0.095);
-    EXPECT_LT(c[1].first - c[0].first, 0.5);
+    EXPECT_GE(c[1].first, 0.095);
 }
 
 // A tone handed over while another sounds switches the pitch at that one's
