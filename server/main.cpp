@@ -190,7 +190,8 @@ int serve(const server::ServerOptions& options) {
     }
     const std::vector<std::string> blocked = playerStore.blockedAddresses();
     server::PlayerServices players{playerStore,
-                                   server::Accounts(playerStore, server::interactiveCost(), server::AccountLimits{}),
+                                   server::Accounts(playerStore, server::interactiveCost(), server::AccountLimits{},
+                                                    server::keyFromFile(options.data / "login.key", 32)),
                                    server::nameKey(options.admin),
                                    {blocked.begin(), blocked.end()},
                                    server::keyFromFile(options.data / "daily.key", server::kDailyKeyBytes)};

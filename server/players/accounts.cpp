@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "server/players/player_names.hpp"
@@ -27,18 +28,35 @@ std::string sessionTokenHash(const std::string& token) {
     return hex;
 }
 
-Accounts::Accounts(PlayerStore& store, HashCost cost, const AccountLimits& limits)
+Accounts::Accounts(PlayerStore& store, HashCost cost, const AccountLimits& limits, std::string proofKey)
     : store_(store),
       cost_(cost),
       limits_(limits),
       byAddress_(limits.attemptsPerAddress, limits.addressWindowSeconds),
+      byNameAndAddress_(limits.attemptsPerNameAndAddress, limits.nameAndAddressWindowSeconds),
       byName_(limits.attemptsPerName, limits.nameWindowSeconds),
-      dummyHash_(hashPassword(randomHex(16), cost)) {}
+      proofKey_(std::move(proofKey)),
+      dummyHash_(hashPassword(randomHex(16), cost)) {
+    if (proofKey_.empty()) {
+        proofKey_.resize(crypto_generichash_KEYBYTES);
+        randombytes_buf(proofKey_.data(), proofKey_.size());
+    }
+}
+
+std::string Accounts::browserProof(std::int64_t account) const {
+    const std::string message = "vimba known browser " + std::to_string(account);
+    unsigned char digest[32];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                       reinterpret_cast<const unsigned char*>(proofKey_.data()), proofKey_.size());
+    char hex[sizeof digest * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return hex;
+}
 
 SignedIn Accounts::openSession(const Account& account, std::int64_t now) {
     // Sessions past their time are forgotten as new ones open.
     store_.endExpiredSessions(now);
-    SignedIn in{account, randomHex(32)};
+    SignedIn in{account, randomHex(32), browserProof(account.id)};
     store_.createSession(sessionTokenHash(in.token), account.id, now + limits_.sessionSeconds);
     return in;
 }
@@ -72,11 +90,26 @@ void Accounts::registerAccount(const std::string& name, const std::string& passw
 }
 
 void Accounts::login(const std::string& name, const std::string& password, const std::string& address,
-                     std::int64_t now, const Workers& workers, Done done) {
-    if (!byAddress_.admit(address, static_cast<double>(now))) return done(tooMany());
+                     const std::vector<std::string>& proofs, std::int64_t now, const Workers& workers, Done done) {
+    const auto when = static_cast<double>(now);
+    if (!byAddress_.admit(address, when)) return done(tooMany());
     const std::string key = nameKey(name);
-    if (!byName_.admit(key, static_cast<double>(now))) return done(tooMany());
+    if (!byNameAndAddress_.admit(key + " " + address, when)) return done(tooMany());
     const std::optional<Account> account = nameProblem(name) ? std::nullopt : store_.accountByKey(key);
+    // The name's own limit, whatever the address, holds back guesses from
+    // many addresses; a browser that logged in to the account before is
+    // let through all the same, so the owner is never locked out.
+    const auto proven = [&] {
+        if (!account) return false;
+        const std::string expected = browserProof(account->id);
+        return std::any_of(proofs.begin(), proofs.end(), [&](const std::string& proof) {
+            return proof.size() == expected.size() && sodium_memcmp(proof.data(), expected.data(), proof.size()) == 0;
+        });
+    };
+    if (!proven() && !byName_.admit(key, when))
+        return done(AccountRefusal{AccountRefusal::Why::tooManyAttempts,
+                                   "too many attempts at this name; wait a few minutes, or log in from a browser "
+                                   "that has logged in to it before"});
     // An unknown name is checked against a hash all the same, so that it
     // takes as long as a known one.
     offLoop(

@@ -56,6 +56,7 @@ Response signedIn(PlayerServices& players, const Request& request, const SignedI
     Response r = jsonReply(request, status, {{"name", in.account.name}});
     r.set(http::field::set_cookie,
           sessionCookie(in.token, players.accounts.sessionSeconds(), overTls(request)));
+    r.insert(http::field::set_cookie, proofCookie(in.proof, players.accounts.proofSeconds(), overTls(request)));
     return r;
 }
 
@@ -241,6 +242,13 @@ std::vector<std::string> requestTokens(const Request& request) {
     return tokens;
 }
 
+std::vector<std::string> requestProofs(const Request& request) {
+    std::vector<std::string> proofs;
+    for (const auto& field : boost::make_iterator_range(request.equal_range(http::field::cookie)))
+        for (std::string& proof : cookieTokensOf(field.value(), kProofCookie)) proofs.push_back(std::move(proof));
+    return proofs;
+}
+
 std::optional<RequestSession> requestSession(PlayerServices& players, const Request& request) {
     // The valid one counts, wherever it stands among stale ones.
     for (const std::string& token : requestTokens(request))
@@ -318,7 +326,8 @@ void addPlayerRoutes(RouteTable& routes, PlayContext& play, PlayerServices& play
                                           players.accounts.registerAccount(name, password, r.address, now(), workers,
                                                                            std::move(done));
                                       else
-                                          players.accounts.login(name, password, r.address, now(), workers,
+                                          players.accounts.login(name, password, r.address,
+                                                                 requestProofs(r.http), now(), workers,
                                                                  std::move(done));
                                   }));
     }

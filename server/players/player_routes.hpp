@@ -47,5 +47,7 @@ std::optional<RequestSession> requestSession(PlayerServices& players, const Requ
 std::optional<Account> requestAccount(PlayerServices& players, const Request& request);
 // Every session token among the request's cookies, valid or not.
 std::vector<std::string> requestTokens(const Request& request);
+// The browser's proofs of earlier logins among the request's cookies.
+std::vector<std::string> requestProofs(const Request& request);
 
 }  // namespace server

@@ -4,8 +4,16 @@
 
 namespace server {
 
-std::vector<std::string> sessionTokensOf(std::string_view header) {
-    const std::string_view name = kSessionCookie;
+std::vector<std::string> sessionTokensOf(std::string_view header) { return cookieTokensOf(header, kSessionCookie); }
+
+std::string proofCookie(const std::string& proof, std::int64_t maxAgeSeconds, bool secure) {
+    std::string cookie = std::string(kProofCookie) + "=" + proof + "; Path=/api/login; Max-Age=" +
+                         std::to_string(maxAgeSeconds) + "; HttpOnly; SameSite=Strict";
+    if (secure) cookie += "; Secure";
+    return cookie;
+}
+
+std::vector<std::string> cookieTokensOf(std::string_view header, std::string_view name) {
     std::vector<std::string> tokens;
     while (!header.empty()) {
         const std::size_t end = header.find(';');

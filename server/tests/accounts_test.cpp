@@ -12,6 +12,8 @@
 #include <iostream>
 #include <sstream>
 
+#include <boost/range/iterator_range.hpp>
+
 #include "players_fixture.hpp"
 #include "server/players/administrator.hpp"
 #include "server/storage/sqlite_statement.hpp"
@@ -115,23 +117,60 @@ TEST(Accounts, WrongPasswordsBadNamesAndCaseCollisionsAreRefused) {
     EXPECT_EQ(f.send(verb::get, "/api/register").result(), status::method_not_allowed);
 }
 
-TEST(Accounts, AttemptsAreLimitedPerNameAndPerAddress) {
+// The limits cannot lock the owner out: guesses from many addresses use up
+// the name's share, but the owner's browser, which logged in before, shows
+// its proof and gets in with the right password; one address guessing at
+// one name is held back on its own.
+TEST(Accounts, AttemptsAreLimitedButTheOwnerIsNeverLockedOut) {
     server::AccountLimits limits;
     limits.attemptsPerName = 3;
     limits.attemptsPerAddress = 5;
+    limits.attemptsPerNameAndAddress = 2;
     PlayersFixture f(limits);
-    ASSERT_EQ(f.send(verb::post, "/api/register", credentials("Alice", "correct horse"), "", "10.0.0.1").result(),
-              status::created);
-    // Three wrong guesses from three addresses use up the name's share:
-    // the right password is refused too until the window has passed.
+    const auto made = f.send(verb::post, "/api/register", credentials("Alice", "correct horse"), "", "10.0.0.1");
+    ASSERT_EQ(made.result(), status::created);
+    std::string proof;
+    for (const auto& field : boost::make_iterator_range(made.equal_range(http::field::set_cookie))) {
+        const std::string set(field.value());
+        if (set.starts_with("vimba_known=")) {
+            proof = set.substr(0, set.find(';'));
+            EXPECT_NE(set.find("; HttpOnly"), std::string::npos) << set;
+            EXPECT_NE(set.find("; Path=/api/login"), std::string::npos) << set;
+        }
+    }
+    ASSERT_EQ(proof.size(), std::string("vimba_known=").size() + 64);
+    // Three wrong guesses from three addresses use up the name's share.
     for (const char* address : {"10.0.0.2", "10.0.0.3", "10.0.0.4"})
         EXPECT_EQ(f.send(verb::post, "/api/login", credentials("Alice", "guess guess"), "", address).result(),
                   status::unauthorized);
     const auto limited = f.send(verb::post, "/api/login", credentials("alice", "correct horse"), "", "10.0.0.5");
     EXPECT_EQ(limited.result(), status::too_many_requests);
     EXPECT_FALSE(limited[http::field::retry_after].empty());
-    // One address: four more attempts after its registration, then refused, whatever the name.
-    for (const char* name : {"Bob", "Carol", "Dave", "Erin"})
+    // The owner's browser: let in, from any address; a proof of another
+    // account, or made up, is no proof.
+    EXPECT_EQ(f.send(verb::post, "/api/login", credentials("Alice", "correct horse"), proof, "10.0.0.7").result(),
+              status::ok);
+    EXPECT_EQ(f.send(verb::post, "/api/login", credentials("Alice", "guess guess"), proof, "10.0.0.8").result(),
+              status::unauthorized);
+    const std::string forged = "vimba_known=" + std::string(64, 'a');
+    EXPECT_EQ(f.send(verb::post, "/api/login", credentials("Alice", "correct horse"), forged, "10.0.0.9").result(),
+              status::too_many_requests);
+    ASSERT_EQ(f.send(verb::post, "/api/register", credentials("Bobby", "correct horse"), "", "10.0.1.1").result(),
+              status::created);
+    const std::string bobsProof = "vimba_known=" + f.players->accounts.browserProof(f.store->accountByKey("bobby")->id);
+    EXPECT_EQ(f.send(verb::post, "/api/login", credentials("Alice", "correct horse"), bobsProof, "10.0.0.10").result(),
+              status::too_many_requests);
+    // One address at one name: two attempts, then held back there alone,
+    // proof or not; the same address at another name goes on.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(f.send(verb::post, "/api/login", credentials("Bobby", "guess guess"), "", "10.0.2.1").result(),
+                  status::unauthorized);
+    EXPECT_EQ(f.send(verb::post, "/api/login", credentials("Bobby", "correct horse"), "", "10.0.2.1").result(),
+              status::too_many_requests);
+    EXPECT_EQ(f.send(verb::post, "/api/login", credentials("Carol", "guess guess"), "", "10.0.2.1").result(),
+              status::unauthorized);
+    // One address: five attempts in its window, then refused, whatever the name.
+    for (const char* name : {"Dave", "Erin", "Gina", "Hugo"})
         EXPECT_NE(f.send(verb::post, "/api/login", credentials(name, "guess guess"), "", "10.0.0.1").result(),
                   status::too_many_requests) << name;
     EXPECT_EQ(f.send(verb::post, "/api/register", credentials("Frank", "correct horse"), "", "10.0.0.1").result(),

@@ -167,10 +167,14 @@ TEST(DataFolderOnLoopback, TheAdministratorIsAnAccountBeforeAnyoneCanTakeTheName
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.said.find("no such account"), std::string::npos) << refused.said;
 
-    const fs::path password = data.path.string() + "-password";
-    std::ofstream(password) << "correct horse\n";
+    // Outside the data folder, and removed with it on every way out.
+    struct PasswordFile {
+        fs::path path;
+        ~PasswordFile() { fs::remove(path); }
+    } const password{data.path.string() + "-password"};
+    std::ofstream(password.path) << "correct horse\n";
     {
-        Server server(data.path, {"--admin", "boss", "--admin-password-file", password.string()});
+        Server server(data.path, {"--admin", "boss", "--admin-password-file", password.path.string()});
         const auto port = server.port();
         const auto taken = server_test::request(port, http::verb::post, "/api/register",
                                                 R"({"name":"BOSS","password":"another one"})");
@@ -182,7 +186,7 @@ TEST(DataFolderOnLoopback, TheAdministratorIsAnAccountBeforeAnyoneCanTakeTheName
         const auto me = server_test::request(port, http::verb::get, "/api/me", "", set.substr(0, set.find(';')));
         EXPECT_EQ(json::parse(me.body())["administrator"], true) << me.body();
     }
-    fs::remove(password);
+    fs::remove(password.path);
     // Made once, the account is there at the next start without the file.
     const auto again = runServer(serverArguments(data.path, {"--admin", "BOSS"}));
     EXPECT_TRUE(again.started) << again.said;
