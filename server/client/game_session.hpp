@@ -29,7 +29,8 @@ struct GameEnd {
 
 class GameSession {
 public:
-    // Connects; throws boost::system::system_error.
+    // Connects; throws boost::system::system_error, or con::ProgramFailed
+    // when the server does not answer within a few seconds.
     GameSession(con::Terminal& terminal, const Address& at, const std::string& cookie);
     // Sends `first` (play, resume, continue or watch) and runs the game.
     // `onJoined` is called with the game and the token as the server
@@ -39,6 +40,7 @@ public:
                 const std::function<void(const std::string& game, const std::string& token)>& onJoined);
 
 private:
+    void open(const Address& at);
     void send(const std::string& message);
     void read();
 

@@ -89,6 +89,22 @@ try {
   if (recordingKeys(onward).join(' ') !== [...keys, next].join(' ')) fail('the game went on with other keys: ' + onward);
   d = difference(await cells(again), dumpScreens(onward)[keys.length + 1]);
   if (d) fail('one key on after opening again: ' + d);
+  // A kept game goes on in its own language; a new one takes the page's.
+  await again.evaluate(() => localStorage.setItem('vimba-language', 'en'));
+  await again.close();
+  const english = await browser.context.newPage();
+  await english.goto(url + '#/offline');
+  await english.waitForFunction(() => window.vimbaOffline && window.vimbaOffline.recording().length > 0);
+  await settle(english);
+  d = difference(await cells(english), dumpScreens(onward)[keys.length + 1]);
+  if (d) fail('the Finnish game opened on an English page: ' + d);
+  await english.click('#offline-new');
+  await english.waitForFunction((old) => window.vimbaOffline.recording() !== old, onward);
+  await settle(english);
+  const fresh = await english.evaluate(() => window.vimbaOffline.recording());
+  d = difference(await cells(english), dumpScreens(fresh, 'en')[0]);
+  if (d) fail('a new game on an English page: ' + d);
+  await english.close();
   console.log(`ok: the page opened from its worker offline; ${keys.length + 1} keys, 4 pictures equal the dumps`);
 } finally {
   await browser.close();

@@ -208,6 +208,36 @@ TEST(TerminalClient, PlaysAndGivesTheTerminalBackOnEveryWayOut) {
     }
 }
 
+// A server that takes the connection and never answers: the client gives
+// up on it after its few seconds with a line that says so, or ends at once
+// on Ctrl-C while it waits; the terminal is given back either way.
+TEST(TerminalClient, EndsWhenTheServerTakesTheConnectionAndNeverAnswers) {
+    enum class Way { waited, ctrlC };
+    for (const Way way : {Way::waited, Way::ctrlC}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        Scratch s;
+        net::io_context io;
+        net::ip::tcp::acceptor listener(io, {net::ip::make_address("127.0.0.1"), 0});
+        const std::string url = "http://127.0.0.1:" + std::to_string(listener.local_endpoint().port());
+        TmuxPane pane(80, 24, recordingScript(s, kClient + " --play " + url));
+        // Taken and held unanswered: the client now waits for the handshake.
+        net::ip::tcp::socket held(io);
+        listener.async_accept(held, [](const beast::error_code&) {});
+        io.run_for(60s);
+        ASSERT_TRUE(held.is_open());
+        if (way == Way::ctrlC) {
+            pane.sendKeys({"C-c"});
+            EXPECT_EQ(exitStatus(s), 128 + SIGINT);
+        } else {
+            EXPECT_EQ(exitStatus(s), 1);
+            EXPECT_NE(slurp(s.dir / "stderr").find("did not answer within 5 seconds"), std::string::npos)
+                << slurp(s.dir / "stderr");
+        }
+        EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
+        EXPECT_TRUE(pane.cursor().shown);
+    }
+}
+
 // Every cell of two captures of the pane alike.
 bool samePane(const PaneGrid& a, const PaneGrid& b, std::string& why) {
     for (std::size_t r = 0; r < std::max(a.size(), b.size()); ++r)

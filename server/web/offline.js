@@ -117,6 +117,10 @@
   // Plays `game` (a new one when it has no recording yet); resolves once it
   // has ended or been left.
   async function play(game) {
+    // A recording does not say its language, so the game keeps it: a new one
+    // takes the page's, a continued one goes on in its own (Finnish before
+    // games kept it).
+    if (!game.language) game.language = game.recording ? 'fi' : window.vimbaLanguage.current();
     const host = new PageHost(game);
     const run = { host };
     current = run;
@@ -130,10 +134,10 @@
       const size = vimba.lengthBytesUTF8(game.recording) + 1;
       const text = vimba._malloc(size);
       vimba.stringToUTF8(game.recording, text, size);
-      await vimba.ccall('vimba_continue', null, ['number', 'string'], [text, 'fi'], { async: true });
+      await vimba.ccall('vimba_continue', null, ['number', 'string'], [text, game.language], { async: true });
       vimba._free(text);
     } else {
-      await vimba.ccall('vimba_play', null, ['string'], ['fi'], { async: true });
+      await vimba.ccall('vimba_play', null, ['string'], [game.language], { async: true });
     }
     await host.saving;
     if (host.closed || current !== run) return;

@@ -20,9 +20,16 @@
     return { ok: answer.ok, body: await answer.json().catch(() => ({})) };
   }
 
+  // Answers may come back in another order than they were asked for (the
+  // page's first question can be answered after a login's): only the latest
+  // question's answer is shown.
+  const asked = { me: 0, mine: 0 };
   async function refreshMe() {
+    const question = ++asked.me;
     const answer = await fetch('/api/me');
-    state.me = answer.ok ? await answer.json() : null;
+    const me = answer.ok ? await answer.json() : null;
+    if (question !== asked.me) return;
+    state.me = me;
     $('login-link').hidden = !!state.me;
     $('logout').hidden = !state.me;
     $('my-games').hidden = !state.me;
@@ -33,9 +40,11 @@
   }
 
   async function refreshMine() {
+    const question = ++asked.mine;
     const answer = await fetch('/api/me/games');
     if (!answer.ok) return;
     const { games } = await answer.json();
+    if (question !== asked.mine) return;
     state.own = new Set(games.map((g) => g.id));
     mine = games;
     showMine();
@@ -106,7 +115,8 @@
     $('login-status').textContent = result.ok ? '' : result.body.error || 'refused';
     if (!result.ok) return;
     await refreshMe();
-    location.hash = '#/mine';
+    // A view chosen while the login was answered stays shown.
+    if (router.current() === 'login') location.hash = '#/mine';
   }
   $('login-form').addEventListener('submit', (e) => { e.preventDefault(); account('/api/login'); });
   $('register-submit').addEventListener('click', () => account('/api/register'));
