@@ -31,6 +31,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// tmux may draw the last bytes of a program a moment after it has ended, on
+// a busy machine: the picture is compared once it shows (or the wait ends).
+std::optional<Mismatch> mismatchOnceShown(const TmuxPane& pane, const con::Screen& want) {
+    TmuxPane::waitFor([&] { return !firstMismatch(pane.capture(), want); });
+    return firstMismatch(pane.capture(), want);
+}
+
 const std::string kVimba = VIMBA_PATH;
 const std::string kSelain = SELAIN_PATH;
 const std::string kMainos = MAINOS_PATH;
@@ -235,7 +242,7 @@ TEST(Replay, ToTheEndLeavesTheLastPictureAndTheModes) {
     EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
     const std::vector<con::Screen> screens = replayed(file);
     ASSERT_EQ(screens.size(), 14u);
-    if (const auto m = firstMismatch(pane.capture(), screens.back())) ADD_FAILURE() << m->what << "\n" << pane.text();
+    if (const auto m = mismatchOnceShown(pane, screens.back())) ADD_FAILURE() << m->what << "\n" << pane.text();
 }
 
 // Read once, a recording may come from a pipe: the replay shows the game
@@ -248,7 +255,7 @@ TEST(Replay, ARecordingFromAPipeIsReplayed) {
                                                  ") --to-end"));
     EXPECT_EQ(exitStatus(s), 0) << slurp(s.dir / "stderr");
     EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
-    if (const auto m = firstMismatch(pane.capture(), replayed(file).back())) ADD_FAILURE() << m->what << "\n" << pane.text();
+    if (const auto m = mismatchOnceShown(pane, replayed(file).back())) ADD_FAILURE() << m->what << "\n" << pane.text();
 }
 
 // A long replay to the end still leaves on q or Esc, at once.
@@ -284,7 +291,7 @@ TEST(Replay, ToTheEndDoesNotWaitForTheGamesTones) {
     TmuxPane pane(80, 25, recordingScript(s, shellQuote(kVimba) + " --replay " + shellQuote(file.string()) + " --to-end"));
     EXPECT_EQ(exitStatus(s), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    if (const auto m = firstMismatch(pane.capture(), replayed(file).back())) ADD_FAILURE() << m->what << "\n" << pane.text();
+    if (const auto m = mismatchOnceShown(pane, replayed(file).back())) ADD_FAILURE() << m->what << "\n" << pane.text();
 }
 
 // The pane with row 25, where a paced replay has its status line, taken as
@@ -460,7 +467,7 @@ TEST(CommandLine, MainosClockShowsThePictureOfThatTime) {
         TmuxPane pane(80, 25, recordingScript(s, shellQuote(kMainos) + " --clock " + con::recording::clockText(t)));
         EXPECT_EQ(exitStatus(s), 0);
         EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
-        if (const auto m = firstMismatch(pane.capture(), console.screen())) ADD_FAILURE() << m->what << "\n" << pane.text();
+        if (const auto m = mismatchOnceShown(pane, console.screen())) ADD_FAILURE() << m->what << "\n" << pane.text();
     }
 }
 
