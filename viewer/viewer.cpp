@@ -121,13 +121,14 @@ public:
         std::size_t n = 0;
         std::size_t at = pos_;
         std::size_t taken = at;  // just after the last byte taken
-        std::size_t stop = std::min(end, at + kScanStep);
-        while (n < most && at != stop) {
+        // Every byte is stored and only a shown one counted, so that the
+        // loop has no branch on the text's bytes.
+        while (n < most && at != end && at - taken != kScanStep) {
             const unsigned char byte = block[at++];
-            if (!isShown(byte)) continue;
-            out[n++] = static_cast<char>(byte);
-            taken = at;
-            stop = std::min(end, at + kScanStep);
+            const bool shown = isShown(byte);
+            out[n] = static_cast<char>(byte);
+            n += shown ? 1 : 0;
+            taken = shown ? at : taken;
         }
         pos_ = taken;
         return n;
