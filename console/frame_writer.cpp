@@ -189,26 +189,21 @@ void FrameWriter::drawDifferences(std::uint32_t rows, bool cursorVisible) {
 // have to be drawn again.
 bool FrameWriter::worthClearing(std::uint32_t rows, Shown& blank) const {
     constexpr int kLeastGain = 4 * kTerminalColumns;
-    // Only black blanks are erased, so that is the one look a clear can
-    // give. A cell as four bytes: a black blank is a space with background
-    // 0 and no blink, whatever its foreground; counted without branches.
-    constexpr std::uint32_t kLookOfBlank = 0xFF'FF'00'FF;
-    constexpr std::uint32_t kBlackBlank = ' ';
-    int gain = 0;
+    std::array<int, 32> gain{};  // by background and blink
     for (int row = 1; row <= kRows; ++row) {
         if (!(rows & rowBit(row))) continue;
         const std::size_t base = static_cast<std::size_t>(row - 1) * kTerminalColumns;
-        for (std::size_t i = base; i < base + kTerminalColumns; ++i) {
-            const auto want = std::bit_cast<std::uint32_t>(want_[i]);
-            gain += ((want & kLookOfBlank) == kBlackBlank && want != std::bit_cast<std::uint32_t>(shown_[i])) ? 1 : 0;
-        }
+        for (std::size_t i = base; i < base + kTerminalColumns; ++i)
+            if (want_[i].byte == ' ' && !(want_[i] == shown_[i]) && erasable(want_[i].bg, want_[i].blink))
+                ++gain[want_[i].bg * 2u + want_[i].blink];
     }
-    if (gain < kLeastGain) return false;
-    blank = Shown{' ', 0, 0, false};
+    const auto best = static_cast<std::size_t>(std::max_element(gain.begin(), gain.end()) - gain.begin());
+    if (gain[best] < kLeastGain) return false;
+    blank = Shown{' ', 0, static_cast<std::uint8_t>(best / 2), best % 2 == 1};
     int loss = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(rows_) * kTerminalColumns; ++i)
         loss += want_[i] == shown_[i] && !(want_[i] == blank);
-    return loss * 8 <= gain;
+    return loss * 8 <= gain[best];
 }
 
 // Clears the terminal: into the blank look most of the changed rows want
