@@ -253,32 +253,31 @@ void FrameWriter::drawRow(int row) {
         }
         // The glyphs that follow in the pen's look go out as they come: the
         // cursor already stands on each and the pen needs no change. The
-        // run is found first and then written in one piece; it takes in the
-        // few cells that show right already where the cursor would cross
-        // them by writing them again.
+        // run takes in the few cells that show right already where the
+        // cursor would cross them by writing them again. Each glyph is
+        // copied as its four bytes into room for the longest run, the spare
+        // bytes cut off again after.
         const std::size_t from = base + static_cast<std::size_t>(col - 1);
         const std::size_t rowEnd = base + kTerminalColumns;
-        std::size_t to = from + 1;
         // The pen's look in a cell's place: all but its byte.
         const auto penLook = std::bit_cast<std::uint32_t>(Shown{0, pen_.fg, pen_.bg, pen_.blink});
-        for (; to != rowEnd; ++to) {
+        const std::size_t used = out_.size();
+        out_.resize(used + 4 * (rowEnd - from));
+        char* put = out_.data() + used;
+        std::size_t to = from;
+        const auto write = [&](std::size_t at) {
+            const GlyphBytes& glyph = glyphBytes_[want_[at].byte];
+            std::memcpy(put, glyph.bytes.data(), glyph.bytes.size());
+            put += glyph.size;
+        };
+        for (write(to++); to != rowEnd; write(to++)) {
             const Shown& next = want_[to];
             if (next.byte == ' ' || (std::bit_cast<std::uint32_t>(next) & ~0xFFu) != penLook) break;
             if (next == shown_[to]) {
                 const std::size_t resume = bridgeEnd(to, rowEnd);
                 if (resume == rowEnd) break;
-                to = resume;
+                while (to != resume) write(to++);
             }
-        }
-        // Each glyph is copied as its four bytes, the room for the last one's
-        // spare bytes cut off again after.
-        const std::size_t used = out_.size();
-        out_.resize(used + 4 * (to - from));
-        char* put = out_.data() + used;
-        for (std::size_t at = from; at != to; ++at) {
-            const GlyphBytes& glyph = glyphBytes_[want_[at].byte];
-            std::memcpy(put, glyph.bytes.data(), glyph.bytes.size());
-            put += glyph.size;
         }
         out_.resize(static_cast<std::size_t>(put - out_.data()));
         std::copy(want_.begin() + static_cast<std::ptrdiff_t>(from), want_.begin() + static_cast<std::ptrdiff_t>(to),
