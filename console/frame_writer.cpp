@@ -77,6 +77,22 @@ std::string sgrColor(bool foreground, int color, ColorDepth depth) {
     return std::to_string(base + kAnsiIndex[static_cast<std::size_t>(color % 8)]);
 }
 
+// The cells of a row that are to be black blanks and do not show one yet.
+// A cell as four bytes: a black blank is a space with background 0 and no
+// blink, whatever its foreground. The row is counted in words copied out,
+// which nothing else overlaps, so that the count is done in vector steps.
+int blackBlanksToDraw(const ShownCell* want, const ShownCell* shown) {
+    constexpr std::uint32_t kLookOfBlank = 0xFF'FF'00'FF;
+    std::array<std::uint32_t, kTerminalColumns> wanted;
+    std::array<std::uint32_t, kTerminalColumns> showing;
+    std::memcpy(wanted.data(), static_cast<const void*>(want), sizeof wanted);
+    std::memcpy(showing.data(), static_cast<const void*>(shown), sizeof showing);
+    int n = 0;
+    for (std::size_t i = 0; i < kTerminalColumns; ++i)
+        n += static_cast<int>(((wanted[i] & kLookOfBlank) == ' ') & (wanted[i] != showing[i]));
+    return n;
+}
+
 }  // namespace
 
 FrameWriter::FrameWriter(ColorDepth depth) {
@@ -189,21 +205,19 @@ void FrameWriter::drawDifferences(std::uint32_t rows, bool cursorVisible) {
 // have to be drawn again.
 bool FrameWriter::worthClearing(std::uint32_t rows, Shown& blank) const {
     constexpr int kLeastGain = 4 * kTerminalColumns;
-    std::array<int, 32> gain{};  // by background and blink
+    // Only black blanks are erased, so that is the one look a clear can give.
+    int gain = 0;
     for (int row = 1; row <= kRows; ++row) {
         if (!(rows & rowBit(row))) continue;
         const std::size_t base = static_cast<std::size_t>(row - 1) * kTerminalColumns;
-        for (std::size_t i = base; i < base + kTerminalColumns; ++i)
-            if (want_[i].byte == ' ' && !(want_[i] == shown_[i]) && erasable(want_[i].bg, want_[i].blink))
-                ++gain[want_[i].bg * 2u + want_[i].blink];
+        gain += blackBlanksToDraw(&want_[base], &shown_[base]);
     }
-    const auto best = static_cast<std::size_t>(std::max_element(gain.begin(), gain.end()) - gain.begin());
-    if (gain[best] < kLeastGain) return false;
-    blank = Shown{' ', 0, static_cast<std::uint8_t>(best / 2), best % 2 == 1};
+    if (gain < kLeastGain) return false;
+    blank = Shown{' ', 0, 0, false};
     int loss = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(rows_) * kTerminalColumns; ++i)
         loss += want_[i] == shown_[i] && !(want_[i] == blank);
-    return loss * 8 <= gain[best];
+    return loss * 8 <= gain;
 }
 
 // Clears the terminal: into the blank look most of the changed rows want
