@@ -222,7 +222,7 @@ static void joined(Conn* c) {
     if (c->role == kPlayer) {
         const char* id = strstr(c->text, "\"game\":\"");
         if (!id) {
-            fprintf(stderr, "load_driver: no game in %.*s\n", (int)c->textLen, c->text);
+            if (failures < 3) fprintf(stderr, "load_driver: no game in %.*s\n", (int)c->textLen, c->text);
             failures++;
             return;
         }
@@ -246,7 +246,7 @@ static void message(Conn* c) { /* a whole text message, or its first bytes */
         if (strstr(c->text, "\"joined\"")) {
             joined(c);
         } else {
-            fprintf(stderr, "load_driver: refused: %.*s\n", (int)c->textLen, c->text);
+            if (failures < 3) fprintf(stderr, "load_driver: refused: %.*s\n", (int)c->textLen, c->text);
             failures++;
             closeConn(c);
         }
@@ -357,7 +357,7 @@ static void readable(Conn* c) {
             c->header[c->headerLen] = 0;
             if (c->headerLen >= 4 && !memcmp(c->header + c->headerLen - 4, "\r\n\r\n", 4)) {
                 if (strncmp(c->header, "HTTP/1.1 101", 12) != 0) {
-                    fprintf(stderr, "load_driver: upgrade refused: %.40s\n", c->header);
+                    if (failures < 3) fprintf(stderr, "load_driver: upgrade refused: %.40s\n", c->header);
                     failures++;
                     closeConn(c);
                     return;
@@ -383,7 +383,7 @@ static void event(Conn* c, unsigned events) {
         socklen_t size = sizeof error;
         getsockopt(c->fd, SOL_SOCKET, SO_ERROR, &error, &size);
         if (error) {
-            fprintf(stderr, "load_driver: connect: %s\n", strerror(error));
+            if (failures < 3) fprintf(stderr, "load_driver: connect: %s\n", strerror(error));
             failures++;
             closeConn(c);
             return;
