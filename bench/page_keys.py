@@ -52,4 +52,5 @@ while True:
     if r: break
     time.sleep(0.01)
 print("page keys", spaces, "exit status", status, "cpu %.3f s" % (usage.ru_utime + usage.ru_stime),
-      "stream %.3f s" % (done_at - started), file=sys.stderr)
+      "stream %.3f s" % (done_at - started), "user %.3f s system %.3f s" % (usage.ru_utime, usage.ru_stime),
+      file=sys.stderr)

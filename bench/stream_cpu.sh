@@ -37,19 +37,19 @@ for round in $(seq "$rounds"); do
       other) program=$other ;;
     esac
     python3 "$root/bench/page_keys.py" text.txt "$program" text.txt 2>&1 >/dev/null |
-      sed -n "s/.*cpu \([0-9.]*\) s stream \([0-9.]*\) s/$side \1 \2/p" >> runs.txt
+      sed -n "s/.*cpu \([0-9.]*\) s stream \([0-9.]*\) s user \([0-9.]*\) s system \([0-9.]*\) s/$side \1 \2 \3 \4/p" >> runs.txt
   done
 done
 python3 - <<'PY'
 import statistics
 runs = {}
 for line in open("runs.txt"):
-    side, cpu, wall = line.split()
-    runs.setdefault(side, []).append((float(cpu), float(wall)))
-cpu = {s: statistics.median(c for c, _ in r) for s, r in runs.items()}
-wall = {s: statistics.median(w for _, w in r) for s, r in runs.items()}
-print("| | CPU, s | ratio to the C viewer | MB/s of wall time | ratio |")
+    side, *figures = line.split()
+    runs.setdefault(side, []).append([float(f) for f in figures])
+cpu, wall, user, system = ({s: statistics.median(f[i] for f in r) for s, r in runs.items()} for i in range(4))
+print("| | CPU, s (user / system) | ratio to the C viewer | MB/s of wall time | ratio |")
 print("|---|---:|---:|---:|---:|")
 for s in runs:
-    print(f"| {s} | {cpu[s]:.3f} | {cpu[s] / cpu['minimal_viewer']:.2f} | {50 / wall[s]:.1f} | {wall['minimal_viewer'] / wall[s]:.2f} |")
+    print(f"| {s} | {cpu[s]:.3f} ({user[s]:.3f} / {system[s]:.3f}) | {cpu[s] / cpu['minimal_viewer']:.2f} | "
+          f"{50 / wall[s]:.1f} | {wall['minimal_viewer'] / wall[s]:.2f} |")
 PY
