@@ -5,11 +5,10 @@
 // `vimba --replay --dump` makes of the recording the page kept; the tab
 // closed and opened again goes on with the same picture; the downloaded
 // recording is the kept one and replays to the same picture.
-import { createServer } from 'node:http';
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  cells, difference, dumpScreens, fail, launchBrowser, press, recordingKeys, settle,
+  cells, difference, dumpScreens, fail, launchBrowser, press, recordingKeys, serveStatic, settle, stopStatic,
 } from './browser_harness.mjs';
 
 const site = process.env.VIMBA_WEB_SITE;
@@ -18,30 +17,10 @@ if (!existsSync(path.join(site, 'vimba-web.wasm'))) {
   process.exit(77);
 }
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
-function serveStatic() {
-  const server = createServer((request, answer) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
-    if (!file.startsWith(site) || !existsSync(file)) {
-      answer.writeHead(404).end();
-      return;
-    }
-    answer.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    answer.end(readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-function stopStatic(server) {
-  server.closeAllConnections();
-  return new Promise((resolve) => server.close(resolve));
-}
-
 const golden = readFileSync(path.join(process.env.VIMBA_SOURCE, 'tests', 'golden', 'level-up.rec'), 'utf8');
 const keys = recordingKeys(golden).slice(0, 14);
 
-let server = await serveStatic();
+let server = await serveStatic(site);
 const url = `http://127.0.0.1:${server.address().port}/`;
 const browser = await launchBrowser();
 try {

@@ -7,7 +7,7 @@
 // logged in to the same account continuing a game the first left, cell for
 // cell, and a logout that ends the session.
 import {
-  cells, difference, dumpScreens, fail, launchBrowser, press, scratch, settle, startServer, stopServer,
+  cells, difference, dumpScreens, fail, launchBrowser, press, scratch, settle, startServer, stopServer, untilInPage,
 } from './browser_harness.mjs';
 
 const data = scratch('vimba-data');
@@ -134,11 +134,11 @@ try {
   await play(page, ['1', 'K', 'i', 'r', 'a', 'Enter', '3', '4', '6']);
   const left = await cells(page);
   // My games shows the live game's own figures, as the lobby does.
-  await page.waitForFunction(async (id) => {
+  await untilInPage(page, async (id) => {
     const { games } = await (await fetch('/api/me/games')).json();
     const g = games.find((x) => x.id === id);
     return g && g.state === 'live' && g.race === 'Hobitti' && g.profession === 'Varas' && g.turn > 0 && g.level === 1;
-  }, game, { timeout: 10000, polling: 250 }).catch(async () => fail('my games: ' + await page.evaluate(async () => JSON.stringify(await (await fetch('/api/me/games')).json()))));
+  }, game, async () => 'my games: ' + JSON.stringify(await (await fetch('/api/me/games')).json()));
   await page.close();
   const other = await second.context.newPage();
   await logIn(other, '#login-submit');
