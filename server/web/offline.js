@@ -15,7 +15,9 @@
   const term = window.term;
 
   if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('service-worker.js').catch(() => {});
+    // Asked for a newer page at once, not only when the browser next
+    // thinks of it.
+    navigator.serviceWorker.register('service-worker.js').then((r) => r.update()).catch(() => {});
   }
 
   // --- the kept games ---------------------------------------------------------
