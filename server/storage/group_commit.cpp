@@ -5,6 +5,7 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 
+#include <atomic>
 #include <string>
 #include <utility>
 
@@ -14,20 +15,40 @@ namespace server {
 
 namespace {
 
-// SQLite's own threshold, in pages of the log, for a connection's checkpoints.
-constexpr int kOwnCheckpointPages = 1000;
+// SQLite's own threshold, in pages of the log, for a connection's
+// checkpoints: the log grows and is reused as it would without the group.
+constexpr int kCheckpointPages = 1000;
 
 }  // namespace
 
-// The pool's connection, owned with the job that uses it: a checkpoint
-// still running when the group is gone ends on a connection still open.
+// The pool's connection, owned with the job that uses it: a sync still
+// running when the group is gone ends on a connection still open.
 struct GroupCommit::Log {
     sqlite3* db = nullptr;
     std::atomic<std::size_t> syncs{0};
+    std::atomic<std::size_t> checkpoints{0};
     Log() = default;
     Log(const Log&) = delete;
     Log& operator=(const Log&) = delete;
     ~Log() { sqlite3_close(db); }
+
+    // The log's file as SQLite holds it open, synced through SQLite's own
+    // file layer.
+    bool syncLog() {
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &file) != SQLITE_OK || !file ||
+            !file->pMethods)
+            return false;
+        ++syncs;
+        return file->pMethods->xSync(file, SQLITE_SYNC_NORMAL) == SQLITE_OK;
+    }
+
+    // Passive: it never holds up a commit on the loop; what a reader still
+    // needs is copied at a later one.
+    void checkpoint() {
+        ++checkpoints;
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
 };
 
 GroupCommit::GroupCommit(const std::filesystem::path& file, boost::asio::any_io_executor pool,
@@ -36,15 +57,14 @@ GroupCommit::GroupCommit(const std::filesystem::path& file, boost::asio::any_io_
     if (sqlite3_open_v2(file.c_str(), &log_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         throw StorageError(file.string() + ": " + (log_->db ? sqlite3_errmsg(log_->db) : "out of memory"));
     sqlite3_busy_timeout(log_->db, 5000);
-    // A connection that has not read the file yet knows of no log to
-    // checkpoint.
+    // Read once, the connection holds the log open from now on.
     if (sqlite3_exec(log_->db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw StorageError(file.string() + ": " + sqlite3_errmsg(log_->db));
 }
 
 GroupCommit::~GroupCommit() {
     for (sqlite3* db : attached_) {
-        sqlite3_wal_autocheckpoint(db, kOwnCheckpointPages);
+        sqlite3_wal_autocheckpoint(db, kCheckpointPages);
         sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     }
 }
@@ -58,35 +78,31 @@ void GroupCommit::attach(sqlite3* db) {
     attached_.push_back(db);
 }
 
-std::size_t GroupCommit::syncs() const { return log_->syncs.load(); }
+GroupCommit::Counts GroupCommit::counts() const { return {log_->syncs.load(), log_->checkpoints.load()}; }
 
-int GroupCommit::committed(void* self, sqlite3*, const char*, int) {
-    static_cast<GroupCommit*>(self)->sync();
+int GroupCommit::committed(void* self, sqlite3*, const char*, int frames) {
+    static_cast<GroupCommit*>(self)->sync(frames >= kCheckpointPages);
     return SQLITE_OK;
 }
 
-void GroupCommit::sync() {
+void GroupCommit::sync(bool checkpoint) {
+    checkpointDue_ = checkpointDue_ || checkpoint;
     if (syncing_) {
         again_ = true;
         return;
     }
     syncing_ = true;
-    // The loop counts as busy until the checkpoint is back, so that a loop
-    // run until its work is done has its commits synced.
-    boost::asio::post(pool_, [this, log = log_, busy = boost::asio::make_work_guard(loop_)]() mutable {
-        int frames = 0, copied = 0;
-        // Passive: it never holds up a commit on the loop. It syncs the log
-        // before it copies from it, then the database once all is copied.
-        const int rc = sqlite3_wal_checkpoint_v2(log->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
-        ++log->syncs;
-        // A read on the loop may hold back the last frames; it has ended by
-        // the time the loop hears of it. A failure waits for the next
-        // commit, which meets the same fault and reports it.
-        const bool left = rc == SQLITE_OK && copied < frames;
+    // The loop counts as busy until the sync is back, so that a loop run
+    // until its work is done has its commits synced.
+    boost::asio::post(pool_, [this, log = log_, copy = std::exchange(checkpointDue_, false),
+                              busy = boost::asio::make_work_guard(loop_)]() mutable {
+        // A log that cannot be synced is not copied either; the next
+        // commit meets the same fault, and reports it, or tries again.
+        if (log->syncLog() && copy) log->checkpoint();
         const auto loop = busy.get_executor();
-        boost::asio::post(loop, [this, left, busy = std::move(busy)] {
+        boost::asio::post(loop, [this, busy = std::move(busy)] {
             syncing_ = false;
-            if (std::exchange(again_, false) || left) sync();
+            if (std::exchange(again_, false)) sync(false);
         });
     });
 }

@@ -160,46 +160,47 @@ TEST(GroupCommit, TheLoopNeverWaitsForTheDiskAndABurstSharesItsSyncs) {
     CountingLayer layer;
     const Folder folder;
     const fs::path file = folder.path / "vimba.db";
-    constexpr int kGames = 40;  // 81 commits
+    // 601 commits: the log grows past the point where it is copied into
+    // the database.
+    constexpr int kGames = 300;
+    server::SqliteGameStore games(file);
+    server::SqlitePlayerStore players(file);
+    boost::asio::io_context loop;
+    boost::asio::thread_pool pool(2);
+    const auto self = std::this_thread::get_id();
     {
-        server::SqliteGameStore games(file);
-        server::SqlitePlayerStore players(file);
-        boost::asio::io_context loop;
-        boost::asio::thread_pool pool(2);
-        {
-            server::GroupCommit commits(file, pool.get_executor(), loop.get_executor());
-            games.syncCommitsWith(commits);
-            players.syncCommitsWith(commits);
-            const auto self = std::this_thread::get_id();
-            const int onLoop = layer.count.of(self), onPool = layer.count.elsewhere(self);
-            boost::asio::post(loop, [&] { commitGames(games, players, 0, kGames); });
-            // Run until the last sync is back.
-            loop.run();
-            EXPECT_EQ(layer.count.of(self), onLoop) << "syncs on the loop";
-            EXPECT_GT(layer.count.elsewhere(self), onPool);
-            // The commits made while a sync runs wait for the next one: not
-            // one sync each.
-            EXPECT_GE(commits.syncs(), 1u);
-            EXPECT_LT(commits.syncs(), 10u);
-        }
-        pool.join();
-        // The database file itself holds every commit once the syncs are
-        // done: seen through a copy made without its log.
-        fs::copy_file(file, folder.path / "copy.db");
+        server::GroupCommit commits(file, pool.get_executor(), loop.get_executor());
+        games.syncCommitsWith(commits);
+        players.syncCommitsWith(commits);
+        const int onLoop = layer.count.of(self), onPool = layer.count.elsewhere(self);
+        boost::asio::post(loop, [&] { commitGames(games, players, 0, kGames); });
+        // Run until the last sync is back.
+        loop.run();
+        EXPECT_EQ(layer.count.of(self), onLoop) << "syncs on the loop";
+        EXPECT_GT(layer.count.elsewhere(self), onPool);
+        // The commits made while a sync runs wait for the next one: not
+        // one sync each.
+        EXPECT_GE(commits.counts().syncs, 1u);
+        EXPECT_LT(commits.counts().syncs, 10u);
+        EXPECT_GE(commits.counts().checkpoints, 1u);
+    }
+    pool.join();
+    // Copied, the database file holds every commit without its log.
+    fs::copy_file(file, folder.path / "copy.db");
+    {
         server::SqliteGameStore copy(folder.path / "copy.db");
         for (int n = 0; n < kGames; ++n) {
             const auto found = copy.find(game(n).id);
             ASSERT_TRUE(found) << n;
             EXPECT_EQ(found->status, server::GameStatus::resumable) << n;
         }
-        server::SqlitePlayerStore copiedPlayers(folder.path / "copy.db");
-        EXPECT_TRUE(copiedPlayers.accountByKey("leo0"));
-        // Without the group the connections sync their own commits again,
-        // where they commit.
-        const int before = layer.count.of(std::this_thread::get_id());
-        commitGames(games, players, kGames, 1);
-        EXPECT_GT(layer.count.of(std::this_thread::get_id()), before);
+        EXPECT_TRUE(server::SqlitePlayerStore(folder.path / "copy.db").accountByKey("leo0"));
     }
+    // Without the group the connections sync their own commits again,
+    // where they commit.
+    const int before = layer.count.of(self);
+    commitGames(games, players, kGames, 1);
+    EXPECT_GT(layer.count.of(self), before);
 }
 
 }  // namespace
