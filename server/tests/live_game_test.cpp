@@ -43,10 +43,11 @@ void expectSamePicture(const TerminalModel& a, const TerminalModel& b) {
 }
 
 struct LiveGameTest : ::testing::Test {
-    stand_in::StandInGames server;
     // What each raised end said; the end itself lives only while raised.
+    // Before the server, which ends the games still live as it goes.
     std::vector<server::GameRecord> endedRecords;
     std::vector<bool> endsHadReplay;
+    stand_in::StandInGames server;
 
     LiveGameTest() {
         server.play->gameEnded = [this](const server::GameEnd& end) {
