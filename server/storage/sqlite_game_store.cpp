@@ -165,7 +165,8 @@ SqliteGameStore::SqliteGameStore(const std::filesystem::path& file) {
         sqlite3_busy_timeout(db_, 5000);
         check(file);
         execute("PRAGMA journal_mode=WAL");
-        // Every transaction reaches the disk before the server goes on: a
+        // Every transaction reaches the disk before the server goes on, or
+        // (syncCommitsWith) the kernel's cache and the disk soon after: a
         // killed server loses no game it said it had.
         execute("PRAGMA synchronous=FULL");
         migrate();
@@ -176,6 +177,8 @@ SqliteGameStore::SqliteGameStore(const std::filesystem::path& file) {
 }
 
 SqliteGameStore::~SqliteGameStore() { sqlite3_close(db_); }
+
+void SqliteGameStore::syncCommitsWith(GroupCommit& commits) { commits.attach(db_); }
 
 int SqliteGameStore::latestSchemaVersion() { return static_cast<int>(kMigrations.size()); }
 
