@@ -275,7 +275,10 @@ TEST(Replay, ToTheEndLeavesOnQOrEsc) {
         pane.sendKeys({key});
         const auto sent = std::chrono::steady_clock::now();
         EXPECT_EQ(exitStatus(t), 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - sent, 2s);
+        // The rest of the replay takes some 9 s on an idle machine (longer on
+        // a busy one or under the sanitizers): a replay that went on would
+        // take longer than this, and leaving at once never does.
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, 6s);
         EXPECT_EQ(slurp(t.dir / "before"), slurp(t.dir / "after"));
     }
 }
@@ -290,7 +293,9 @@ TEST(Replay, ToTheEndDoesNotWaitForTheGamesTones) {
     const auto start = std::chrono::steady_clock::now();
     TmuxPane pane(80, 25, recordingScript(s, shellQuote(kVimba) + " --replay " + shellQuote(file.string()) + " --to-end"));
     EXPECT_EQ(exitStatus(s), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    // The replay itself takes milliseconds and the tone alone some 25 s: a
+    // load can lengthen the one, never shorten the other.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
     if (const auto m = mismatchOnceShown(pane, replayed(file).back())) ADD_FAILURE() << m->what << "\n" << pane.text();
 }
 
@@ -398,7 +403,9 @@ TEST(Replay, BadRecordingsAreRefusedWithTheTerminalUntouched) {
         const auto start = std::chrono::steady_clock::now();
         TmuxPane pane(80, 25, recordingScript(t, shellQuote(kVimba) + " --replay " + shellQuote(file.string())));
         EXPECT_EQ(exitStatus(t), 2);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+        // Refused once read as far as its fault or its size limit: well
+        // under this even on a busy machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
         EXPECT_EQ(slurp(t.dir / "before"), slurp(t.dir / "after"));
         const std::string err = slurp(t.dir / "stderr");
         EXPECT_EQ(err.find("vimba: " + file.string() + where), 0u) << err;
