@@ -1,8 +1,9 @@
 /* The floor of the server benchmark: the least a server can do for the same
  * load, in C on one epoll thread. The same messages as vimba-server on
  * /ws ("play", "watch", "keys"; "joined" and "tone" back), each game the
- * same vimba on a pseudo-terminal of 80 x 25 with the same arguments and
- * environment (tones and progress on descriptor 3), and every byte the game
+ * same vimba on a pseudo-terminal of 80 x 25 with the same clock and
+ * environment (tones and progress on descriptor 3; the game opens its
+ * recording itself, where ours hands it the file), and every byte the game
  * writes sent as one binary frame, built once, to the player and each
  * spectator. No terminal model (a spectator gets the stream from when it
  * joins), no store, no limits, no checks beyond what keeps it running.

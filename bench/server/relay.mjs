@@ -1,6 +1,7 @@
 // A peer of the load benchmark: the relay most would write instead of our
 // server, on ws and node-pty (the terminal library demo's stack), serving
-// the same vimba with the same messages, arguments and environment.
+// the same vimba with the same messages, clock and environment (the game
+// opens its recording itself, where ours hands it the file).
 // Spectators get the stream from the moment they join (no picture), keys go
 // straight to the terminal. node-pty passes no descriptor beyond the
 // terminal, so the game writes its tone and progress lines to /dev/null on
