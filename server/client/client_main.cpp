@@ -152,7 +152,8 @@ struct Choice {
 
 class Client {
 public:
-    Client(con::Terminal& terminal, const Options& o) : terminal_(terminal), console_(terminal), o_(o), at_(*o.at) {}
+    Client(con::Terminal& terminal, con::InputWait& wait, const Options& o)
+        : terminal_(terminal), wait_(wait), console_(terminal), o_(o), at_(*o.at) {}
 
     // The whole run; `after` is the line for below the last picture. When
     // the server cannot be reached, the line says how to go on with the
@@ -202,7 +203,7 @@ private:
 
     GameEnd play(const Choice& choice) {
         const bool player = choice.player;
-        client::GameSession session(terminal_, at_, cookie_);
+        client::GameSession session(terminal_, wait_, at_, cookie_);
         const GameEnd end = session.run(choice.first, player, [&](const std::string& game, const std::string& token) {
             if (player && cookie_.empty() && !token.empty()) client::keepGame(keptFile(), {at_.hostPort(), game, token});
         });
@@ -355,6 +356,7 @@ private:
     }
 
     con::Terminal& terminal_;
+    con::InputWait& wait_;
     con::Console console_;
     const Options& o_;
     Address at_;
@@ -381,9 +383,9 @@ int main(int argc, char** argv) {
     std::string after;
     return con::runOnTerminal(
         "vimba-client",
-        [&](con::Terminal& terminal) {
+        [&](con::Terminal& terminal, con::InputWait& wait) {
             try {
-                Client(terminal, o).run(after);
+                Client(terminal, wait, o).run(after);
             } catch (const std::runtime_error& e) {
                 throw con::ProgramFailed{"vimba-client: " + server::errorText(e)};
             }

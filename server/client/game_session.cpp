@@ -58,10 +58,8 @@ private:
 
 }  // namespace
 
-GameSession::GameSession(con::Terminal& terminal, const Address& at, const std::string& cookie)
-    : terminal_(terminal), ws_(io_), model_(25, 80) {
-    wait_ = dynamic_cast<con::InputWait*>(&terminal);
-    if (!wait_) throw con::ProgramFailed{"vimba-client: this terminal cannot wait for the server"};
+GameSession::GameSession(con::Terminal& terminal, con::InputWait& wait, const Address& at, const std::string& cookie)
+    : terminal_(terminal), wait_(wait), ws_(io_), model_(25, 80) {
     if (!cookie.empty())
         ws_.set_option(websocket::stream_base::decorator(
             [cookie](websocket::request_type& r) { r.set(beast::http::field::cookie, cookie); }));
@@ -90,7 +88,7 @@ void GameSession::open(const Address& at) {
         if (std::chrono::steady_clock::now() >= deadline)
             throw con::ProgramFailed{"vimba-client: the server at " + at.hostPort() + " did not answer within " +
                                      std::to_string(kAnswerTime.count()) + " seconds"};
-        wait_->blockForInput(ticker.fd());
+        wait_.blockForInput(ticker.fd());
         ticker.drain();
     }
     if (*opened) throw boost::system::system_error(*opened);
@@ -127,7 +125,7 @@ GameEnd GameSession::run(const std::string& first, bool player,
             }
             if (const std::string bytes = keyBytes(key); !bytes.empty()) send(protocol::clientMessage(protocol::Keys{bytes}));
         }
-        wait_->blockForInput(ws_.next_layer().native_handle());
+        wait_.blockForInput(ws_.next_layer().native_handle());
     }
 }
 

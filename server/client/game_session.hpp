@@ -29,9 +29,10 @@ struct GameEnd {
 
 class GameSession {
 public:
-    // Connects; throws boost::system::system_error, or con::ProgramFailed
-    // when the server does not answer within a few seconds.
-    GameSession(con::Terminal& terminal, const Address& at, const std::string& cookie);
+    // Connects, waiting on the socket and the keys at once through `wait`;
+    // throws boost::system::system_error, or con::ProgramFailed when the
+    // server does not answer within a few seconds.
+    GameSession(con::Terminal& terminal, con::InputWait& wait, const Address& at, const std::string& cookie);
     // Sends `first` (play, resume, continue or watch) and runs the game.
     // `onJoined` is called with the game and the token as the server
     // accepts. A refusal before joining throws con::ProgramFailed with the
@@ -45,7 +46,7 @@ private:
     void read();
 
     con::Terminal& terminal_;
-    con::InputWait* wait_ = nullptr;
+    con::InputWait& wait_;
     boost::asio::io_context io_;
     boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws_;
     boost::beast::flat_buffer buffer_;
