@@ -223,6 +223,11 @@ int serve(const server::ServerOptions& options) {
     // loop its results go to still exists.
     net::thread_pool pool(kWorkerThreads);
     ctx.pool = pool.get_executor();
+    // Game starts and ends, logins and verdicts commit on the loop; their
+    // syncs to the disk are made on the pool.
+    server::GroupCommit commits(options.data / "vimba.db", pool.get_executor(), io.get_executor());
+    games.syncCommitsWith(commits);
+    playerStore.syncCommitsWith(commits);
     // A finished game of an account is checked for the hall of fame as it ends.
     ctx.gameEnded = [&](const server::GameEnd& end) {
         server::judgeGame(playerStore, end.record, end.recording, end.replay);

@@ -38,7 +38,8 @@ Database::Database(const std::filesystem::path& file) {
         sqlite3_busy_timeout(db_, 5000);
         refuseDamaged(db_, file);
         execute("PRAGMA journal_mode=WAL");
-        // Every transaction reaches the disk before the server goes on: a
+        // Every transaction reaches the disk before the server goes on, or
+        // (GroupCommit) the kernel's cache and the disk soon after: a
         // killed server loses no game it said it had.
         execute("PRAGMA synchronous=FULL");
         bringSchemaUpToDate(db_);

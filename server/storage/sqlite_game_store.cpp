@@ -59,6 +59,8 @@ std::optional<GameStatus> statusFromName(std::string_view name) {
 
 SqliteGameStore::SqliteGameStore(const std::filesystem::path& file) : db_(file) {}
 
+void SqliteGameStore::syncCommitsWith(GroupCommit& commits) { commits.attach(db_.get()); }
+
 void SqliteGameStore::create(const GameRecord& game) {
     sql::Statement s(db_.get(), std::string("INSERT INTO games (") + kColumns +
                                     ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");

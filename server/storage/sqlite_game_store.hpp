@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "server/storage/group_commit.hpp"
 #include "server/storage/sqlite_database.hpp"
 #include "server/storage/storage.hpp"
 #include "server/storage/storage_error.hpp"
@@ -20,6 +21,10 @@ public:
     std::optional<GameRecord> find(const std::string& id) override;
     std::vector<GameRecord> list(GameStatus status, std::size_t limit) override;
     std::vector<std::string> liveToResumable() override;
+
+    // Its commits synced by `commits` from now on, not on the loop; the
+    // store outlives it.
+    void syncCommitsWith(GroupCommit& commits);
 
 private:
     sql::Database db_;

@@ -34,6 +34,8 @@ Verdict readVerdict(const sql::Statement& s, int from) {
 
 SqlitePlayerStore::SqlitePlayerStore(const std::filesystem::path& file) : db_(file) {}
 
+void SqlitePlayerStore::syncCommitsWith(GroupCommit& commits) { commits.attach(db_.get()); }
+
 std::optional<Account> SqlitePlayerStore::createAccount(const std::string& name, const std::string& key,
                                                         const std::string& passwordHash, std::int64_t now) {
     sql::Statement s(db_.get(),
