@@ -153,8 +153,8 @@ struct Choice {
 
 class Client {
 public:
-    Client(con::Terminal& terminal, con::InputWait& wait, const Options& o)
-        : terminal_(terminal), wait_(wait), console_(terminal), o_(o), at_(*o.at) {}
+    Client(con::Terminal& terminal, con::InputWait& input, const Options& o)
+        : terminal_(terminal), console_(terminal), wait_(terminal, input), o_(o), at_(*o.at) {}
 
     // The whole run; `after` is the line for below the last picture. When
     // the server cannot be reached, the line says how to go on with the
@@ -170,7 +170,7 @@ public:
 
 private:
     void runUntilLeft(std::string& after) {
-        if (!o_.name.empty()) cookie_ = client::logIn(at_, o_.name, askPassword(console_, o_.name));
+        if (!o_.name.empty()) cookie_ = client::logIn(wait_, at_, o_.name, askPassword(console_, o_.name));
         if (o_.action != Options::Action::list) {
             const GameEnd end = play(direct());
             after = afterwards(end);
@@ -257,7 +257,7 @@ private:
             return state == "resumable" || state == "live";
         };
         if (!cookie_.empty()) {
-            const json mine = client::getJson(at_, "/api/me/games", cookie_);
+            const json mine = client::getJson(wait_, at_, "/api/me/games", cookie_);
             if (mine.is_object() && mine.contains("games"))
                 for (const json& g : mine["games"])
                     if (resumable(g) && out.size() < kListedOwn) out.push_back({g, {}});
@@ -295,7 +295,7 @@ private:
             return;
         }
         const std::string id = field(g.figures, "id");
-        const std::optional<std::string> refused = client::endRun(at_, cookie_, id, g.token);
+        const std::optional<std::string> refused = client::endRun(wait_, at_, cookie_, id, g.token);
         if (refused) {
             note_ = "Not ended: " + *refused;
             return;
@@ -306,7 +306,7 @@ private:
 
     Choice chooseGame() {
         for (;;) {
-            const json lobby = client::getJson(at_, "/api/games", {});
+            const json lobby = client::getJson(wait_, at_, "/api/games", {});
             const std::vector<OwnGame> own = ownGames(lobby);
             console_.setColor(7, 0);
             console_.clearScreen();
@@ -357,8 +357,8 @@ private:
     }
 
     con::Terminal& terminal_;
-    con::InputWait& wait_;
     con::Console console_;
+    client::AnswerWait wait_;
     const Options& o_;
     Address at_;
     std::string cookie_;

@@ -5,6 +5,7 @@
 
 #include "server/storage/sqlite_schema.hpp"
 #include "server/storage/sqlite_statement.hpp"
+#include "server/storage/wal_check.hpp"
 
 namespace server::sql {
 
@@ -28,6 +29,10 @@ void refuseDamaged(sqlite3* db, const std::filesystem::path& file) {
 }  // namespace
 
 Database::Database(const std::filesystem::path& file) {
+    // Before SQLite reads the log and drops what it cannot take.
+    if (const auto damage = walDamage(file))
+        throw DamagedDatabase(file.string() + "-wal: the database is damaged (its log: " + *damage +
+                              "); vimba-server --rebuild puts it aside and makes a new one from the recordings");
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
