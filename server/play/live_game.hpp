@@ -75,6 +75,7 @@ public:
 
 private:
     void readTerminal();
+    void drainTerminal();
     void readTones();
     void writeKeys();
     void scheduleIdleCheck();
@@ -92,7 +93,6 @@ private:
     boost::asio::steady_timer idleTimer_;
     TerminalModel model_;
     KeyRate rate_;
-    std::array<char, 16384> readBuffer_{};
     std::array<char, 512> toneBuffer_{};  // a tone or a progress line
     std::string keys_;         // waiting for the game
     std::string keysWriting_;  // being written
