@@ -2,8 +2,8 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <ctime>
-#include <system_error>
 
 #include "server/secrets.hpp"
 #include "server/storage/sqlite_game_store.hpp"
@@ -41,16 +41,9 @@ std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& 
     record.started = static_cast<std::int64_t>(std::time(nullptr));
     record.language = language;
     ctx.games.create(record);
-    try {
-        const auto game = LiveGame::start(ctx, record, false, clock);
-        game->setStarter(starter);
-        return NewGame{game, token};
-    } catch (const std::system_error& e) {
-        record.status = GameStatus::finished;
-        record.figures.outcome = "none";
-        ctx.games.update(record);
-        return Refusal{std::string("the game could not be started: ") + e.what()};
-    }
+    const auto game = LiveGame::start(ctx, record, false, clock);
+    game->setStarter(starter);
+    return NewGame{game, token};
 }
 
 std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(PlayContext& ctx, const std::string& id,
@@ -73,20 +66,16 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(PlayContext& ctx, 
     if (record->status == GameStatus::finished) return Refusal{"the game has ended"};
     if (!ctx.settings.resumeSupported) return Refusal{"this server's vimba cannot continue a game"};
     if (auto refused = startRefused(ctx, starter)) return *refused;
+    const auto game = LiveGame::start(ctx, *record, true);
+    game->setStarter(starter);
     try {
-        const auto game = LiveGame::start(ctx, *record, true);
-        game->setStarter(starter);
-        try {
-            ctx.games.update(game->record());
-        } catch (const StorageError& e) {
-            // It plays on; the database still says resumable, which a
-            // restart would make it anyway.
-            storageFailed(ctx.storage, e.what());
-        }
-        return game;
-    } catch (const std::system_error& e) {
-        return Refusal{std::string("the game could not be continued: ") + e.what()};
+        ctx.games.update(game->record());
+    } catch (const StorageError& e) {
+        // It plays on; the database still says resumable, which a restart
+        // would make it anyway.
+        storageFailed(ctx.storage, e.what());
     }
+    return game;
 }
 
 std::shared_ptr<LiveGame> findLiveGame(PlayContext& ctx, const std::string& id) {
@@ -144,13 +133,13 @@ void recoverGames(PlayContext& ctx) {
 void reapGames(PlayContext& ctx) {
     int status = 0;
     for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
-        for (const auto& [id, game] : ctx.live)
-            if (game->pid() == pid) {
-                // exited() may remove the game from the map: leave the loop first.
-                const auto ended = game;
-                ended->exited(status);
-                break;
-            }
+        const auto game = std::find_if(ctx.live.begin(), ctx.live.end(),
+                                       [pid](const auto& entry) { return entry.second->pid() == pid; });
+        // exited() may remove the game from the map: the game is held here.
+        if (game != ctx.live.end())
+            std::shared_ptr<LiveGame>(game->second)->exited(status);
+        else
+            ctx.unclaimedExits[pid] = status;
     }
 }
 
