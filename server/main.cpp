@@ -79,8 +79,8 @@ fs::path firstThere(const fs::path& installed, const fs::path& built) {
     return fs::exists(there, ec) ? there : besideServer(built);
 }
 
-// Asks the game program for its help text: a vimba that knows --resume
-// says so there.
+// Asks the game program for its help text: a vimba that can continue a
+// game in the recording it is handed says so there.
 bool knowsResume(const fs::path& vimba) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return false;
@@ -102,7 +102,7 @@ bool knowsResume(const fs::path& vimba) {
         text.append(buffer, static_cast<std::size_t>(n));
     close(pipeFds[0]);
     if (spawned == 0) waitpid(pid, nullptr, 0);
-    return text.find("--resume") != std::string::npos;
+    return text.find("--resume-fd") != std::string::npos;
 }
 
 // Raises the open-file limit as far as it goes; returns the limit in force.
@@ -200,10 +200,10 @@ int serve(const server::ServerOptions& options) {
     server::ServerSettings settings{fs::absolute(vimba), web,           options.origins,
                                     options.gameClock,   options.limits, server::unprivilegedUser(),
                                     knowsResume(vimba),  options.data};
-    // The games' user must be able to write its recordings, and nothing else.
-    if (settings.runAs &&
-        chown((options.data / "recordings").c_str(), settings.runAs->uid, settings.runAs->gid) != 0) {
-        std::cerr << "vimba-server: cannot hand the recordings folder to the games' user\n";
+    // Each game is handed its own recording open: the folder is the
+    // server's alone, also when an older server gave it to the games' user.
+    if (settings.runAs && chown((options.data / "recordings").c_str(), geteuid(), getegid()) != 0) {
+        std::cerr << "vimba-server: cannot take back the recordings folder\n";
         return 1;
     }
     fs::permissions(options.data / "recordings", fs::perms::owner_all);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <system_error>
 
 #include "server/secrets.hpp"
 #include "server/storage/sqlite_game_store.hpp"
@@ -41,9 +42,16 @@ std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& 
     record.started = static_cast<std::int64_t>(std::time(nullptr));
     record.language = language;
     ctx.games.create(record);
-    const auto game = LiveGame::start(ctx, record, false, clock);
-    game->setStarter(starter);
-    return NewGame{game, token};
+    try {
+        const auto game = LiveGame::start(ctx, record, false, clock);
+        game->setStarter(starter);
+        return NewGame{game, token};
+    } catch (const std::system_error& e) {
+        record.status = GameStatus::finished;
+        record.figures.outcome = "none";
+        ctx.games.update(record);
+        return Refusal{std::string("the game could not be started: ") + e.what()};
+    }
 }
 
 std::variant<std::shared_ptr<LiveGame>, Refusal> openOwnGame(PlayContext& ctx, const std::string& id,
@@ -66,7 +74,12 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(PlayContext& ctx, 
     if (record->status == GameStatus::finished) return Refusal{"the game has ended"};
     if (!ctx.settings.resumeSupported) return Refusal{"this server's vimba cannot continue a game"};
     if (auto refused = startRefused(ctx, starter)) return *refused;
-    const auto game = LiveGame::start(ctx, *record, true);
+    std::shared_ptr<LiveGame> game;
+    try {
+        game = LiveGame::start(ctx, *record, true);
+    } catch (const std::system_error& e) {
+        return Refusal{std::string("the game could not be continued: ") + e.what()};
+    }
     game->setStarter(starter);
     try {
         ctx.games.update(game->record());

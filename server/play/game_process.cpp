@@ -86,8 +86,9 @@ struct ChildPlan {
     dup2(plan.terminal, 1);
     dup2(plan.terminal, 2);
     dup2(plan.tones, kToneDescriptor);
+    if (launch.recording >= 0 && dup2(launch.recording, kRecordingDescriptor) < 0) _exit(126);
     if (plan.program != kProgramDescriptor && dup3(plan.program, kProgramDescriptor, O_CLOEXEC) < 0) _exit(126);
-    close_range(kToneDescriptor + 1, kProgramDescriptor - 1, 0);
+    close_range((launch.recording >= 0 ? kRecordingDescriptor : kToneDescriptor) + 1, kProgramDescriptor - 1, 0);
     close_range(kProgramDescriptor + 1, ~0U, 0);
     setLimit(RLIMIT_CPU, static_cast<rlim_t>(launch.limits.cpuSeconds));
     if (kLimitAddressSpace) setLimit(RLIMIT_AS, static_cast<rlim_t>(launch.limits.memoryBytes));

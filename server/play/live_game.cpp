@@ -3,11 +3,13 @@
 // the game from a bounded queue that drops what does not fit.
 #include "server/play/live_game.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <iostream>
 #include <system_error>
@@ -25,6 +27,9 @@ namespace net = boost::asio;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kIdleCheck = std::chrono::seconds(5);
+// Reads of a game's terminal in one turn of the loop: a game that writes
+// without a pause gets the rest on a later turn, after the other games.
+constexpr int kReadsPerTurn = 4;
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -42,6 +47,21 @@ std::string exitDescription(int status) {
     if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
     return "status " + std::to_string(WEXITSTATUS(status));
 }
+
+// The server opens a game's recording and hands the game only that
+// descriptor: the recordings folder is the server's, so a game can neither
+// open another game's recording nor make a file. A new game's file must not
+// be there yet; a continued one must.
+struct RecordingDescriptor {
+    int fd;
+    RecordingDescriptor(const std::filesystem::path& file, bool existing)
+        : fd(::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | (existing ? 0 : O_CREAT | O_EXCL), 0600)) {
+        if (fd < 0) throw std::system_error(errno, std::generic_category(), "open " + file.filename().string());
+    }
+    ~RecordingDescriptor() { ::close(fd); }
+    RecordingDescriptor(const RecordingDescriptor&) = delete;
+    RecordingDescriptor& operator=(const RecordingDescriptor&) = delete;
+};
 
 }  // namespace
 
@@ -61,8 +81,14 @@ std::optional<game::ReplayResult> applyFigures(RecordingStore& recordings, GameR
 std::shared_ptr<LiveGame> LiveGame::start(PlayContext& ctx, GameRecord record, bool resume,
                                           const std::string& clock) {
     const std::filesystem::path file = ctx.recordings.fileFor(record.id);
-    GameLaunch launch{ctx.settings.vimba, {resume ? "--resume" : "--record", file.filename().string()},
-                      file.parent_path(), ctx.settings.limits, ctx.settings.runAs};
+    // Open until the launcher has handed it to the game.
+    const auto recording = std::make_shared<const RecordingDescriptor>(file, resume);
+    GameLaunch launch{ctx.settings.vimba,
+                      {resume ? "--resume-fd" : "--record-fd", std::to_string(kRecordingDescriptor)},
+                      file.parent_path(),
+                      ctx.settings.limits,
+                      ctx.settings.runAs,
+                      recording->fd};
     const std::string& startClock = clock.empty() ? ctx.settings.gameClock : clock;
     if (!resume && !startClock.empty()) launch.arguments.insert(launch.arguments.end(), {"--clock", startClock});
     // The recording holds no language: a game continued gets its own again.
@@ -73,7 +99,7 @@ std::shared_ptr<LiveGame> LiveGame::start(PlayContext& ctx, GameRecord record, b
     game->scheduleIdleCheck();
     offLoop(
         {ctx.launcher, ctx.io.get_executor()},
-        [launch = std::move(launch)]() -> Launched {
+        [launch = std::move(launch), recording]() -> Launched {
             try {
                 return startGame(launch);
             } catch (const std::system_error& e) {
@@ -108,6 +134,9 @@ void LiveGame::launched(Launched result) {
     process_ = std::get<GameProcess>(result);
     terminal_.assign(process_.terminal);
     tones_.assign(process_.tones);
+    // Read only when it has bytes, never waiting in the read.
+    boost::system::error_code ignored;
+    terminal_.non_blocking(true, ignored);
     readTerminal();
     readTones();
     // It may have ended, and been reaped, before its process id was known here.
@@ -145,7 +174,7 @@ void LiveGame::attachPlayer(const std::shared_ptr<PageConnection>& page) {
     }
     player_ = page;
     detachNoted_ = false;
-    page->stream(model_.picture(), model_);
+    page->stream(shareBytes(model_.picture()), model_);
 }
 
 bool LiveGame::takesSpectators() {
@@ -156,7 +185,7 @@ bool LiveGame::takesSpectators() {
 void LiveGame::attachSpectator(const std::shared_ptr<PageConnection>& page) {
     if (!takesSpectators()) return;
     spectators_.push_back(page);
-    page->stream(model_.picture(), model_);
+    page->stream(shareBytes(model_.picture()), model_);
 }
 
 void LiveGame::detach(const PageConnection* page) {
@@ -216,17 +245,37 @@ void LiveGame::writeKeys() {
                                });
 }
 
+// The terminal is read only once it has bytes, into the loop's one buffer,
+// until a read comes back short (it is empty then: the next bytes wake the
+// wait again).
 void LiveGame::readTerminal() {
-    terminal_.async_read_some(net::buffer(readBuffer_),
-                              [self = shared_from_this()](const boost::system::error_code& ec, std::size_t n) {
-                                  if (ec) {
-                                      self->outputDone_ = true;
-                                      self->maybeFinish();
-                                      return;
-                                  }
-                                  self->publish({self->readBuffer_.data(), n});
-                                  self->readTerminal();
-                              });
+    terminal_.async_wait(net::posix::descriptor_base::wait_read,
+                         [self = shared_from_this()](const boost::system::error_code& ec) {
+                             if (ec) {
+                                 self->outputDone_ = true;
+                                 self->maybeFinish();
+                                 return;
+                             }
+                             self->drainTerminal();
+                         });
+}
+
+void LiveGame::drainTerminal() {
+    std::array<char, 16384>& buffer = ctx_.terminalReads;
+    for (int reads = 0; reads < kReadsPerTurn; ++reads) {
+        boost::system::error_code ec;
+        const std::size_t n = terminal_.read_some(net::buffer(buffer), ec);
+        if (ec == net::error::would_block || ec == net::error::try_again) return readTerminal();
+        if (ec) {
+            // The game's side is closed (EIO, or the end of the stream).
+            outputDone_ = true;
+            maybeFinish();
+            return;
+        }
+        publish({buffer.data(), n});
+        if (n < buffer.size()) return readTerminal();
+    }
+    net::post(ctx_.io, [self = shared_from_this()] { self->drainTerminal(); });
 }
 
 void LiveGame::readTones() {
@@ -246,9 +295,10 @@ void LiveGame::readTones() {
 
 void LiveGame::publish(std::string_view bytes) {
     model_.feed(bytes);
-    if (const auto p = player_.lock()) p->stream(bytes, model_);
+    const SharedBytes piece = shareBytes(std::string(bytes));
+    if (const auto p = player_.lock()) p->stream(piece, model_);
     for (const auto& s : spectators_)
-        if (const auto v = s.lock()) v->stream(bytes, model_);
+        if (const auto v = s.lock()) v->stream(piece, model_);
 }
 
 void LiveGame::sendEvent(const std::string& json, bool droppable) {

@@ -40,7 +40,8 @@ public:
     // otherwise resumed) on the context's launcher, so that the loop never
     // waits for it. Its pages are attached and its keys taken meanwhile; a
     // process that cannot be started ends the game at once, with an error
-    // event to its pages.
+    // event to its pages. Throws std::system_error when its recording
+    // cannot be opened.
     static std::shared_ptr<LiveGame> start(PlayContext& ctx, GameRecord record, bool resume,
                                            const std::string& clock = {});
 
@@ -84,6 +85,7 @@ private:
     void launched(Launched result);
     void sendSignal(int number);
     void readTerminal();
+    void drainTerminal();
     void readTones();
     void writeKeys();
     void scheduleIdleCheck();
@@ -101,7 +103,6 @@ private:
     boost::asio::steady_timer idleTimer_;
     TerminalModel model_;
     KeyRate rate_;
-    std::array<char, 16384> readBuffer_{};
     std::array<char, 512> toneBuffer_{};  // a tone or a progress line
     std::string keys_;         // waiting for the game
     std::string keysWriting_;  // being written

@@ -10,6 +10,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,6 +45,9 @@ struct PlayContext {
     GameEnded gameEnded;
     boost::asio::any_io_executor pool{};  // main's worker pool: hashes and replays
     StorageHealth storage{};  // what a failed write left, and the recordings without a game
+    // What every game's terminal is read into, one game at a time, and
+    // handed on at once: one buffer for the loop, not one for each game.
+    std::array<char, 16384> terminalReads{};
     // The thread games' processes are started from, so that the loop never
     // waits for one; it lives as long as the games (they hang up when it ends).
     boost::asio::any_io_executor launcher{};
