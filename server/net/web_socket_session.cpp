@@ -7,7 +7,7 @@
 #include "server/play/game_directory.hpp"
 #include "server/players/player_games.hpp"
 #include "server/players/player_routes.hpp"
-#include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/storage_error.hpp"
 #include "server/wire/protocol.hpp"
 
 namespace server {

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "server/secrets.hpp"
-#include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/storage_error.hpp"
 
 namespace server {
 

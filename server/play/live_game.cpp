@@ -16,7 +16,7 @@
 
 #include "server/off_loop.hpp"
 #include "server/play/game_progress.hpp"
-#include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/storage_error.hpp"
 #include "server/wire/protocol.hpp"
 
 namespace server {
