@@ -9,7 +9,8 @@
  *
  * Latency is from a key's write to the first bytes of the next binary
  * message at the player and at each spectator. CPU is read from /proc for
- * the server process and for its children (the games), memory as PSS from
+ * the server process and its helpers and for the games (its descendants
+ * that run vimba), memory as PSS from
  * /proc/PID/smaps_rollup (a game's own share of the pages it shares with
  * the others). Prints one JSON object. Loopback only; bounded in count and
  * time.
@@ -496,15 +497,24 @@ static double pssOf(int pid) { /* KiB */
     return kib;
 }
 
-/* The server's children (its games), from /proc/PID/task/PID/children. */
+/* A process's children, from each of its threads' children list (a game
+ * is the child of the thread that started it). */
 static int childrenOf(int pid, int* out, int cap) {
     char path[64];
-    snprintf(path, sizeof path, "/proc/%d/task/%d/children", pid, pid);
-    FILE* f = fopen(path, "r");
-    if (!f) return 0;
-    int n = 0, child;
-    while (n < cap && fscanf(f, "%d", &child) == 1) out[n++] = child;
-    fclose(f);
+    snprintf(path, sizeof path, "/proc/%d/task", pid);
+    DIR* tasks = opendir(path);
+    if (!tasks) return 0;
+    int n = 0;
+    for (struct dirent* t; (t = readdir(tasks));) {
+        if (t->d_name[0] == '.') continue;
+        char file[320];
+        snprintf(file, sizeof file, "/proc/%d/task/%s/children", pid, t->d_name);
+        FILE* f = fopen(file, "r");
+        if (!f) continue;
+        for (int child; n < cap && fscanf(f, "%d", &child) == 1;) out[n++] = child;
+        fclose(f);
+    }
+    closedir(tasks);
     return n;
 }
 
@@ -531,17 +541,48 @@ static double runTimeOf(int pid) {
 }
 
 typedef struct {
-    double server, games, gamesCpu;
+    double server, games, gamesCpu, helpersCpu;
 } Sample;
 
-static Sample sample(int pid) {
+/* Whether a process runs the game (its program is named vimba). */
+static int isGame(int pid) {
+    char path[64], target[4096];
+    snprintf(path, sizeof path, "/proc/%d/exe", pid);
+    const ssize_t n = readlink(path, target, sizeof target - 1);
+    if (n <= 0) return 0;
+    target[n] = 0;
+    const char* name = strrchr(target, '/');
+    return !strcmp(name ? name + 1 : target, "vimba");
+}
+
+/* The server's processes below it: the games wherever they hang (under a
+ * launcher of the server's, say), and the rest counted as the server's. */
+static void addDescendants(int pid, Sample* s) {
     static int kids[65536];
+    static int depth;
+    if (depth > 4) return;
     const int n = childrenOf(pid, kids, 65536);
-    Sample s = {pssOf(pid), 0, 0};
+    int* mine = malloc((size_t)(n ? n : 1) * sizeof *mine);
+    if (!mine) abort();
+    memcpy(mine, kids, (size_t)n * sizeof *mine);
     for (int i = 0; i < n; i++) {
-        s.games += pssOf(kids[i]);
-        s.gamesCpu += runTimeOf(kids[i]);
+        if (isGame(mine[i])) {
+            s->games += pssOf(mine[i]);
+            s->gamesCpu += runTimeOf(mine[i]);
+            continue;
+        }
+        s->server += pssOf(mine[i]);
+        s->helpersCpu += runTimeOf(mine[i]);
+        depth++;
+        addDescendants(mine[i], s);
+        depth--;
     }
+    free(mine);
+}
+
+static Sample sample(int pid) {
+    Sample s = {pssOf(pid), 0, 0, 0};
+    addDescendants(pid, &s);
     return s;
 }
 
@@ -589,12 +630,13 @@ int main(int argc, char** argv) {
         games[g].random = 2654435761u * (uint32_t)(g + 1);
         games[g].due = typingStartTime + 0.4 * uniform(&games[g].random);
     }
-    const double serverCpu = runTimeOf(pid), gamesCpu = withSpectators.gamesCpu, driverCpu = ownCpu();
+    const Sample typingStarts = withSpectators;
+    const double serverCpu = runTimeOf(pid), driverCpu = ownCpu();
     runUntil(typingEnd, keyDue);
-    const double serverCpuTyping = runTimeOf(pid) - serverCpu;
+    const Sample typingEnds = sample(pid);
+    const double serverCpuTyping = runTimeOf(pid) - serverCpu + typingEnds.helpersCpu - typingStarts.helpersCpu;
     const double driverCpuTyping = ownCpu() - driverCpu;
     runUntil(now() + 0.5, NULL); /* the last frames */
-    const Sample after = sample(pid);
 
     long keys = 0;
     for (int g = 0; g < players; g++) keys += games[g].keys;
@@ -614,7 +656,7 @@ int main(int argc, char** argv) {
            quantile(&setUp, 0.99), quantile(&spectatorSetUp, 0.5), quantile(&spectatorSetUp, 0.99));
     printf("\"serverCpuSeconds\":%.3f,\"serverCpuPerKeyUs\":%.2f,\"gamesCpuPerKeyUs\":%.2f,\"driverCpuShare\":%.3f,",
            serverCpuTyping, keys ? serverCpuTyping / (double)keys * 1e6 : -1,
-           keys ? (after.gamesCpu - gamesCpu) / (double)keys * 1e6 : -1, driverCpuTyping / seconds);
+           keys ? (typingEnds.gamesCpu - typingStarts.gamesCpu) / (double)keys * 1e6 : -1, driverCpuTyping / seconds);
     printf("\"serverPssPerGameKiB\":%.1f,\"gamePssPerGameKiB\":%.1f,\"serverPssPerSpectatorKiB\":%.2f",
            (withGames.server - before.server) / players, (withGames.games - before.games) / players,
            perGame ? (withSpectators.server - withGames.server) / (players * perGame) : 0.0);
