@@ -31,9 +31,9 @@
 #include "server/players/player_names.hpp"
 #include "server/players/player_services.hpp"
 #include "server/storage/data_folder.hpp"
-#include "server/storage/key_file.hpp"
-#include "server/storage/sqlite_player_store.hpp"
+#include "server/storage/postgres_connection.hpp"
 #include "server/storage/recording_folder.hpp"
+#include "server/storage/server_stores.hpp"
 #include "server/net/net_context.hpp"
 #include "server/play/play_context.hpp"
 #include "server/server_options.hpp"
@@ -102,6 +102,13 @@ bool knowsResume(const fs::path& vimba) {
     close(pipeFds[0]);
     if (spawned == 0) waitpid(pid, nullptr, 0);
     return text.find("--resume") != std::string::npos;
+}
+
+// The server's name among those sharing a store: given, or the host's.
+std::string nodeName(const server::ServerOptions& options) {
+    if (!options.node.empty()) return options.node;
+    char host[256] = {};
+    return gethostname(host, sizeof host - 1) == 0 ? std::string(host) : std::string("vimba-server");
 }
 
 // Raises the open-file limit as far as it goes; returns the limit in force.
@@ -174,13 +181,21 @@ int serve(const server::ServerOptions& options) {
     umask(077);
     server::makePrivate(options.data);
     const server::DataFolderLock lock(options.data);
-    server::SqliteGameStore games(options.data / "vimba.db");
-    server::RecordingFolder recordings(options.data / "recordings");
     if (!server::startSodium()) {
         std::cerr << "vimba-server: libsodium does not start\n";
         return 1;
     }
-    server::SqlitePlayerStore playerStore(options.data / "vimba.db");
+    const std::optional<server::RunAs> runAs = server::unprivilegedUser();
+    const server::KeySizes keySizes{32, server::kDailyKeyBytes};
+    server::ServerStores stores =
+        options.postgres.empty()
+            ? server::openLocalStores(options.data, keySizes)
+            : server::openSharedStores({server::pg::conninfoFromFile(options.postgres), nodeName(options),
+                                        runAs ? std::optional(std::pair(runAs->uid, runAs->gid)) : std::nullopt},
+                                       options.data, keySizes);
+    server::GameStore& games = *stores.games;
+    server::RecordingStore& recordings = *stores.recordings;
+    server::PlayerStore& playerStore = *stores.players;
     if (!options.admin.empty()) {
         if (const auto problem = server::administratorProblem(playerStore, options.admin, options.adminPasswordFile,
                                                               server::interactiveCost(), std::time(nullptr))) {
@@ -191,13 +206,13 @@ int serve(const server::ServerOptions& options) {
     const std::vector<std::string> blocked = playerStore.blockedAddresses();
     server::PlayerServices players{playerStore,
                                    server::Accounts(playerStore, server::interactiveCost(), server::AccountLimits{},
-                                                    server::keyFromFile(options.data / "login.key", 32)),
+                                                    stores.loginKey),
                                    server::nameKey(options.admin),
                                    {blocked.begin(), blocked.end()},
-                                   server::keyFromFile(options.data / "daily.key", server::kDailyKeyBytes)};
+                                   stores.dailyKey};
 
     server::ServerSettings settings{fs::absolute(vimba), web,           options.origins,
-                                    options.gameClock,   options.limits, server::unprivilegedUser(),
+                                    options.gameClock,   options.limits, runAs,
                                     knowsResume(vimba),  options.data};
     // The games' user must be able to write its recordings, and nothing else.
     if (settings.runAs &&

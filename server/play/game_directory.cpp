@@ -71,6 +71,7 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(PlayContext& ctx, 
     const std::optional<GameRecord> record = ctx.games.find(id);
     if (!record) return Refusal{"no such game of yours"};
     if (record->status == GameStatus::finished) return Refusal{"the game has ended"};
+    if (const auto node = ctx.games.runningElsewhere(id)) return Refusal{"the game goes on on server " + *node};
     if (!ctx.settings.resumeSupported) return Refusal{"this server's vimba cannot continue a game"};
     if (auto refused = startRefused(ctx, starter)) return *refused;
     try {
@@ -86,6 +87,10 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(PlayContext& ctx, 
         return game;
     } catch (const std::system_error& e) {
         return Refusal{std::string("the game could not be continued: ") + e.what()};
+    } catch (const StorageError& e) {
+        // Its recording is elsewhere and could not be fetched.
+        storageFailed(ctx.storage, e.what());
+        return Refusal{kCannotStore};
     }
 }
 

@@ -59,7 +59,8 @@ std::optional<game::ReplayResult> applyFigures(RecordingStore& recordings, GameR
 
 std::shared_ptr<LiveGame> LiveGame::start(PlayContext& ctx, GameRecord record, bool resume,
                                           const std::string& clock) {
-    const std::filesystem::path file = ctx.recordings.fileFor(record.id);
+    const std::filesystem::path file =
+        resume ? ctx.recordings.fileToResume(record.id) : ctx.recordings.fileFor(record.id);
     GameLaunch launch{ctx.settings.vimba, {resume ? "--resume" : "--record", file.filename().string()},
                       file.parent_path(), ctx.settings.limits, ctx.settings.runAs};
     const std::string& startClock = clock.empty() ? ctx.settings.gameClock : clock;
@@ -299,6 +300,7 @@ void LiveGame::finish(const StoredReplay& stored) {
     record_ = done;
     bool written = true;
     try {
+        if (stored.text) ctx_.recordings.keep(record_.id, *stored.text);
         ctx_.games.update(record_);
     } catch (const StorageError& e) {
         // Left live in the database: the next start makes it resumable

@@ -58,6 +58,9 @@ public:
     // Games the last run left live (it ended, or was killed) can be resumed;
     // returns their ids.
     virtual std::vector<std::string> liveToResumable() = 0;
+    // The server that runs the game now, when that is another one than this
+    // (several servers share the store).
+    virtual std::optional<std::string> runningElsewhere(const std::string& id) = 0;
 };
 
 class RecordingStore {
@@ -70,6 +73,12 @@ public:
     virtual std::optional<std::string> read(const std::string& id) = 0;
     // The games that have a recording.
     virtual std::vector<std::string> ids() = 0;
+    // The game's process has ended, or its recording was sent: `text` is
+    // kept where every server reads it.
+    virtual void keep(const std::string& id, const std::string& text) = 0;
+    // The local file a resumed game's process goes on recording into, with
+    // the recording in it.
+    virtual std::filesystem::path fileToResume(const std::string& id) = 0;
 };
 
 }  // namespace server
