@@ -78,7 +78,7 @@ void parseListen(ServerOptions& o, std::string_view text) {
 ServerOptions parseServerOptions(std::span<const std::string_view> given) {
     const std::vector<std::string_view> args = con::usualArguments(
         given, {"--listen", "--data", "--vimba", "--web", "--origin", "--game-clock", "--admin", "--max-games",
-                "--max-connections-per-address", "--idle-minutes", "--idle-seconds"});
+                "--max-connections-per-address", "--idle-minutes", "--idle-seconds", "--postgres", "--node"});
     ServerOptions o;
     for (std::string_view a : args) {
         if (a == "--help") o.action = ServerOptions::Action::help;
