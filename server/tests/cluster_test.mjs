@@ -1,0 +1,103 @@
+// Three servers on one PostgreSQL behind HAProxy (scripts/cluster), each in
+// a network namespace of its own: an account made through one server logs
+// in through the others; a game played in Chromium through HAProxy; its
+// server stopped mid-game, the page comes back by itself through another
+// server with the picture as it stood, equal cell for cell to the dump of
+// the recording the cluster serves, and the game goes on there; the server
+// started again empty does not take the game back. Every key typed is in
+// the recording. As root only (namespaces); the cluster is ended on every
+// way out.
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { cells, difference, dumpScreens, fail, launchBrowser, press, settle } from './browser_harness.mjs';
+
+if (process.getuid() !== 0) {
+  console.log('skipped: the cluster needs root for its network namespaces');
+  process.exit(77);
+}
+const script = path.join(process.env.VIMBA_SOURCE, 'scripts', 'cluster');
+
+// One of the ten clusters the machine may run side by side, the first free one.
+let instance = null;
+let cluster = null;
+for (let k = 1; k <= 9 && !cluster; k++) {
+  try {
+    const said = execFileSync(script, ['up', '3'], { env: { ...process.env, VIMBA_CLUSTER: String(k) },
+                                                     stdio: ['ignore', 'pipe', 'pipe'] });
+    instance = String(k);
+    cluster = JSON.parse(said.toString());
+  } catch (e) {
+    if (!String(e.stderr).includes('is up already')) fail('the cluster did not start: ' + e.stderr);
+  }
+}
+if (!cluster) fail('no cluster free to start');
+const run = (...args) => execFileSync(script, args, { env: { ...process.env, VIMBA_CLUSTER: instance } }).toString();
+const down = () => { if (instance) execFileSync(script, ['down'], { env: { ...process.env, VIMBA_CLUSTER: instance } }); };
+process.on('exit', down);
+
+const url = cluster.url;
+// A request pinned to one node, as HAProxy's cookie pins a browser.
+const on = (node, route, options = {}) =>
+  fetch(url + route, { ...options, headers: { ...(options.headers || {}), Cookie: `VIMBANODE=${node}; ${options.cookie || ''}` } });
+
+let browser = null;
+try {
+  if (JSON.stringify(cluster.nodes) !== '["n1","n2","n3"]') fail('nodes: ' + JSON.stringify(cluster.nodes));
+
+  // One account for every node.
+  const made = await on('n1', 'api/register', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+                                               body: JSON.stringify({ name: 'Ilona', password: 'kalakukko-42' }) });
+  if (made.status !== 201) fail('register through n1: ' + made.status + ' ' + await made.text());
+  const session = made.headers.getSetCookie().map((c) => c.split(';')[0]).join('; ');
+  for (const node of ['n2', 'n3']) {
+    const me = await (await on(node, 'api/me', { cookie: session })).json();
+    if (me.name !== 'Ilona') fail(`the session made through n1 is unknown to ${node}: ` + JSON.stringify(me));
+    const login = await on(node, 'api/login', { method: 'POST', headers: { 'Content-Type': 'application/json' },
+                                               body: JSON.stringify({ name: 'ilona', password: 'kalakukko-42' }) });
+    if (login.status !== 200) fail(`login through ${node}: ` + login.status);
+  }
+
+  browser = await launchBrowser();
+  const page = await browser.context.newPage();
+  await page.goto(url + '#/play');
+  await page.waitForFunction(() => window.vimbaPage.role === 'player');
+  const game = await page.evaluate(() => window.vimbaPage.game);
+  const owner = JSON.parse(run('status')).games.find((g) => g.id === game)?.node;
+  if (!owner) fail('the game is not live on any node: ' + run('status'));
+  const pinned = (await browser.context.cookies()).find((c) => c.name === 'VIMBANODE')?.value;
+  if (pinned !== owner) fail(`the page is pinned to ${pinned}, the game runs on ${owner}`);
+  await settle(page);
+  for (const key of ['1', 'K', 'i', 'r', 'a', 'Enter', '3', '4', '6', '6']) await settle(page, await press(page, key));
+  const before = await cells(page);
+
+  // The page loses its server for at least its first wait before it tries
+  // again; watched in the page from before the stop.
+  const lost = page.waitForFunction(() => window.vimbaPage.role !== 'player');
+  run('stop', owner);
+  await lost;
+  await page.waitForFunction((id) => window.vimbaPage.role === 'player' && window.vimbaPage.game === id, game);
+  const status = JSON.parse(run('status'));
+  const taker = status.games.find((g) => g.id === game)?.node;
+  if (!taker || taker === owner) fail(`after ${owner} stopped the game runs on ${taker}: ` + JSON.stringify(status));
+  await settle(page);
+  const after = await cells(page);
+  await settle(page, await press(page, '2'));
+  const onward = await cells(page);
+
+  run('start', owner);
+  // The node that runs the game has its recording as it grows.
+  const recording = await (await on(taker, 'api/games/' + game + '/recording')).text();
+  const expected = dumpScreens(recording);
+  if (expected.length - 1 !== 11) fail(`${expected.length - 1} keys in the recording, 11 typed: ${recording}`);
+  for (const [name, shown, k] of [['before the stop', before, 10], ['on the other node', after, 10],
+                                  ['one key on', onward, 11]]) {
+    const d = difference(shown, expected[k]);
+    if (d) fail(`${name}: ${d}`);
+  }
+  const later = JSON.parse(run('status')).games.find((g) => g.id === game)?.node;
+  if (later !== taker) fail(`${owner}, started again, took the game from ${taker}: now on ${later}`);
+  console.log(`ok: one account on three nodes; the game moved from ${owner} to ${taker} with the same picture, ` +
+              'and went on there');
+} finally {
+  if (browser) await browser.close();
+}
