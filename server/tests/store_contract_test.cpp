@@ -284,6 +284,20 @@ TEST_P(Stores, TheSecretsStayTheSameFromStartToStart) {
 
 INSTANTIATE_TEST_SUITE_P(Engines, Stores, ::testing::Values(Engine::sqlite, Engine::postgres), engineName);
 
+TEST(ConnectionFile, OnlyAPrivateFileWithAStringIsTaken) {
+    Folder folder;
+    const fs::path file = folder.path / "postgres.conn";
+    std::ofstream(file) << "host=/run/postgresql dbname=vimba\nignored\n";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(pg::conninfoFromFile(file.string()), "host=/run/postgresql dbname=vimba");
+    fs::permissions(file, fs::perms::group_read, fs::perm_options::add);
+    EXPECT_THROW(pg::conninfoFromFile(file.string()), StorageError) << "others may read a password in it";
+    std::ofstream(file, std::ios::trunc) << "";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_THROW(pg::conninfoFromFile(file.string()), StorageError) << "empty";
+    EXPECT_THROW(pg::conninfoFromFile((folder.path / "missing").string()), StorageError);
+}
+
 // --- several servers on one PostgreSQL --------------------------------------
 
 struct SharedStore : ::testing::Test {
