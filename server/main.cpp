@@ -233,6 +233,7 @@ int serve(const server::ServerOptions& options) {
         {running.play, players, server::ConnectionCounter(options.limits.maxConnectionsPerAddress, maxConnections),
          server::RequestRate(options.limits.requestsPerSecond, options.limits.requestBurst)}};
     server::PlayContext& ctx = running.play;
+    ctx.keyLog = stores.keyLog.get();
     net::io_context& io = running.io;
     // After the running server, so that it is stopped and joined while the
     // loop its results go to still exists.

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "server/play/kept_keys.hpp"
 #include "server/secrets.hpp"
 #include "server/storage/sqlite_game_store.hpp"
 
@@ -41,9 +42,12 @@ std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& 
     record.started = static_cast<std::int64_t>(std::time(nullptr));
     record.language = language;
     ctx.games.create(record);
+    std::optional<std::int64_t> epoch;
+    if (ctx.keyLog && !(epoch = ctx.keyLog->acquire(record.id))) return Refusal{"the game could not be started"};
     try {
         const auto game = LiveGame::start(ctx, record, false, clock);
         game->setStarter(starter);
+        if (epoch) game->holdLease(*epoch);
         return NewGame{game, token};
     } catch (const std::system_error& e) {
         record.status = GameStatus::finished;
@@ -71,12 +75,21 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(PlayContext& ctx, 
     const std::optional<GameRecord> record = ctx.games.find(id);
     if (!record) return Refusal{"no such game of yours"};
     if (record->status == GameStatus::finished) return Refusal{"the game has ended"};
-    if (const auto node = ctx.games.runningElsewhere(id)) return Refusal{"the game goes on on server " + *node};
     if (!ctx.settings.resumeSupported) return Refusal{"this server's vimba cannot continue a game"};
     if (auto refused = startRefused(ctx, starter)) return *refused;
     try {
+        // Where servers share the store, the game is this server's only
+        // once it holds the lease; it goes on from its kept keys, which
+        // hold every key its last server let through.
+        std::optional<std::int64_t> epoch;
+        if (ctx.keyLog) {
+            epoch = ctx.keyLog->acquire(id);
+            if (!epoch) return Refusal{"the game goes on on another server", true};
+            if (const std::optional<KeptKeys> kept = ctx.keyLog->kept(id)) ctx.recordings.keep(id, recordingOf(*kept));
+        }
         const auto game = LiveGame::start(ctx, *record, true);
         game->setStarter(starter);
+        if (epoch) game->holdLease(*epoch);
         try {
             ctx.games.update(game->record());
         } catch (const StorageError& e) {

@@ -84,6 +84,7 @@ LiveGame::LiveGame(PlayContext& ctx, GameRecord record, GameProcess process)
       terminal_(ctx.io, process.terminal),
       tones_(ctx.io, process.tones),
       idleTimer_(ctx.io),
+      leaseTimer_(ctx.io),
       model_(kGameRows, kGameColumns),
       rate_(ctx.settings.limits.keysPerSecond, ctx.settings.limits.keyBurst),
       lastKey_(Clock::now()),
@@ -151,9 +152,82 @@ void LiveGame::typed(const PageConnection* from, std::string_view bytes) {
     // is never cut into keys of its own.
     if (keys_.size() + keys.size() > ctx_.settings.limits.keyQueueBytes) return;
     if (!rate_.admit(now, keys.size())) return;
+    if (epoch_ && !keepKeys(keys)) return;
     keys_ += keys;
     lastKey_ = Clock::now();
     writeKeys();
+}
+
+bool LiveGame::keepKeys(const std::string& keys) {
+    if (fenced_) return false;
+    try {
+        if (!based_) {
+            // The recording as the game has written it before its first key:
+            // its header, or the recording it was resumed from.
+            const std::optional<std::string> base = ctx_.recordings.read(record_.id);
+            if (!base || std::count(base->begin(), base->end(), '\n') < 2) return false;
+            if (!ctx_.keyLog->setBase(record_.id, *epoch_, *base)) {
+                fence();
+                return false;
+            }
+            based_ = true;
+        }
+        if (ctx_.keyLog->append(record_.id, *epoch_, keys)) return true;
+        fence();
+    } catch (const StorageError& e) {
+        // Not kept, so not played: dropped as a full queue drops keys.
+        storageFailed(ctx_.storage, e.what());
+    }
+    return false;
+}
+
+void LiveGame::holdLease(std::int64_t epoch) {
+    epoch_ = epoch;
+    leaseRenewed_ = Clock::now();
+    renewLease();
+}
+
+void LiveGame::renewLease() {
+    // A third of the lease: two renewals may fail before it runs out.
+    leaseTimer_.expires_after(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kLeaseSeconds / 3)));
+    leaseTimer_.async_wait([weak = weak_from_this()](const boost::system::error_code& ec) {
+        const auto self = weak.lock();
+        if (ec || !self || self->exited_ || self->fenced_) return;
+        try {
+            if (!self->ctx_.keyLog->renew(self->record_.id, *self->epoch_)) return self->fence();
+            self->leaseRenewed_ = Clock::now();
+        } catch (const StorageError& e) {
+            storageFailed(self->ctx_.storage, e.what());
+            // Out of the database's reach past the lease's time, the game
+            // may be another server's already.
+            if (secondsSince(self->leaseRenewed_) >= kLeaseSeconds) return self->fence();
+        }
+        self->renewLease();
+    });
+}
+
+void LiveGame::fence() {
+    if (fenced_) return;
+    fenced_ = true;
+    leaseTimer_.cancel();
+    std::clog << "vimba-server: game " << record_.id << " is another server's now; this one lets it go\n";
+    kill();
+}
+
+// Whether the game is still this server's as its process ends: its
+// recording is then the base its keys go on from, for whoever goes on.
+bool LiveGame::leaseHeldAtEnd(const StoredReplay& stored) {
+    if (fenced_) return false;
+    if (!epoch_) return true;
+    try {
+        if (stored.text ? ctx_.keyLog->setBase(record_.id, *epoch_, *stored.text)
+                        : ctx_.keyLog->renew(record_.id, *epoch_))
+            return true;
+    } catch (const StorageError& e) {
+        storageFailed(ctx_.storage, e.what());
+    }
+    fenced_ = true;
+    return false;
 }
 
 void LiveGame::allowSpectators(const PageConnection* from, bool allowed) {
@@ -270,6 +344,7 @@ void LiveGame::exited(int status) {
     exitStatus_ = status;
     exited_ = true;
     idleTimer_.cancel();
+    leaseTimer_.cancel();
     maybeFinish();
 }
 
@@ -285,6 +360,15 @@ void LiveGame::maybeFinish() {
 }
 
 void LiveGame::finish(const StoredReplay& stored) {
+    if (!leaseHeldAtEnd(stored)) {
+        // Another server goes on with the game from its kept keys; this one
+        // writes nothing more for it, and sends its pages there.
+        if (const auto p = player_.lock()) p->goElsewhere();
+        for (const auto& s : spectators_)
+            if (const auto v = s.lock()) v->goElsewhere();
+        ctx_.live.erase(record_.id);
+        return;
+    }
     GameRecord done = record_;
     done.status = GameStatus::resumable;
     if (stored.replay) {
@@ -316,6 +400,14 @@ void LiveGame::finish(const StoredReplay& stored) {
     if (const auto p = player_.lock()) p->leaveGame();
     for (const auto& s : spectators_)
         if (const auto v = s.lock()) v->leaveGame();
+    if (epoch_) {
+        try {
+            // Kept in its recording now: another server may take it at once.
+            ctx_.keyLog->release(record_.id, *epoch_);
+        } catch (const StorageError& e) {
+            storageFailed(ctx_.storage, e.what());
+        }
+    }
     // Out of the live games before its end is raised: whoever hears of it
     // finds it stored, not live.
     ctx_.live.erase(record_.id);

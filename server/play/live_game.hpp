@@ -65,6 +65,12 @@ public:
     // The same, from the player's account setting.
     void setSpectatorsAllowed(bool allowed);
 
+    // Where servers share the store: the game is this server's under the
+    // lease of `epoch`, renewed while the game runs; every key is kept
+    // under it before the game gets it, and a game whose lease is lost is
+    // let go, writing nothing more.
+    void holdLease(std::int64_t epoch);
+
     // Ends the process (SIGTERM); the game stays resumable.
     void terminate();
     // Ends the process and the run with it, for good (the player chose so).
@@ -82,6 +88,10 @@ private:
     void finish(const StoredReplay& stored);
     void publish(std::string_view bytes);
     void sendEvent(const std::string& json, bool droppable);
+    bool keepKeys(const std::string& keys);
+    void renewLease();
+    void fence();
+    bool leaseHeldAtEnd(const StoredReplay& stored);
 
     PlayContext& ctx_;
     GameRecord record_;
@@ -90,6 +100,11 @@ private:
     boost::asio::posix::stream_descriptor terminal_;
     boost::asio::posix::stream_descriptor tones_;
     boost::asio::steady_timer idleTimer_;
+    boost::asio::steady_timer leaseTimer_;
+    std::optional<std::int64_t> epoch_;  // the lease held, where servers share the store
+    bool based_ = false;                 // the key log goes on from this run's recording
+    bool fenced_ = false;                // the lease is lost: the game is another server's
+    std::chrono::steady_clock::time_point leaseRenewed_;
     TerminalModel model_;
     KeyRate rate_;
     std::array<char, 16384> readBuffer_{};

@@ -16,6 +16,7 @@
 #include "game/replay.hpp"
 #include "server/server_settings.hpp"
 #include "server/storage/storage.hpp"
+#include "server/storage/key_log.hpp"
 #include "server/storage/storage_health.hpp"
 
 namespace server {
@@ -41,6 +42,7 @@ struct PlayContext {
     GameEnded gameEnded;
     boost::asio::any_io_executor pool{};  // main's worker pool: hashes and replays
     StorageHealth storage{};  // what a failed write left, and the recordings without a game
+    KeyLog* keyLog = nullptr;  // where servers share the store: the keys and leases of live games
 };
 
 }  // namespace server

@@ -97,11 +97,4 @@ std::vector<std::string> PostgresGameStore::liveToResumable() {
     return ids;
 }
 
-std::optional<std::string> PostgresGameStore::runningElsewhere(const std::string& id) {
-    const pg::Rows rows = db_.run("SELECT node FROM games WHERE id = $1 AND state = 'live' AND node <> $2",
-                                  {pg::text(id), pg::text(node_)});
-    if (rows.size() == 0) return std::nullopt;
-    return rows.text(0, 0);
-}
-
 }  // namespace server

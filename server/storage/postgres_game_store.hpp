@@ -20,7 +20,6 @@ public:
     std::optional<GameRecord> find(const std::string& id) override;
     std::vector<GameRecord> list(GameStatus status, std::size_t limit) override;
     std::vector<std::string> liveToResumable() override;
-    std::optional<std::string> runningElsewhere(const std::string& id) override;
 
 private:
     pg::Connection db_;

@@ -68,6 +68,21 @@ constexpr std::array kMigrations = {
     "CREATE TABLE server_keys ("
     "  name TEXT PRIMARY KEY,"
     "  hex TEXT NOT NULL)",
+    // The live games' leases and keys (postgres_key_log).
+    "CREATE TABLE game_leases ("
+    "  game TEXT PRIMARY KEY,"
+    "  node TEXT NOT NULL,"
+    "  epoch BIGINT NOT NULL,"
+    "  expires TIMESTAMPTZ NOT NULL);"
+    "CREATE TABLE game_bases ("
+    "  game TEXT PRIMARY KEY,"
+    "  base BYTEA NOT NULL);"
+    "CREATE TABLE game_keys ("
+    "  seq BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+    "  game TEXT NOT NULL,"
+    "  epoch BIGINT NOT NULL,"
+    "  keys BYTEA NOT NULL);"
+    "CREATE INDEX game_keys_by_game ON game_keys (game, seq)",
 };
 
 // Any number of the project's own, the same for every server.

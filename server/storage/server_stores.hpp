@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "server/storage/key_log.hpp"
 #include "server/storage/player_store.hpp"
 #include "server/storage/storage.hpp"
 
@@ -20,6 +21,7 @@ struct ServerStores {
     std::unique_ptr<GameStore> games;
     std::unique_ptr<RecordingStore> recordings;
     std::unique_ptr<PlayerStore> players;
+    std::unique_ptr<KeyLog> keyLog;  // only where servers share the store
     // The secrets every server of the same store must share.
     std::string loginKey;
     std::string dailyKey;

@@ -39,8 +39,6 @@ public:
     std::optional<GameRecord> find(const std::string& id) override;
     std::vector<GameRecord> list(GameStatus status, std::size_t limit) override;
     std::vector<std::string> liveToResumable() override;
-    // The file is this server's alone.
-    std::optional<std::string> runningElsewhere(const std::string&) override { return std::nullopt; }
 
 private:
     void execute(const char* sql);

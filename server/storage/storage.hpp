@@ -58,9 +58,6 @@ public:
     // Games the last run left live (it ended, or was killed) can be resumed;
     // returns their ids.
     virtual std::vector<std::string> liveToResumable() = 0;
-    // The server that runs the game now, when that is another one than this
-    // (several servers share the store).
-    virtual std::optional<std::string> runningElsewhere(const std::string& id) = 0;
 };
 
 class RecordingStore {

@@ -1,12 +1,13 @@
 // Three servers on one PostgreSQL behind HAProxy (scripts/cluster), each in
 // a network namespace of its own: an account made through one server logs
-// in through the others; a game played in Chromium through HAProxy; its
-// server stopped mid-game, the page comes back by itself through another
-// server with the picture as it stood, equal cell for cell to the dump of
-// the recording the cluster serves, and the game goes on there; the server
-// started again empty does not take the game back. Every key typed is in
-// the recording. As root only (namespaces); the cluster is ended on every
-// way out.
+// in through the others; a game played in Chromium through HAProxy; SIGKILL
+// of every process of its server, its disk discarded: the page comes back by
+// itself through another server with the picture as it stood, equal cell
+// for cell to the dump of the recording the cluster serves, and the game
+// goes on there, every key typed before the kill in its recording; the
+// killed server started again does not take the game back; the new server
+// stopped (SIGTERM), the game moves on once more with the same picture. As
+// root only (namespaces); the cluster is ended on every way out.
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { cells, difference, dumpScreens, fail, launchBrowser, press, settle } from './browser_harness.mjs';
@@ -71,33 +72,42 @@ try {
   const before = await cells(page);
 
   // The page loses its server for at least its first wait before it tries
-  // again; watched in the page from before the stop.
-  const lost = page.waitForFunction(() => window.vimbaPage.role !== 'player');
-  run('stop', owner);
-  await lost;
-  await page.waitForFunction((id) => window.vimbaPage.role === 'player' && window.vimbaPage.game === id, game);
-  const status = JSON.parse(run('status'));
-  const taker = status.games.find((g) => g.id === game)?.node;
-  if (!taker || taker === owner) fail(`after ${owner} stopped the game runs on ${taker}: ` + JSON.stringify(status));
-  await settle(page);
-  const after = await cells(page);
+  // again; watched in the page from before the server goes.
+  const moved = async (how, from) => {
+    const lost = page.waitForFunction(() => window.vimbaPage.role !== 'player');
+    const at = Date.now();
+    run(how, from);
+    await lost;
+    await page.waitForFunction((id) => window.vimbaPage.role === 'player' && window.vimbaPage.game === id, game);
+    const seconds = (Date.now() - at) / 1000;
+    const to = JSON.parse(run('status')).games.find((g) => g.id === game)?.node;
+    if (!to || to === from) fail(`after ${how} ${from} the game runs on ${to}: ` + run('status'));
+    await settle(page);
+    return { to, seconds, shown: await cells(page) };
+  };
+  const killed = await moved('kill', owner);
+  run('start', owner);
   await settle(page, await press(page, '2'));
   const onward = await cells(page);
+  const after = JSON.parse(run('status')).games.find((g) => g.id === game)?.node;
+  if (after !== killed.to) fail(`${owner}, started again, took the game from ${killed.to}: now on ${after}`);
+  const stopped = await moved('stop', killed.to);
+  await settle(page, await press(page, '4'));
+  const last = await cells(page);
 
-  run('start', owner);
   // The node that runs the game has its recording as it grows.
-  const recording = await (await on(taker, 'api/games/' + game + '/recording')).text();
+  const recording = await (await on(stopped.to, 'api/games/' + game + '/recording')).text();
   const expected = dumpScreens(recording);
-  if (expected.length - 1 !== 11) fail(`${expected.length - 1} keys in the recording, 11 typed: ${recording}`);
-  for (const [name, shown, k] of [['before the stop', before, 10], ['on the other node', after, 10],
-                                  ['one key on', onward, 11]]) {
+  if (expected.length - 1 !== 12) fail(`${expected.length - 1} keys in the recording, 12 typed: ${recording}`);
+  for (const [name, shown, k] of [['before the kill', before, 10], ['after the kill', killed.shown, 10],
+                                  ['one key on', onward, 11], ['after the stop', stopped.shown, 11],
+                                  ['one more key', last, 12]]) {
     const d = difference(shown, expected[k]);
     if (d) fail(`${name}: ${d}`);
   }
-  const later = JSON.parse(run('status')).games.find((g) => g.id === game)?.node;
-  if (later !== taker) fail(`${owner}, started again, took the game from ${taker}: now on ${later}`);
-  console.log(`ok: one account on three nodes; the game moved from ${owner} to ${taker} with the same picture, ` +
-              'and went on there');
+  console.log(`ok: one account on three nodes; the game went from ${owner} (killed) to ${killed.to} in ` +
+              `${killed.seconds.toFixed(1)} s and from there (stopped) to ${stopped.to} in ` +
+              `${stopped.seconds.toFixed(1)} s, each time with the same picture, and went on`);
 } finally {
   if (browser) await browser.close();
 }

@@ -122,7 +122,6 @@ TEST_P(Stores, GameRecordsRoundTripAndListNewestFirst) {
     EXPECT_EQ(games.list(GameStatus::finished, 1).size(), 1U);
     EXPECT_EQ(games.liveToResumable(), std::vector<std::string>{"0000000000000003"});
     EXPECT_EQ(games.find("0000000000000003")->status, GameStatus::resumable);
-    EXPECT_FALSE(games.runningElsewhere("0000000000000003"));
 }
 
 TEST_P(Stores, AccountsSessionsAndBlockedAddresses) {
@@ -315,12 +314,9 @@ TEST_F(SharedStore, EachServerSeesTheOthersGamesAndResumesOnlyItsOwn) {
     n1.games->create(game("0000000000000001", GameStatus::live, 1));
     n2.games->create(game("0000000000000002", GameStatus::live, 2));
     EXPECT_EQ(n2.games->list(GameStatus::live, 10).size(), 2U);
-    EXPECT_EQ(n2.games->runningElsewhere("0000000000000001"), "n1");
-    EXPECT_FALSE(n2.games->runningElsewhere("0000000000000002"));
     // n1 starts again: its own game becomes resumable, n2's goes on.
     EXPECT_EQ(open("n1").games->liveToResumable(), std::vector<std::string>{"0000000000000001"});
     EXPECT_EQ(n1.games->find("0000000000000002")->status, GameStatus::live);
-    EXPECT_FALSE(n2.games->runningElsewhere("0000000000000001"));
     EXPECT_EQ(n1.loginKey, n2.loginKey);
     EXPECT_EQ(n1.dailyKey, n2.dailyKey);
 }
@@ -379,6 +375,41 @@ TEST_F(SharedStore, ServersStartingTogetherMakeTheSchemaOnce) {
     pg::Connection db(database.conninfo);
     EXPECT_EQ(db.run("SELECT version FROM schema_version").integer(0, 0), pg::latestSchemaVersion());
     EXPECT_EQ(db.run("SELECT count(*) FROM games").integer(0, 0), 4);
+}
+
+TEST_F(SharedStore, AGamesLeaseIsOneServersAndAnOlderEpochWritesNothing) {
+    ServerStores n1 = open("n1");
+    ServerStores n2 = open("n2");
+    const std::string id = "00000000000000ef";
+    const auto first = n1.keyLog->acquire(id);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(n2.keyLog->acquire(id)) << "n1's lease holds";
+    EXPECT_TRUE(n1.keyLog->setBase(id, *first, "base\n"));
+    EXPECT_TRUE(n1.keyLog->append(id, *first, "1"));
+    EXPECT_TRUE(n1.keyLog->append(id, *first, "\x1b[A"));
+    EXPECT_TRUE(n1.keyLog->renew(id, *first));
+    EXPECT_FALSE(n2.keyLog->renew(id, *first)) << "a lease is renewed only by its server";
+
+    // n1's lease runs out (as if n1 stopped): n2 takes the game with a new epoch.
+    pg::Connection db(database.conninfo);
+    db.run("UPDATE game_leases SET expires = now() - interval '1 second'");
+    EXPECT_FALSE(n1.keyLog->append(id, *first, "2")) << "no key under a lease that ran out";
+    const auto second = n2.keyLog->acquire(id);
+    ASSERT_TRUE(second);
+    EXPECT_GT(*second, *first);
+    for (const auto& stale : {n1.keyLog->append(id, *first, "3"), n1.keyLog->renew(id, *first),
+                              n1.keyLog->setBase(id, *first, "other\n")})
+        EXPECT_FALSE(stale) << "the fenced server writes nothing";
+    const KeptKeys kept = *n2.keyLog->kept(id);
+    EXPECT_EQ(kept.base, "base\n");
+    EXPECT_EQ(kept.messages, (std::vector<std::string>{"1", "\x1b[A"}));
+
+    // The game goes on on n2 from a new base; its lease let go, n1 may take it at once.
+    EXPECT_TRUE(n2.keyLog->setBase(id, *second, "base\n1\nUp\n"));
+    EXPECT_TRUE(n2.keyLog->kept(id)->messages.empty());
+    n2.keyLog->release(id, *second);
+    EXPECT_TRUE(n1.keyLog->acquire(id));
+    EXPECT_FALSE(n2.keyLog->kept("0000000000000099"));
 }
 
 TEST_F(SharedStore, ANewerSchemaIsRefused) {
