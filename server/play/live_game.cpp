@@ -24,6 +24,8 @@ namespace net = boost::asio;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kIdleCheck = std::chrono::seconds(5);
+// How soon keys the database could not take are offered again.
+constexpr auto kKeepRetry = std::chrono::milliseconds(100);
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -150,35 +152,48 @@ void LiveGame::typed(const PageConnection* from, std::string_view bytes) {
     const double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
     // A message is taken whole or dropped whole, so that an escape sequence
     // is never cut into keys of its own.
-    if (keys_.size() + keys.size() > ctx_.settings.limits.keyQueueBytes) return;
+    std::size_t waiting = keys_.size();
+    for (const std::string& m : unkept_) waiting += m.size();
+    if (waiting + keys.size() > ctx_.settings.limits.keyQueueBytes) return;
     if (!rate_.admit(now, keys.size())) return;
-    if (epoch_ && !keepKeys(keys)) return;
-    keys_ += keys;
     lastKey_ = Clock::now();
+    if (epoch_) {
+        unkept_.push_back(keys);
+        return keepKeys();
+    }
+    keys_ += keys;
     writeKeys();
 }
 
-bool LiveGame::keepKeys(const std::string& keys) {
-    if (fenced_) return false;
+void LiveGame::keepKeys() {
+    if (keepRetry_) return;  // a try is due already
     try {
-        if (!based_) {
-            // The recording as the game has written it before its first key:
-            // its header, or the recording it was resumed from.
-            const std::optional<std::string> base = ctx_.recordings.read(record_.id);
-            if (!base || std::count(base->begin(), base->end(), '\n') < 2) return false;
-            if (!ctx_.keyLog->setBase(record_.id, *epoch_, *base)) {
-                fence();
-                return false;
+        while (!unkept_.empty() && !fenced_) {
+            if (!based_) {
+                // The recording as the game has written it before its first
+                // key: its header, or the recording it was resumed from.
+                const std::optional<std::string> base = ctx_.recordings.read(record_.id);
+                if (!base || std::count(base->begin(), base->end(), '\n') < 2) return unkept_.clear();
+                if (!ctx_.keyLog->setBase(record_.id, *epoch_, *base)) return fence();
+                based_ = true;
             }
-            based_ = true;
+            if (!ctx_.keyLog->append(record_.id, *epoch_, unkept_.front())) return fence();
+            keys_ += unkept_.front();
+            unkept_.pop_front();
         }
-        if (ctx_.keyLog->append(record_.id, *epoch_, keys)) return true;
-        fence();
     } catch (const StorageError& e) {
-        // Not kept, so not played: dropped as a full queue drops keys.
+        // The keys wait, in order, until the database takes them; the
+        // lease decides how long the game may wait at all.
         storageFailed(ctx_.storage, e.what());
+        keepRetry_ = std::make_unique<net::steady_timer>(ctx_.io, kKeepRetry);
+        keepRetry_->async_wait([weak = weak_from_this()](const boost::system::error_code& ec) {
+            const auto self = weak.lock();
+            if (ec || !self) return;
+            self->keepRetry_.reset();
+            self->keepKeys();
+        });
     }
-    return false;
+    writeKeys();
 }
 
 void LiveGame::holdLease(std::int64_t epoch) {
@@ -209,6 +224,7 @@ void LiveGame::renewLease() {
 void LiveGame::fence() {
     if (fenced_) return;
     fenced_ = true;
+    unkept_.clear();
     leaseTimer_.cancel();
     std::clog << "vimba-server: game " << record_.id << " is another server's now; this one lets it go\n";
     kill();

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,7 +89,7 @@ private:
     void finish(const StoredReplay& stored);
     void publish(std::string_view bytes);
     void sendEvent(const std::string& json, bool droppable);
-    bool keepKeys(const std::string& keys);
+    void keepKeys();
     void renewLease();
     void fence();
     bool leaseHeldAtEnd(const StoredReplay& stored);
@@ -104,6 +105,8 @@ private:
     std::optional<std::int64_t> epoch_;  // the lease held, where servers share the store
     bool based_ = false;                 // the key log goes on from this run's recording
     bool fenced_ = false;                // the lease is lost: the game is another server's
+    std::deque<std::string> unkept_;     // messages of keys not yet kept, so not yet the game's
+    std::unique_ptr<boost::asio::steady_timer> keepRetry_;  // while the database does not answer
     std::chrono::steady_clock::time_point leaseRenewed_;
     TerminalModel model_;
     KeyRate rate_;

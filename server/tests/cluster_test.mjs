@@ -6,11 +6,15 @@
 // for cell to the dump of the recording the cluster serves, and the game
 // goes on there, every key typed before the kill in its recording; the
 // killed server started again does not take the game back; the new server
-// stopped (SIGTERM), the game moves on once more with the same picture. As
-// root only (namespaces); the cluster is ended on every way out.
+// stopped (SIGTERM), the game moves on once more with the same picture;
+// PostgreSQL frozen for a moment, a key waits and is played; the game's
+// server frozen, the page opened again goes on through another server, and
+// the frozen one, thawed, lets the game go and takes nothing back. As root
+// only (namespaces); the cluster is ended on every way out.
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { cells, difference, dumpScreens, fail, launchBrowser, press, settle } from './browser_harness.mjs';
+import { cells, difference, dumpScreens, fail, launchBrowser, press, settle, sleep } from './browser_harness.mjs';
 
 if (process.getuid() !== 0) {
   console.log('skipped: the cluster needs root for its network namespaces');
@@ -95,19 +99,57 @@ try {
   await settle(page, await press(page, '4'));
   const last = await cells(page);
 
+  // PostgreSQL stopped for a moment: the key waits for it, and is played.
+  run('freeze', 'db');
+  const waited = await press(page, '6');
+  await sleep(500);
+  run('thaw', 'db');
+  await settle(page, waited);
+  const afterPause = await cells(page);
+
+  // The game's server frozen (SIGSTOP): once HAProxy sends its browsers
+  // elsewhere, the page opened again goes on through another server when
+  // the lease has run out; the frozen one, thawed, lets the game go and
+  // writes nothing more for it.
+  const frozen = stopped.to;
+  run('freeze', frozen);
+  // Until then a request pinned to it hangs: each look gives up after a
+  // second and looks again.
+  for (;;) {
+    const answered = await on(frozen, 'healthz', { signal: AbortSignal.timeout(1000) }).then(
+      (r) => r.headers.getSetCookie().join(';'), () => '');
+    if (answered.includes('VIMBANODE=') && !answered.includes('VIMBANODE=' + frozen + ';')) break;
+    await sleep(100);
+  }
+  await page.reload();
+  await page.waitForFunction((id) => window.vimbaPage.role === 'player' && window.vimbaPage.game === id, game);
+  await settle(page);
+  const reopened = await cells(page);
+  const taker = JSON.parse(run('status')).games.find((g) => g.id === game)?.node;
+  if (!taker || taker === frozen) fail(`the frozen ${frozen} still has the game: ` + run('status'));
+  run('thaw', frozen);
+  const log = path.join('/tmp', 'vimba-cluster' + instance, frozen, 'server.log');
+  while (!readFileSync(log, 'utf8').includes(`game ${game} is another server's now`)) await sleep(100);
+  await settle(page, await press(page, '8'));
+  const final = await cells(page);
+  const owns = JSON.parse(run('status')).games.find((g) => g.id === game)?.node;
+  if (owns !== taker) fail(`the thawed ${frozen} took the game from ${taker}: ` + run('status'));
+
   // The node that runs the game has its recording as it grows.
-  const recording = await (await on(stopped.to, 'api/games/' + game + '/recording')).text();
+  const recording = await (await on(taker, 'api/games/' + game + '/recording')).text();
   const expected = dumpScreens(recording);
-  if (expected.length - 1 !== 12) fail(`${expected.length - 1} keys in the recording, 12 typed: ${recording}`);
+  if (expected.length - 1 !== 14) fail(`${expected.length - 1} keys in the recording, 14 typed: ${recording}`);
   for (const [name, shown, k] of [['before the kill', before, 10], ['after the kill', killed.shown, 10],
                                   ['one key on', onward, 11], ['after the stop', stopped.shown, 11],
-                                  ['one more key', last, 12]]) {
+                                  ['one more key', last, 12], ['PostgreSQL back', afterPause, 13],
+                                  ['opened again', reopened, 13], ['the last key', final, 14]]) {
     const d = difference(shown, expected[k]);
     if (d) fail(`${name}: ${d}`);
   }
   console.log(`ok: one account on three nodes; the game went from ${owner} (killed) to ${killed.to} in ` +
-              `${killed.seconds.toFixed(1)} s and from there (stopped) to ${stopped.to} in ` +
-              `${stopped.seconds.toFixed(1)} s, each time with the same picture, and went on`);
+              `${killed.seconds.toFixed(1)} s, from there (stopped) to ${stopped.to} in ` +
+              `${stopped.seconds.toFixed(1)} s, and from there (frozen) to ${taker}, each time with the same ` +
+              'picture, and went on; a key waited for PostgreSQL and was played');
 } finally {
   if (browser) await browser.close();
 }
