@@ -68,12 +68,16 @@ void playGame(con::Terminal& terminal, con::Language language, game::RunReport& 
     }
 }
 
+// How a recording given as a descriptor is named in messages.
+std::string descriptorName(int descriptor) { return "recording (descriptor " + std::to_string(descriptor) + ")"; }
+
 // A recording that the game goes on into: named by --record, or a new one
 // in the state folder; none with --no-record or when the folder cannot be
 // written, which `notKept` then says.
 struct GameRecording {
     std::optional<con::RecordingFile> file;
     bool kept = false;  // in the state folder
+    bool given = false;  // a descriptor: no name to go on with
     std::string notKept;
 };
 
@@ -95,7 +99,7 @@ std::function<void(int, int, const std::function<void()>&)> sayHowItEnded(const 
         if (why.empty() && recording.file) why = recording.file->failure();
         if (!why.empty()) std::cerr << "vimba: the game is not kept: " << why << '\n';
         std::string goOn;
-        if (recording.file && recording.file->failure().empty()) {
+        if (recording.file && recording.file->failure().empty() && !recording.given) {
             const std::string& path = recording.file->path();
             // The newest kept game is the one a plain --resume goes on with.
             const std::vector<std::string> games =
@@ -147,19 +151,19 @@ int replay(const game::Options& o) {
 
 int play(const game::Options& o) {
     GameRecording recording;
-    if (!o.recordFile.empty()) {
-        try {
-            recording.file.emplace(o.recordFile, o.force);
-        } catch (const std::exception& e) {
-            return startError(e.what());
-        }
+    try {
+        if (!o.recordFile.empty()) recording.file.emplace(o.recordFile, o.force);
+        if (o.recordDescriptor >= 0) recording.file.emplace(o.recordDescriptor, descriptorName(o.recordDescriptor));
+        recording.given = o.recordDescriptor >= 0;
+    } catch (const std::exception& e) {
+        return startError(e.what());
     }
     game::RunReport report;
     return con::runOnTerminal(
         "vimba",
         [&](con::Terminal& terminal) {
             // Made only once there is a terminal to play on.
-            if (o.recordFile.empty() && !o.noRecord) {
+            if (!recording.file && !o.noRecord) {
                 try {
                     recording.file.emplace(con::newGameName(con::gameFolder()), false,
                                            con::RecordingFile::OnFailure::stopRecording);
@@ -201,7 +205,8 @@ std::optional<std::string> newestUnfinished() {
 // The recording is replayed in memory to see where the game stands; the Esc
 // that quit it, and a line cut off by a crash, are left out of the file,
 // which is written anew (in one rename, once the game is back on the
-// terminal) and then grows with the new keys.
+// terminal; a descriptor's file cut back in one truncation) and then grows
+// with the new keys.
 int resume(const game::Options& o) {
     std::string path = o.resumeFile;
     con::recording::Recording recording;
@@ -209,17 +214,24 @@ int resume(const game::Options& o) {
     // Held from before the recording is read until the game ends: no other
     // game goes on with it meanwhile.
     std::optional<con::RecordingHold> hold;
+    const bool given = o.resumeDescriptor >= 0;
+    if (given) path = descriptorName(o.resumeDescriptor);
     try {
-        if (path.empty()) {
-            const std::optional<std::string> newest = newestUnfinished();
-            if (!newest) {
-                std::cerr << "vimba: no unfinished game in " << con::printable(con::gameFolder()) << '\n';
-                return 1;
+        if (given) {
+            hold.emplace(o.resumeDescriptor, path);
+            recording = con::loadRecording(o.resumeDescriptor, path, con::recording::CutLine::drop);
+        } else {
+            if (path.empty()) {
+                const std::optional<std::string> newest = newestUnfinished();
+                if (!newest) {
+                    std::cerr << "vimba: no unfinished game in " << con::printable(con::gameFolder()) << '\n';
+                    return 1;
+                }
+                path = *newest;
             }
-            path = *newest;
+            hold.emplace(path);
+            recording = con::loadRecording(path, con::recording::CutLine::drop);
         }
-        hold.emplace(path);
-        recording = con::loadRecording(path, con::recording::CutLine::drop);
         result = game::replayInMemory(recording);
     } catch (const con::RecordingHeld& e) {
         std::cerr << "vimba: " << e.what() << '\n';
@@ -234,9 +246,13 @@ int resume(const game::Options& o) {
     }
     recording.keys.truncate(result.ending == game::Ending::quit ? result.keys - 1 : result.keys);
     GameRecording kept;
-    kept.kept = o.resumeFile.empty();
+    kept.kept = o.resumeFile.empty() && !given;
+    kept.given = given;
     try {
-        kept.file.emplace(path, true);
+        if (given)
+            kept.file.emplace(o.resumeDescriptor, path);
+        else
+            kept.file.emplace(path, true);
     } catch (const std::exception& e) {
         return startError(e.what());
     }

@@ -12,15 +12,15 @@
 namespace game {
 
 const std::string_view kUsage =
-    "usage: vimba [--lang fi|en] [--clock HH:MM:SS[.cc]] [--record FILE [--force] | --no-record]"
-    " | [--lang fi|en] --resume [FILE] | [--lang fi|en] --replay FILE [--to-end | --dump DIR [--dump-limit N]]"
+    "usage: vimba [--lang fi|en] [--clock HH:MM:SS[.cc]] [--record FILE [--force] | --record-fd N | --no-record]"
+    " | [--lang fi|en] --resume [FILE] | [--lang fi|en] --resume-fd N | [--lang fi|en] --replay FILE [--to-end | --dump DIR [--dump-limit N]]"
     " | [--lang fi|en] --scores | --help | --version";
 
 const std::string_view kHelp =
     "vimba: a turn-based dungeon game for an 80x25 text screen, in Finnish or English.\n"
     "\n"
-    "usage: vimba [--lang fi|en] [--clock HH:MM:SS[.cc]] [--record FILE [--force] | --no-record]\n"
-    "       vimba [--lang fi|en] --resume [FILE]\n"
+    "usage: vimba [--lang fi|en] [--clock HH:MM:SS[.cc]] [--record FILE [--force] | --record-fd N | --no-record]\n"
+    "       vimba [--lang fi|en] --resume [FILE] | --resume-fd N\n"
     "       vimba [--lang fi|en] --replay FILE [--to-end | --dump DIR [--dump-limit N]]\n"
     "       vimba [--lang fi|en] --scores\n"
     "       vimba -h | --help | -V | --version\n"
@@ -29,10 +29,14 @@ const std::string_view kHelp =
     "  --clock T       start as if the clock said T: the same time and keys give the same game\n"
     "  --record FILE   record the game in FILE instead of the state folder, key by key as it\n"
     "                  is played (a new file; --force replaces one once the game has begun)\n"
+    "  --record-fd N   record the game in the file open as descriptor N (for a program that\n"
+    "                  runs the game and keeps the file where the game cannot reach it)\n"
     "  --no-record     keep no recording of this game\n"
     "  --resume FILE   go on with the game recorded in FILE where it stopped (Esc, a closed\n"
     "                  terminal, a signal, a crash), appending to FILE; the game is the one it\n"
     "                  would have been unbroken. Without FILE: the newest unfinished kept game\n"
+    "  --resume-fd N   the same for the recording open as descriptor N, for reading and\n"
+    "                  writing; it is continued in place\n"
     "  --replay FILE   show a recorded game (of at most 64 MiB); --to-end without pauses,\n"
     "                  leaving the last picture\n"
     "  --dump DIR      replay without a terminal, writing the screen after each key into DIR,\n"
@@ -76,11 +80,21 @@ std::size_t countOf(std::string_view option, std::string_view text) {
     return n;
 }
 
+// A descriptor the game is given: one past the standard three.
+int descriptorOf(std::string_view option, std::string_view text) {
+    int n = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc{} || end != text.data() + text.size() || n < 3)
+        throw OptionError(std::string(option) + " needs a descriptor number of 3 or more, not " + con::printable(text));
+    return n;
+}
+
 }  // namespace
 
 Options parseOptions(std::span<const std::string_view> given) {
     const std::vector<std::string_view> args =
-        con::usualArguments(given, {"--clock", "--record", "--replay", "--dump", "--dump-limit", "--lang"});
+        con::usualArguments(given, {"--clock", "--record", "--record-fd", "--resume-fd", "--replay", "--dump",
+                                    "--dump-limit", "--lang"});
     Options o;
     bool dumpLimitGiven = false;
     int actions = 0;  // --replay, --resume, --scores: one at most
@@ -97,6 +111,12 @@ Options parseOptions(std::span<const std::string_view> given) {
             if (!o.clock) throw OptionError("bad clock time: " + con::printable(text) + " (HH:MM:SS or HH:MM:SS.cc)");
         } else if (a == "--record") {
             o.recordFile = valueOf(args, i);
+        } else if (a == "--record-fd") {
+            o.recordDescriptor = descriptorOf(a, valueOf(args, i));
+        } else if (a == "--resume-fd") {
+            o.action = Options::Action::resume;
+            ++actions;
+            o.resumeDescriptor = descriptorOf(a, valueOf(args, i));
         } else if (a == "--force") {
             o.force = true;
         } else if (a == "--no-record") {
@@ -134,14 +154,16 @@ Options parseOptions(std::span<const std::string_view> given) {
     const bool replay = o.action == Options::Action::replay;
     const bool resume = o.action == Options::Action::resume;
     if (o.recordFile.empty() && o.force) throw OptionError("--force is only for --record");
-    if (o.noRecord && !o.recordFile.empty()) throw OptionError("--no-record does not go with --record");
-    if (resume && (o.clock || !o.recordFile.empty() || o.noRecord))
+    const bool recorded = !o.recordFile.empty() || o.recordDescriptor >= 0;
+    if (o.noRecord && recorded) throw OptionError("--no-record does not go with --record");
+    if (!o.recordFile.empty() && o.recordDescriptor >= 0) throw OptionError("--record-fd does not go with --record");
+    if (resume && (o.clock || recorded || o.noRecord))
         throw OptionError("--resume goes on with the game's own clock and recording: no --clock, --record or --no-record");
     if (o.action == Options::Action::scores && args.size() != (o.language ? 3U : 1U))
         throw OptionError("--scores takes nothing more than --lang");
     if (replay && o.noRecord) throw OptionError("--no-record does not go with --replay");
     if (replay && o.clock) throw OptionError("--clock does not go with --replay: the recording has its clock");
-    if (replay && !o.recordFile.empty()) throw OptionError("--record does not go with --replay");
+    if (replay && recorded) throw OptionError("--record does not go with --replay");
     if (!replay && o.toEnd) throw OptionError("--to-end is only for --replay");
     if (!replay && !o.dumpDirectory.empty()) throw OptionError("--dump is only for --replay");
     if (o.toEnd && !o.dumpDirectory.empty()) throw OptionError("--to-end does not go with --dump");

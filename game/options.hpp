@@ -21,6 +21,8 @@ struct Options {
     bool force = false;                   // --force: a recording may replace a file
     bool noRecord = false;                // --no-record
     std::string resumeFile;               // --resume FILE, empty for the newest unfinished game
+    int recordDescriptor = -1;            // --record-fd N: the recording is the open descriptor N
+    int resumeDescriptor = -1;            // --resume-fd N: go on with the recording in descriptor N
     std::string replayFile;               // --replay
     bool toEnd = false;                   // --to-end
     std::string dumpDirectory;            // --dump, empty for none

@@ -78,8 +78,8 @@ fs::path firstThere(const fs::path& installed, const fs::path& built) {
     return fs::exists(there, ec) ? there : besideServer(built);
 }
 
-// Asks the game program for its help text: a vimba that knows --resume
-// says so there.
+// Asks the game program for its help text: a vimba that can continue a
+// game in the recording it is handed says so there.
 bool knowsResume(const fs::path& vimba) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return false;
@@ -101,7 +101,7 @@ bool knowsResume(const fs::path& vimba) {
         text.append(buffer, static_cast<std::size_t>(n));
     close(pipeFds[0]);
     if (spawned == 0) waitpid(pid, nullptr, 0);
-    return text.find("--resume") != std::string::npos;
+    return text.find("--resume-fd") != std::string::npos;
 }
 
 // The server's name among those sharing a store: given, or the host's.
@@ -185,13 +185,11 @@ int serve(const server::ServerOptions& options) {
         std::cerr << "vimba-server: libsodium does not start\n";
         return 1;
     }
-    const std::optional<server::RunAs> runAs = server::unprivilegedUser();
     const server::KeySizes keySizes{32, server::kDailyKeyBytes};
     server::ServerStores stores =
         options.postgres.empty()
             ? server::openLocalStores(options.data, keySizes)
-            : server::openSharedStores({server::pg::conninfoFromFile(options.postgres), nodeName(options),
-                                        runAs ? std::optional(std::pair(runAs->uid, runAs->gid)) : std::nullopt},
+            : server::openSharedStores({server::pg::conninfoFromFile(options.postgres), nodeName(options)},
                                        options.data, keySizes);
     server::GameStore& games = *stores.games;
     server::RecordingStore& recordings = *stores.recordings;
@@ -212,12 +210,12 @@ int serve(const server::ServerOptions& options) {
                                    stores.dailyKey};
 
     server::ServerSettings settings{fs::absolute(vimba), web,           options.origins,
-                                    options.gameClock,   options.limits, runAs,
+                                    options.gameClock,   options.limits, server::unprivilegedUser(),
                                     knowsResume(vimba),  options.data};
-    // The games' user must be able to write its recordings, and nothing else.
-    if (settings.runAs &&
-        chown((options.data / "recordings").c_str(), settings.runAs->uid, settings.runAs->gid) != 0) {
-        std::cerr << "vimba-server: cannot hand the recordings folder to the games' user\n";
+    // Each game is handed its own recording open: the folder is the
+    // server's alone, also when an older server gave it to the games' user.
+    if (settings.runAs && chown((options.data / "recordings").c_str(), geteuid(), getegid()) != 0) {
+        std::cerr << "vimba-server: cannot take back the recordings folder\n";
         return 1;
     }
     fs::permissions(options.data / "recordings", fs::perms::owner_all);
@@ -239,6 +237,11 @@ int serve(const server::ServerOptions& options) {
     // loop its results go to still exists.
     net::thread_pool pool(kWorkerThreads);
     ctx.pool = pool.get_executor();
+    // Game starts and ends, logins and verdicts commit on the loop; their
+    // syncs to the disk are made on the pool.
+    server::GroupCommit commits(options.data / "vimba.db", pool.get_executor(), io.get_executor());
+    games.syncCommitsWith(commits);
+    playerStore.syncCommitsWith(commits);
     // A finished game of an account is checked for the hall of fame as it ends.
     ctx.gameEnded = [&](const server::GameEnd& end) {
         server::judgeGame(playerStore, end.record, end.recording, end.replay);

@@ -9,12 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <istream>
 #include <stdexcept>
 #include <streambuf>
+#include <utility>
 
 #include "console/printable.hpp"
 
@@ -82,6 +84,19 @@ RecordingHold::RecordingHold(const std::string& path) {
     }
 }
 
+RecordingHold::RecordingHold(int descriptor, const std::string& name) {
+    // A second descriptor of the same open file: the lock is the file's, and
+    // it lasts while either is open.
+    fd_ = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) refuse(name, errno);
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        if (error == EWOULDBLOCK) throw RecordingHeld(printable(name) + ": another running game is writing this recording");
+        refuse(name, error);
+    }
+}
+
 RecordingHold::~RecordingHold() { ::close(fd_); }
 
 RecordingFile::RecordingFile(const std::string& path, bool overwrite, OnFailure onFailure)
@@ -100,12 +115,48 @@ RecordingFile::RecordingFile(const std::string& path, bool overwrite, OnFailure 
     ::flock(fd_, LOCK_EX | LOCK_NB);
 }
 
+RecordingFile::RecordingFile(int descriptor, std::string name)
+    : path_(std::move(name)), fd_(descriptor), ownsFile_(false), onFailure_(OnFailure::endGame) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) refuse(path_, errno);
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error(printable(path_) + ": not a file a recording can be kept in");
+}
+
 RecordingFile::~RecordingFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!started_) ::unlink(writtenPath_.c_str());
+    if (ownsFile_ && !started_) ::unlink(writtenPath_.c_str());
+}
+
+void RecordingFile::keepOnly(std::string_view text) {
+    const auto fail = [this](const char* what) {
+        throw ProgramFailed{"vimba: " + printable(path_) + ": " + what + ": " + std::strerror(errno)};
+    };
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) fail("the recording cannot be read");
+    const std::size_t held = std::min(static_cast<std::size_t>(st.st_size), text.size());
+    std::string begun(held, '\0');
+    for (std::size_t done = 0; done < held;) {
+        const ssize_t n = ::pread(fd_, begun.data() + done, held - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail("the recording cannot be read");
+        done += static_cast<std::size_t>(n);
+    }
+    if (text.substr(0, held) != begun)
+        throw ProgramFailed{"vimba: " + printable(path_) +
+                            ": the recording is not written as this game writes it and cannot be continued in place"};
+    // One truncation: the file holds the whole kept game before and after.
+    if (static_cast<std::size_t>(st.st_size) > text.size() && ::ftruncate(fd_, static_cast<off_t>(text.size())) != 0)
+        fail("the recording cannot be cut");
+    if (::lseek(fd_, 0, SEEK_END) < 0) fail("the recording cannot be written");
+    write(text.substr(held));
 }
 
 void RecordingFile::start(std::string_view header) {
+    if (!ownsFile_) {
+        keepOnly(header);
+        started_ = true;
+        return;
+    }
     write(header);
     if (writtenPath_ != path_ && ::rename(writtenPath_.c_str(), path_.c_str()) != 0)
         throw ProgramFailed{"vimba: " + printable(path_) + ": the recording cannot be put in place: " +
@@ -131,13 +182,9 @@ void RecordingFile::write(std::string_view bytes) {
     }
 }
 
-// Opened as any reader opens a file, so a FIFO waits for its writer; read
-// once, so a pipe or a file replaced meanwhile cannot give a second reading
-// that differs from the first.
-recording::Recording loadRecording(const std::string& path, recording::CutLine cut) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) refuse(path, errno);
-    const FdCloser closer{fd};
+namespace {
+
+recording::Recording readWhole(int fd, const std::string& path, recording::CutLine cut) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) refuse(path, errno);
     if (S_ISDIR(st.st_mode)) refuse(path, EISDIR);
@@ -155,6 +202,23 @@ recording::Recording loadRecording(const std::string& path, recording::CutLine c
         if (buffer.error() != 0) refuse(path, buffer.error());
         throw std::runtime_error(printable(path) + ":" + std::to_string(e.line) + ": " + e.what());
     }
+}
+
+}  // namespace
+
+// Opened as any reader opens a file, so a FIFO waits for its writer; read
+// once, so a pipe or a file replaced meanwhile cannot give a second reading
+// that differs from the first.
+recording::Recording loadRecording(const std::string& path, recording::CutLine cut) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) refuse(path, errno);
+    const FdCloser closer{fd};
+    return readWhole(fd, path, cut);
+}
+
+recording::Recording loadRecording(int descriptor, const std::string& name, recording::CutLine cut) {
+    if (::lseek(descriptor, 0, SEEK_SET) < 0) refuse(name, errno);
+    return readWhole(descriptor, name, cut);
 }
 
 }  // namespace con

@@ -27,6 +27,12 @@ public:
     // as it is until start(), which puts the new recording in its place;
     // a link is replaced, never followed.
     RecordingFile(const std::string& path, bool overwrite, OnFailure onFailure = OnFailure::endGame);
+    // Records into a descriptor opened by the program that runs the game,
+    // which keeps the file where the game cannot reach it by name. What the
+    // descriptor holds must begin as start()'s text does (a recording being
+    // continued, or nothing); the rest is cut off, so that the recording is
+    // whole at every moment. `name` stands for the file in messages.
+    RecordingFile(int descriptor, std::string name);
     ~RecordingFile() override;
     RecordingFile(const RecordingFile&) = delete;
     RecordingFile& operator=(const RecordingFile&) = delete;
@@ -43,10 +49,12 @@ public:
 
 private:
     void write(std::string_view bytes);
+    void keepOnly(std::string_view text);
 
     std::string path_;
-    std::string writtenPath_;  // the file being written: path_, or a new one beside it
+    std::string writtenPath_;  // the file being written: path_, or a new one beside it; empty for a descriptor
     int fd_ = -1;
+    bool ownsFile_ = true;     // false for a descriptor given: never closed by name, never removed
     bool started_ = false;
     OnFailure onFailure_;
     std::string failure_;
@@ -67,6 +75,8 @@ public:
     // recording") when a running game holds it, std::runtime_error with the
     // reason when it cannot be opened.
     explicit RecordingHold(const std::string& path);
+    // The same hold on a recording given as a descriptor, which stays open.
+    RecordingHold(int descriptor, const std::string& name);
     ~RecordingHold();
     RecordingHold(const RecordingHold&) = delete;
     RecordingHold& operator=(const RecordingHold&) = delete;
@@ -79,6 +89,9 @@ private:
 // a pipe or a FIFO. Throws std::runtime_error with one line naming the file
 // (and the line of the recording) when it cannot be read or is no recording.
 recording::Recording loadRecording(const std::string& path,
+                                   recording::CutLine cut = recording::CutLine::refuse);
+// The same for a recording given as a descriptor, read from its start.
+recording::Recording loadRecording(int descriptor, const std::string& name,
                                    recording::CutLine cut = recording::CutLine::refuse);
 
 }  // namespace con

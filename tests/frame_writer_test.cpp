@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "console/cp437.hpp"
 #include "console/screen.hpp"
 #include "console/testing.hpp"
 #include "mini_terminal.hpp"
@@ -34,144 +34,153 @@ void expectShows(const MiniTerminal& term, const Screen& screen, int rows = con:
     ASSERT_FALSE(difference) << *difference;
 }
 
-// Whether one of the SGR sequences in `bytes` holds the parameter `param`.
-bool setsSgr(const std::string& bytes, int param) {
-    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
-        const std::size_t end = bytes.find_first_of("ABCDHJKXhlm", at + 2);
-        if (end == std::string::npos || bytes[end] != 'm') continue;
-        const std::string params = ";" + bytes.substr(at + 2, end - at - 2) + ";";
-        if (params.find(";" + std::to_string(param) + ";") != std::string::npos) return true;
-    }
-    return false;
-}
-
 void put(Screen& s, int row, int col, int fg, int bg, const std::string& text) {
     s.locate(row, col);
     s.setColor(fg, bg);
     for (char c : text) s.writeByte(static_cast<std::uint8_t>(c));
 }
 
-TEST(FrameWriter, FirstFrameClearsAndDrawsEverythingThenNothingWhileUnchanged) {
+// A terminal that shows something else in colours of its own, on the picture
+// and beyond it, before the writer's first frame.
+MiniTerminal scribbled(int rows = con::kRows + 1, int cols = con::kTerminalColumns + 2) {
+    MiniTerminal term(rows, cols);
+    term.feed("\x1b[0;93;45mleft over\x1b[12;70H" + std::string(10, '#') + "\x1b[5;104m");
+    for (int row = 1; row <= std::min(rows, con::kRows); ++row) term.feed("\x1b[" + std::to_string(row) + ";79Hxy");
+    return term;
+}
+
+TEST(FrameWriter, FirstFrameDrawsOverWhateverWasShownThenNothingWhileUnchanged) {
     Screen s;
     put(s, 1, 1, 15, 1, "\x01\x02\x0f\xb0\xb1\xb2\xdb\xe4");
     FrameWriter w;
+    MiniTerminal term = scribbled();
     const std::string first = w.frame(s, false);
-    EXPECT_EQ(first.rfind("\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b[0;97;44m", 0), 0u) << first;
-    MiniTerminal term;
     term.feed(first);
     expectShows(term, s);
+    EXPECT_FALSE(term.cursorShown());
     EXPECT_EQ(term.at(1, 1).glyph, "\u263A");
     EXPECT_EQ(term.at(1, 8).glyph, "\u03A3");
+    // A clear, one colour and the eight glyphs (three bytes each at most),
+    // then each row made black by one erase and one step down, not the
+    // 2,000 cells one by one.
+    EXPECT_LE(first.size(), 16u + 24u + con::kRows * 8u) << first;
     EXPECT_EQ(w.frame(s, false), "");
 }
 
-// The exact bytes of small changes: the cheapest move and only the colour
-// parameters that change.
-TEST(FrameWriter, SmallChangesGiveMinimalBytes) {
-    Screen s;
-    FrameWriter w;
-    w.frame(s, false);
-
-    put(s, 3, 5, 14, 1, "AB");
-    EXPECT_EQ(w.frame(s, false), "\x1b[3;5H\x1b[93;44mAB");
-
-    put(s, 3, 10, 14, 1, "C");  // same colours further along the row: a step right
-    EXPECT_EQ(w.frame(s, false), "\x1b[3C" "C");
-
-    put(s, 3, 5, 14, 1, "ab");  // the unchanged cell between is rewritten
-    put(s, 3, 8, 14, 1, "x");
-    EXPECT_EQ(w.frame(s, false), "\x1b[6Dab\x1b[C" "x");
-
-    put(s, 4, 1, 4, 1, "Z");  // next row, column 1: CR LF; only the foreground changes
-    EXPECT_EQ(w.frame(s, false), "\r\n\x1b[31mZ");
-
-    put(s, 4, 2, 20, 1, "Y");  // blink switched on
-    EXPECT_EQ(w.frame(s, false), "\x1b[5mY");
-
-    put(s, 4, 3, 9, 0, " ");  // a space shows its background alone, which is unchanged
-    EXPECT_EQ(w.frame(s, false), "");
-
-    put(s, 4, 3, 9, 2, " ");  // a new background: the pen's foreground stays
-    EXPECT_EQ(w.frame(s, false), "\x1b[42;25m ");
-}
-
-// Blank cells (bytes 0, 32 and 255) compare by background and blink alone,
-// and a run of them is written, erased cell by cell or erased to the end of
-// the line, whichever is shortest; only a terminal exactly the picture's
-// size is erased to the end of the line.
-TEST(FrameWriter, BlanksCompareByWhatShowsAndRunsAreErased) {
-    struct Case {
-        const char* what;
+// Small changes cost few bytes: the cheapest move and only the colour
+// parameters that change. Each bound is what the cheapest way known takes;
+// any way as cheap that draws the same picture is as good.
+TEST(FrameWriter, SmallChangesCostFewBytes) {
+    struct Put {
         int row, col, fg, bg;
         std::string text;
-        std::string loose;  // the bytes on a larger terminal
-        std::string exact;  // on a terminal of exactly 80 x 25, cleared with the cursor at 1,1
     };
-    const Case cases[] = {
-        {"another foreground on spaces", 2, 5, 14, 0, "   ", "", ""},
-        {"bytes 0 and 255 over spaces", 2, 5, 7, 0, std::string("\0\xff\0", 3), "", ""},
-        {"blinking spaces", 2, 5, 23, 0, "  ", "\x1b[2;5H\x1b[5m  ", "\n\x1b[4C\x1b[5m  "},
-        {"three spaces in a new background", 2, 5, 7, 3, "   ", "\x1b[2;5H\x1b[46m   ", "\n\x1b[4C\x1b[46m   "},
-        // Blanks in a colour other than black are never erased, only written.
-        {"a run of ten", 2, 5, 7, 3, std::string(10, ' '), "\x1b[2;5H\x1b[46m" + std::string(10, ' '),
-         "\n\x1b[4C\x1b[46m" + std::string(10, ' ')},
-        {"a run to the end of the row", 2, 41, 7, 3, std::string(40, ' '), "\x1b[2;41H\x1b[46m" + std::string(40, ' '),
-         "\n\x1b[40C\x1b[46m" + std::string(40, ' ')},
-        {"a run broken by a glyph", 2, 1, 7, 3, std::string(8, ' ') + "x" + std::string(8, '\xff'),
-         "\x1b[2H\x1b[46m" + std::string(8, ' ') + "x" + std::string(8, ' '),
-         "\n\x1b[46m" + std::string(8, ' ') + "x" + std::string(8, ' ')},
+    struct Step {
+        const char* what;
+        std::vector<Put> puts;
+        std::size_t most;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (const bool exact : {false, true}) {
-            Screen s;
-            FrameWriter w;
-            w.setExactFit(exact);
-            MiniTerminal term = exact ? MiniTerminal(con::kRows, con::kTerminalColumns) : MiniTerminal();
-            term.feed(w.frame(s, false));
-            put(s, c.row, c.col, c.fg, c.bg, c.text);
+    const Step steps[] = {
+        {"two glyphs in new colours", {{3, 5, 14, 1, "AB"}}, 16},  // a move, both colours, the glyphs
+        {"same colours further along the row", {{3, 10, 14, 1, "C"}}, 5},  // a step right
+        {"one unchanged cell between two changes", {{3, 5, 14, 1, "ab"}, {3, 8, 14, 1, "x"}}, 10},
+        {"next row, column 1, another foreground", {{4, 1, 4, 1, "Z"}}, 8},
+        {"blink switched on", {{4, 2, 20, 1, "Y"}}, 5},
+        {"a space in another foreground on the same background", {{4, 3, 9, 0, " "}}, 0},
+        {"a new background: the foreground stays as it is", {{4, 3, 9, 2, " "}}, 9},
+    };
+    Screen s;
+    FrameWriter w;
+    MiniTerminal term;
+    term.feed(w.frame(s, false));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (const Put& p : step.puts) put(s, p.row, p.col, p.fg, p.bg, p.text);
+        const std::string bytes = w.frame(s, false);
+        term.feed(bytes);
+        ASSERT_NO_FATAL_FAILURE(expectShows(term, s));
+        EXPECT_LE(bytes.size(), step.most) << bytes;
+    }
+}
+
+// Any one cell changed, anywhere, in any look: the picture is right and the
+// frame holds a move, a colour change and the glyph, no more.
+TEST(FrameWriter, OneChangedCellCostsAMoveAColourAndAGlyph) {
+    // ESC[25;80H, ESC[97;104;5m, a glyph of three bytes in UTF-8.
+    constexpr std::size_t kMost = 8 + 11 + 3;
+    std::mt19937 rng(11);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (const bool exact : {false, true}) {
+        SCOPED_TRACE(exact ? "exact fit" : "larger terminal");
+        Screen s;
+        for (int row = 1; row <= con::kRows; ++row)
+            put(s, row, 1, pick(0, 31), pick(0, 15), std::string(static_cast<std::size_t>(pick(0, 80)), 'o'));
+        FrameWriter w;
+        w.setExactFit(exact);
+        MiniTerminal term = exact ? MiniTerminal(con::kRows, con::kTerminalColumns) : MiniTerminal();
+        term.feed(w.frame(s, false));
+        for (int change = 0; change < 400; ++change) {
+            put(s, pick(1, 25), pick(1, 80), pick(0, 31), pick(0, 15),
+                std::string(1, static_cast<char>(pick(0, 3) == 0 ? ' ' : pick(0, 255))));
             const std::string bytes = w.frame(s, false);
-            EXPECT_EQ(bytes, exact ? c.exact : c.loose) << (exact ? "exact" : "loose");
             term.feed(bytes);
-            expectShows(term, s);
+            ASSERT_NO_FATAL_FAILURE(expectShows(term, s)) << "change " << change;
+            ASSERT_LE(bytes.size(), kMost) << "change " << change << ": " << bytes;
         }
     }
 }
 
-// Runs of black blanks over glyphs are erased: so many cells, or to the end
-// of the row on a terminal of the picture's size.
-TEST(FrameWriter, BlackRunsAreErased) {
+// Blank cells (bytes 0, 32 and 255) compare by background and blink alone;
+// a run of them is written as spaces, erased cell by cell or erased to the
+// end of the line, whichever is shortest. Only blanks in black are erased (a
+// multiplexer reports erased cells as black: MiniTerminal fails otherwise),
+// and only a terminal exactly the picture's size is erased to the end of the
+// line (on a larger one the erase would colour what lies beyond).
+TEST(FrameWriter, BlanksCompareByWhatShowsAndRunsAreErasedOnlyInBlack) {
     struct Case {
         const char* what;
-        int col, length;
-        std::string loose, exact;  // the erase expected in the bytes
+        int row, col, fg, bg;
+        std::string text;
+        std::string before;  // what the row held
+        std::size_t loose;   // the most bytes on a larger terminal
+        std::size_t exact;   // on one of exactly 80 x 25, cleared with the cursor at 1,1
     };
+    const std::string glyphs(80, 'x');
     const Case cases[] = {
-        {"a run of ten", 5, 10, "\x1b[10X", "\x1b[10X"},
-        {"a run to the end of the row", 41, 40, "\x1b[40X", "\x1b[K"},
+        {"another foreground on spaces", 2, 5, 14, 0, "   ", "", 0, 0},
+        {"bytes 0 and 255 over spaces", 2, 5, 7, 0, std::string("\0\xff\0", 3), "", 0, 0},
+        {"blinking spaces", 2, 5, 23, 0, "  ", "", 12, 11},
+        {"three spaces in a new background", 2, 5, 7, 3, "   ", "", 14, 13},
+        {"a run of ten in colour, written", 2, 5, 7, 3, std::string(10, ' '), "", 21, 20},
+        {"a run to the end of the row in colour, written", 2, 41, 7, 3, std::string(40, ' '), "", 52, 51},
+        {"a run in colour broken by a glyph", 2, 1, 7, 3, std::string(8, ' ') + "x" + std::string(8, '\xff'), "", 26,
+         23},
+        // A move and an erase of so many cells, or one to the line's end.
+        {"ten black blanks over glyphs", 2, 5, 7, 0, std::string(10, ' '), glyphs, 11, 11},
+        {"black blanks over glyphs to the end of the row", 2, 41, 7, 0, std::string(40, ' '), glyphs, 12, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const bool exact : {false, true}) {
+            SCOPED_TRACE(exact ? "exact fit" : "larger terminal");
             Screen s;
             FrameWriter w;
             w.setExactFit(exact);
             MiniTerminal term = exact ? MiniTerminal(con::kRows, con::kTerminalColumns) : MiniTerminal();
-            put(s, 2, 1, 14, 0, std::string(80, 'x'));
+            if (!c.before.empty()) put(s, c.row, 1, 14, 0, c.before);
             term.feed(w.frame(s, false));
-            put(s, 2, c.col, 7, 0, std::string(static_cast<std::size_t>(c.length), ' '));
+            put(s, c.row, c.col, c.fg, c.bg, c.text);
             const std::string bytes = w.frame(s, false);
-            EXPECT_NE(bytes.find(exact ? c.exact : c.loose), std::string::npos) << bytes;
-            EXPECT_LT(bytes.size(), 16u) << bytes;
             term.feed(bytes);
-            expectShows(term, s);
+            ASSERT_NO_FATAL_FAILURE(expectShows(term, s));
+            EXPECT_LE(bytes.size(), exact ? c.exact : c.loose) << bytes;
         }
     }
 }
 
 // The first frame, and a screen cleared into black: one clear on a terminal
 // of the picture's size, then only the glyphs. A screen cleared into another
-// colour is written out in spaces, with no erase at all.
+// colour is written out in spaces (MiniTerminal fails on an erase in it).
 TEST(FrameWriter, ClearIntoBlackIsOneClearAndTheGlyphsOtherColoursAreWritten) {
     Screen s;
     s.setColor(14, 0);
@@ -180,36 +189,34 @@ TEST(FrameWriter, ClearIntoBlackIsOneClearAndTheGlyphsOtherColoursAreWritten) {
     put(s, 3, 3, 14, 0, "Hei");
     FrameWriter w;
     w.setExactFit(true);
-    MiniTerminal term(con::kRows, con::kTerminalColumns);
+    MiniTerminal term = scribbled(con::kRows, con::kTerminalColumns);
     const std::string first = w.frame(s, false);
-    EXPECT_EQ(first, "\x1b[?25l\x1b[0;37;40m\x1b[H\x1b[2J\x1b[3;3H\x1b[93mHei\x1b[25H\x1b[37mrow 25");
     term.feed(first);
     expectShows(term, s);
+    // The cursor hidden, the pen, the clear, two moves, two colours, 9 glyphs.
+    EXPECT_LE(first.size(), 53u) << first;
 
     s.setColor(15, 4);
     s.clear();
     put(s, 12, 30, 10, 4, "Uusi v\xe4ri");
     const std::string cleared = w.frame(s, false);
-    for (const char* erase : {"\x1b[2J", "\x1b[K", "X"})
-        EXPECT_EQ(cleared.find(erase), std::string::npos) << erase;
     term.feed(cleared);
     expectShows(term, s);
 
     s.setColor(7, 0);
     s.clear();
     const std::string black = w.frame(s, false);
-    EXPECT_NE(black.find("\x1b[2J"), std::string::npos);
-    EXPECT_LT(black.size(), 40u) << black;
     term.feed(black);
     expectShows(term, s);
+    EXPECT_LT(black.size(), 40u) << black;
 }
 
 TEST(FrameWriter, CursorShownAtTheConsoleCursorAndInTheLastColumnWhenPending) {
     Screen s;
     FrameWriter w;
-    w.frame(s, false);
-    put(s, 2, 79, 7, 0, "ab");  // pending column 81
     MiniTerminal term;
+    term.feed(w.frame(s, false));
+    put(s, 2, 79, 7, 0, "ab");  // pending column 81
     term.feed(w.frame(s, true));
     EXPECT_TRUE(term.cursorShown());
     EXPECT_EQ(term.row(), 2);
@@ -217,15 +224,25 @@ TEST(FrameWriter, CursorShownAtTheConsoleCursorAndInTheLastColumnWhenPending) {
 
     s.locate(10, 20);
     const std::string moved = w.frame(s, true);
-    EXPECT_EQ(moved, "\x1b[10;20H") << "only the move, the cursor stays shown";
-    EXPECT_EQ(w.frame(s, false), "\x1b[?25l");
+    term.feed(moved);
+    EXPECT_TRUE(term.cursorShown());
+    EXPECT_EQ(term.row(), 10);
+    EXPECT_EQ(term.col(), 20);
+    EXPECT_LE(moved.size(), 8u) << "only the move, the cursor stays shown: " << moved;
+
+    const std::string hidden = w.frame(s, false);
+    term.feed(hidden);
+    EXPECT_FALSE(term.cursorShown());
+    EXPECT_LE(hidden.size(), 6u) << hidden;
 }
 
 TEST(FrameWriter, GraphicsCellsAreTwoColumnsOverTheBackgroundInPaletteColourThree) {
     struct Case {
-        int background, palette, backgroundSgr, inkSgr;
+        int background, palette;
+        int shownBackground, ink;  // PC colours
     };
-    for (const Case c : {Case{1, 0, 44, 33}, Case{20, 1, 41, 97}, Case{9, 0, 104, 33}}) {
+    for (const Case c : {Case{1, 0, 1, 6}, Case{20, 1, 4, 15}, Case{9, 0, 9, 6}}) {
+        SCOPED_TRACE(c.background);
         Screen s;
         s.setGraphicsMode();
         s.setColor(c.background, c.palette);
@@ -233,16 +250,12 @@ TEST(FrameWriter, GraphicsCellsAreTwoColumnsOverTheBackgroundInPaletteColourThre
         s.writeByte('Q');
         FrameWriter w;
         MiniTerminal term;
-        const std::string bytes = w.frame(s, true);
-        term.feed(bytes);
-        const int bg = term.at(1, 1).bg;
-        EXPECT_TRUE(setsSgr(bytes, c.backgroundSgr)) << bytes;
-        EXPECT_TRUE(setsSgr(bytes, c.inkSgr)) << bytes;
+        term.feed(w.frame(s, true));
         EXPECT_EQ(term.at(2, 79).glyph, "Q");
-        EXPECT_EQ(term.at(2, 79).bg, bg);
+        EXPECT_EQ(term.at(2, 79).fg, c.ink);
         EXPECT_EQ(term.at(2, 80).glyph, " ");
-        EXPECT_EQ(term.at(2, 80).bg, bg);
-        EXPECT_EQ(term.at(25, 80).bg, bg);
+        for (const auto& [row, col] : {std::pair{1, 1}, std::pair{2, 79}, std::pair{2, 80}, std::pair{25, 80}})
+            EXPECT_EQ(term.at(row, col).bg, c.shownBackground) << row << "," << col;
         EXPECT_EQ(term.col(), 79) << "the cursor stands on the left half of its cell";
     }
 }
@@ -250,9 +263,15 @@ TEST(FrameWriter, GraphicsCellsAreTwoColumnsOverTheBackgroundInPaletteColourThre
 TEST(FrameWriter, TrueColourUsesTheExactPalette) {
     Screen s;
     FrameWriter w(ColorDepth::trueColor);
-    w.frame(s, false);
+    MiniTerminal term;  // takes only the 16 PC colours' exact values
+    term.feed(w.frame(s, false));
     put(s, 1, 1, 14, 6, "#");
-    EXPECT_EQ(w.frame(s, false), "\x1b[H\x1b[38;2;255;255;85;48;2;170;85;0m#");
+    const std::string bytes = w.frame(s, false);
+    term.feed(bytes);
+    expectShows(term, s);
+    EXPECT_EQ(term.at(1, 1).fg, 14);
+    EXPECT_EQ(term.at(1, 1).bg, 6);
+    EXPECT_LE(bytes.size(), 36u) << bytes;  // home, both colours in 24 bits, the glyph
 }
 
 TEST(FrameWriter, RepaintAndReleaseRedrawAndGiveTheTerminalBack) {
@@ -261,7 +280,7 @@ TEST(FrameWriter, RepaintAndReleaseRedrawAndGiveTheTerminalBack) {
     s.locate(7, 9);
     FrameWriter w;
     w.frame(s, true);
-    MiniTerminal fresh;
+    MiniTerminal fresh = scribbled();
     fresh.feed(w.repaint());
     expectShows(fresh, s);
     EXPECT_EQ(fresh.row(), 7);
@@ -269,8 +288,14 @@ TEST(FrameWriter, RepaintAndReleaseRedrawAndGiveTheTerminalBack) {
 
     put(s, 5, 5, 12, 3, "H");
     s.locate(7, 9);
-    w.frame(s, false);
-    EXPECT_EQ(w.release(), "\x1b[0m\x1b[7;9H\x1b[?25h");
+    fresh.feed(w.frame(s, false));
+    fresh.feed(w.release());
+    EXPECT_TRUE(fresh.cursorShown());
+    EXPECT_EQ(fresh.row(), 7);
+    EXPECT_EQ(fresh.col(), 9);
+    fresh.feed("z");
+    EXPECT_EQ(fresh.at(7, 9).fg, -1) << "the terminal's own colours again";
+    EXPECT_EQ(fresh.at(7, 9).bg, -1);
 }
 
 // A writer looks again only at the rows whose cells changed since the last
@@ -328,7 +353,10 @@ TEST(FrameWriter, TwentyFourRowsDrawTheViewportAndReleaseBelowIt) {
     FrameWriter w;
     w.setRows(24);
     MiniTerminal term(24);
-    term.feed(w.frame(s, true));
+    MiniTerminal taller;
+    const std::string first = w.frame(s, true);
+    term.feed(first);
+    taller.feed(first);
     expectShows(term, s, 24);
     EXPECT_TRUE(term.cursorShown());
     EXPECT_EQ(term.row(), 24);
@@ -336,9 +364,18 @@ TEST(FrameWriter, TwentyFourRowsDrawTheViewportAndReleaseBelowIt) {
 
     put(s, 12, 40, 7, 0, "x");
     s.locate(25, 3);
-    term.feed(w.frame(s, false));
+    const std::string next = w.frame(s, false);
+    term.feed(next);
     expectShows(term, s, 24);
-    EXPECT_EQ(w.release(), "\x1b[0m\x1b[24;3H\n\x1b[?25h");
+    // On a terminal one row taller, fed the same, the release leaves the
+    // cursor on the row below the picture, where the window would have
+    // scrolled it.
+    taller.feed(next);
+    taller.feed(w.release());
+    expectShows(taller, s, 24);
+    EXPECT_TRUE(taller.cursorShown());
+    EXPECT_EQ(taller.row(), 25);
+    EXPECT_EQ(taller.col(), 3);
 
     FrameWriter onShownRow;
     onShownRow.setRows(24);
@@ -350,10 +387,8 @@ TEST(FrameWriter, TwentyFourRowsDrawTheViewportAndReleaseBelowIt) {
     EXPECT_EQ(again.col(), 3);
 
     w.setRows(25);
-    const std::string full = w.frame(s, false);
-    EXPECT_NE(full.find("\x1b[2J"), std::string::npos) << "a change of rows redraws everything";
-    MiniTerminal tall;
-    tall.feed(full);
+    MiniTerminal tall = scribbled();
+    tall.feed(w.frame(s, false));
     expectShows(tall, s);
 }
 

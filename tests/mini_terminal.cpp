@@ -25,7 +25,8 @@ std::optional<std::string> MiniTerminal::difference(const con::Screen& screen, i
             const con::Cell& want = screen.at(row, col);
             const std::string_view glyph = con::cp437Glyph(want.byte);
             const bool blank = isBlankGlyph(glyph);
-            const char* what = got.bg != want.bg                              ? "background"
+            const char* what = got.erased && (got.bg != 0 || got.blink)      ? "an erase in a colour other than black"
+                               : got.bg != want.bg                            ? "background"
                                : got.blink != want.blink                      ? "blink"
                                : blank && !isBlankGlyph(got.glyph)            ? "glyph"
                                : !blank && got.glyph != glyph                 ? "glyph"

@@ -18,7 +18,9 @@ namespace test_support {
 
 // A terminal understanding exactly the sequences a frame may contain;
 // anything else is an error, and the bytes after it are not looked at.
-// Erases fill with the pen's background and blink, as on the Linux console.
+// Erases fill with the pen's background and blink, as on the Linux console;
+// an erased cell is remembered as such, since a terminal multiplexer reports
+// it in its own default colours (black), whatever the pen was.
 class MiniTerminal {
 public:
     // A window of `rows` rows and `cols` columns. The picture needs 24 or 25
@@ -32,6 +34,7 @@ public:
         int fg = 7;
         int bg = 0;
         bool blink = false;
+        bool erased = false;  // by an erase, not written
     };
 
     bool feed(const std::string& bytes) {
@@ -82,8 +85,9 @@ public:
     // The first cell, in reading order, where the terminal does not show the
     // text-mode model in its first `rows` rows as the eye sees it: background
     // and blink everywhere, glyph and foreground where the byte is not blank
-    // (0, 32 and 255 show nothing). Beyond the picture the terminal must keep
-    // its own colours. Nothing when it shows the model.
+    // (0, 32 and 255 show nothing). Cells erased on the picture must be black
+    // and still, as a multiplexer would report them. Beyond the picture the
+    // terminal must keep its own colours. Nothing when it shows the model.
     std::optional<std::string> difference(const con::Screen& screen, int rows = con::kRows) const;
 
 private:
@@ -95,7 +99,7 @@ private:
     std::size_t index(int row, int col) const { return static_cast<std::size_t>((row - 1) * cols_ + col - 1); }
 
     void erase(int row, int from, int to) {
-        for (int col = from; col <= to; ++col) cells_[index(row, col)] = Cell{" ", fg_, bg_, blink_};
+        for (int col = from; col <= to; ++col) cells_[index(row, col)] = Cell{" ", fg_, bg_, blink_, true};
     }
 
     static std::vector<int> numbers(const std::string& params) {

@@ -41,6 +41,10 @@ TEST(Options, AcceptedLines) {
     EXPECT_EQ(resumeNewest.action, Action::resume);
     EXPECT_EQ(resumeNewest.resumeFile, "");
     EXPECT_EQ(parse({"--resume", "game.rec"}).resumeFile, "game.rec");
+    EXPECT_EQ(parse({"--record-fd", "4", "--clock", "01:02:03"}).recordDescriptor, 4);
+    const Options resumeHeld = parse({"--resume-fd=4", "--lang", "en"});
+    EXPECT_EQ(resumeHeld.action, Action::resume);
+    EXPECT_EQ(resumeHeld.resumeDescriptor, 4);
     EXPECT_EQ(parse({"--scores"}).action, Action::scores);
     EXPECT_EQ(parse({"--lang", "en", "--scores"}).language, con::Language::english);
     EXPECT_EQ(parse({"--scores", "--lang=en"}).action, Action::scores);
@@ -92,6 +96,13 @@ TEST(Options, RefusedLinesNameWhatIsWrong) {
         {{"--resume", "g", "--replay", "h"}, "only one"},
         {{"--resume", "g", "h"}, "unknown argument: h"},
         {{"--scores", "--no-record"}, "--scores"},
+        {{"--record-fd", "2"}, "--record-fd"},
+        {{"--record-fd", "4x"}, "4x"},
+        {{"--record-fd", "4", "--record", "f"}, "--record-fd"},
+        {{"--record-fd", "4", "--no-record"}, "--no-record"},
+        {{"--resume-fd", "4", "--record-fd", "5"}, "--record"},
+        {{"--resume-fd", "4", "--resume", "g"}, "only one"},
+        {{"--resume-fd"}, "--resume-fd"},
         // What is quoted back cannot drive the terminal.
         {{"--\x1b]0;x\x07"}, "--\\x1B]0;x\\x07"},
     };

@@ -4,6 +4,7 @@
 // its limit; a recording is read once, from a file or a pipe.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -119,6 +120,61 @@ struct Pipe {
 
 // One reading of the file, whatever it is: a pipe gives its keys once, and
 // what cannot be a recording is named for what it is.
+// A recording handed over as a descriptor: the file keeps what the text to
+// start with begins with, loses the rest in one cut, and is never named,
+// replaced or removed by the game.
+TEST(RecordingFile, AGivenDescriptorIsContinuedInPlaceOrRefused) {
+    TempDir dir;
+    const fs::path file = dir.path / "given.rec";
+    const struct {
+        const char* before;  // what the file holds when it is handed over
+        const char* start;   // the text the game starts with
+        bool continued;
+    } cases[] = {
+        {"", "header\n", true},
+        {"header\n6\n8\nEsc\n", "header\n6\n8\n", true},
+        {"header\n6\n8\nEs", "header\n6\n8\n", true},  // a line cut off by a crash
+        {"header\n6\n", "header\n6\n", true},
+        {"header\n6 8\n", "header\n6\n8\n", false},  // the same keys, written by some other writer
+        {"other\n", "header\n", false},
+    };
+    for (const auto& c : cases) {
+        { std::ofstream(file, std::ios::binary) << c.before; }
+        const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        con::RecordingFile recording(fd, "recording (descriptor)");
+        if (c.continued) {
+            recording.start(c.start);
+            EXPECT_EQ(slurp(file), c.start) << c.before;
+            recording.keyPressed("4");
+            EXPECT_EQ(slurp(file), std::string(c.start) + "4\n") << c.before;
+        } else {
+            EXPECT_THROW(recording.start(c.start), con::ProgramFailed) << c.before;
+            EXPECT_EQ(slurp(file), c.before);
+        }
+    }
+    EXPECT_TRUE(fs::exists(file));
+}
+
+TEST(RecordingHold, AGivenDescriptorIsHeldAgainstEveryOtherOpening) {
+    TempDir dir;
+    const fs::path file = dir.path / "held.rec";
+    { std::ofstream(file) << "header\n"; }
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    {
+        const con::RecordingHold held(fd, "recording (descriptor)");
+        EXPECT_THROW(con::RecordingHold{file.string()}, con::RecordingHeld);
+        const int other = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+        EXPECT_THROW(con::RecordingHold(other, "other"), con::RecordingHeld);
+        ::close(other);
+    }
+    // The hold's own descriptor is gone, the given one still holds it.
+    EXPECT_THROW(con::RecordingHold{file.string()}, con::RecordingHeld);
+    ::close(fd);
+    EXPECT_NO_THROW(con::RecordingHold{file.string()});
+}
+
 TEST(LoadRecording, ReadsOnceFromAPipeAndNamesWhatIsNoRecording) {
     const std::string text = "vimba-recording 1 vimba 1.0.0\nclock 10:20:30.40\n1\nUp\n";
     Pipe p;

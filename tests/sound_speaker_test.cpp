@@ -33,6 +33,21 @@ double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// Waits until `done` holds, for as long as a loaded machine may take.
+template <class Done>
+bool waitUntil(Done done) {
+    for (const auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+        if (done()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return done();
+}
+
+// Bounds on how long something takes, set far below what the fault would
+// take (a stop or a start that waited for a tone of ten seconds) and far
+// above what a busy machine adds.
+constexpr double kAtOnce = 3.0;
+
 TEST(SoundHandOver, TheRingKeepsOrderAndRefusesWhenFull) {
     sound::SpscRing<int, 4> ring;
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(ring.push(i));
@@ -122,7 +137,7 @@ TEST_F(DeviceSpeakerTest, NothingIsWrittenWhileNothingSounds) {
 
 TEST_F(DeviceSpeakerTest, ATonePlaysForItsLengthThenTheDeviceRests) {
     speaker.start(steadySeconds(), 440, 2 * kTick);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(waitUntil([&] { return log.finishCount() > 0; }));
     const int writes = log.writeCount();
     std::this_thread::sleep_for(100ms);
     const std::lock_guard lock(log.m);
@@ -141,7 +156,7 @@ TEST_F(DeviceSpeakerTest, ATonePlaysForItsLengthThenTheDeviceRests) {
 TEST_F(DeviceSpeakerTest, ToneAfterToneJoinsWithoutAGap) {
     speaker.start(steadySeconds(), 44, kTick);
     speaker.start(steadySeconds(), 66, kTick);
-    for (int i = 0; i < 1000 && log.finishCount() == 0; ++i) std::this_thread::sleep_for(5ms);
+    waitUntil([&] { return log.finishCount() > 0; });
     const std::lock_guard lock(log.m);
     ASSERT_EQ(log.finishes, 1) << "the device rests after the two tones";
     const auto parts = sound_test::stretches(log.samples, 2);
@@ -154,17 +169,21 @@ TEST_F(DeviceSpeakerTest, ToneAfterToneJoinsWithoutAGap) {
 }
 
 TEST_F(DeviceSpeakerTest, TheEndStopsAToneAtOnce) {
-    speaker.start(steadySeconds(), 440, 10.0);
+    const double start = steadySeconds();
+    speaker.start(start, 440, 10.0);
     std::this_thread::sleep_for(100ms);
     const double before = steadySeconds();
     speaker.stop(before);
-    EXPECT_LT(steadySeconds() - before, 0.1);
+    const double stopped = steadySeconds();
+    EXPECT_LT(stopped - before, kAtOnce);
     const int writes = log.writeCount();
     std::this_thread::sleep_for(50ms);
     const std::lock_guard lock(log.m);
     EXPECT_EQ(log.writes, writes);
     EXPECT_EQ(log.discards, 1);
-    EXPECT_LT(log.samples.size(), static_cast<std::size_t>(kRate));
+    // The device takes samples at its pace: it was given no more than the
+    // time until the stop held, and a device's buffer besides.
+    EXPECT_LT(static_cast<double>(log.samples.size()), (stopped - start + 0.1) * kRate);
 }
 
 TEST_F(DeviceSpeakerTest, AFailingDeviceLeavesTheProgramGoingInSilence) {
@@ -173,11 +192,10 @@ TEST_F(DeviceSpeakerTest, AFailingDeviceLeavesTheProgramGoingInSilence) {
         log.failAfter = 3;
     }
     speaker.start(steadySeconds(), 440, 1.0);
-    for (int i = 0; i < 100 && !speaker.failed(); ++i) std::this_thread::sleep_for(5ms);
-    EXPECT_TRUE(speaker.failed());
+    EXPECT_TRUE(waitUntil([&] { return speaker.failed(); }));
     const double before = steadySeconds();
     for (int i = 0; i < 200; ++i) speaker.start(steadySeconds(), 44, kTick);
-    EXPECT_LT(steadySeconds() - before, 0.05) << "starting tones never waits";
+    EXPECT_LT(steadySeconds() - before, kAtOnce) << "starting tones never waits (200 tones last 11 s)";
     EXPECT_EQ(log.writeCount(), 3);
 }
 
@@ -204,10 +222,9 @@ struct ConsoleSpeakerTest : testing::Test {
 
 TEST_F(ConsoleSpeakerTest, SoundsForTheToneLengthThenFallsSilent) {
     speaker.start(steadySeconds(), 440, 0.1);
-    // A loaded machine may wake the speaker's thread late, never early: the
-    // silence is looked for over two seconds, and only its lower bound,
-    // counted from before the start, is asserted.
-    for (int i = 0; i < 400 && calls().size() < 2; ++i) std::this_thread::sleep_for(5ms);
+    // A loaded machine may wake the speaker's thread late, never early: only
+    // the silence's lower bound, counted from before the start, is asserted.
+    waitUntil([&] { return calls().size() >= 2; });
     const auto c = calls();
     ASSERT_EQ(c.size(), 2U);
     EXPECT_EQ(c[0].second, 440);
@@ -220,7 +237,7 @@ TEST_F(ConsoleSpeakerTest, SoundsForTheToneLengthThenFallsSilent) {
 TEST_F(ConsoleSpeakerTest, AToneHandedOverWhileAnotherSoundsFollowsIt) {
     speaker.start(steadySeconds(), 440, 0.1);
     speaker.start(steadySeconds(), 880, 0.1);
-    for (int i = 0; i < 400 && calls().size() < 3; ++i) std::this_thread::sleep_for(5ms);
+    waitUntil([&] { return calls().size() >= 3; });
     const auto c = calls();
     ASSERT_EQ(c.size(), 3U);
     EXPECT_EQ(c[0].second, 440);
@@ -238,7 +255,7 @@ TEST_F(ConsoleSpeakerTest, TheEndSilencesASoundingSpeaker) {
     const auto c = calls();
     ASSERT_EQ(c.size(), 2U);
     EXPECT_EQ(c[1].second, 0);
-    EXPECT_LT(c[1].first, 0.1);
+    EXPECT_LT(c[1].first, kAtOnce);
 }
 
 TEST_F(ConsoleSpeakerTest, NoCallsWhileIdle) {

@@ -152,7 +152,8 @@ struct Choice {
 
 class Client {
 public:
-    Client(con::Terminal& terminal, const Options& o) : terminal_(terminal), console_(terminal), o_(o), at_(*o.at) {}
+    Client(con::Terminal& terminal, const Options& o)
+        : terminal_(terminal), console_(terminal), wait_(terminal, inputOf(terminal)), o_(o), at_(*o.at) {}
 
     // The whole run; `after` is the line for below the last picture. When
     // the server cannot be reached, the line says how to go on with the
@@ -168,7 +169,7 @@ public:
 
 private:
     void runUntilLeft(std::string& after) {
-        if (!o_.name.empty()) cookie_ = client::logIn(at_, o_.name, askPassword(console_, o_.name));
+        if (!o_.name.empty()) cookie_ = client::logIn(wait_, at_, o_.name, askPassword(console_, o_.name));
         if (o_.action != Options::Action::list) {
             const GameEnd end = play(direct());
             after = afterwards(end);
@@ -202,7 +203,7 @@ private:
 
     GameEnd play(const Choice& choice) {
         const bool player = choice.player;
-        client::GameSession session(terminal_, at_, cookie_);
+        client::GameSession session(terminal_, wait_, at_, cookie_);
         const GameEnd end = session.run(choice.first, player, [&](const std::string& game, const std::string& token) {
             if (player && cookie_.empty() && !token.empty()) client::keepGame(keptFile(), {at_.hostPort(), game, token});
         });
@@ -255,7 +256,7 @@ private:
             return state == "resumable" || state == "live";
         };
         if (!cookie_.empty()) {
-            const json mine = client::getJson(at_, "/api/me/games", cookie_);
+            const json mine = client::getJson(wait_, at_, "/api/me/games", cookie_);
             if (mine.is_object() && mine.contains("games"))
                 for (const json& g : mine["games"])
                     if (resumable(g) && out.size() < kListedOwn) out.push_back({g, {}});
@@ -293,7 +294,7 @@ private:
             return;
         }
         const std::string id = field(g.figures, "id");
-        const std::optional<std::string> refused = client::endRun(at_, cookie_, id, g.token);
+        const std::optional<std::string> refused = client::endRun(wait_, at_, cookie_, id, g.token);
         if (refused) {
             note_ = "Not ended: " + *refused;
             return;
@@ -304,7 +305,7 @@ private:
 
     Choice chooseGame() {
         for (;;) {
-            const json lobby = client::getJson(at_, "/api/games", {});
+            const json lobby = client::getJson(wait_, at_, "/api/games", {});
             const std::vector<OwnGame> own = ownGames(lobby);
             console_.setColor(7, 0);
             console_.clearScreen();
@@ -354,8 +355,15 @@ private:
         }
     }
 
+    static con::InputWait& inputOf(con::Terminal& terminal) {
+        auto* input = dynamic_cast<con::InputWait*>(&terminal);
+        if (!input) throw con::ProgramFailed{"vimba-client: this terminal cannot wait for the server"};
+        return *input;
+    }
+
     con::Terminal& terminal_;
     con::Console console_;
+    client::AnswerWait wait_;
     const Options& o_;
     Address at_;
     std::string cookie_;

@@ -5,14 +5,7 @@
 #include <boost/asio/connect.hpp>
 #include <boost/beast/http.hpp>
 
-#include <sys/timerfd.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstdint>
 #include <optional>
-#include <system_error>
 
 #include "console/keys.hpp"
 #include "server/client/remote_screen.hpp"
@@ -27,72 +20,32 @@ namespace protocol = server::protocol;
 using net::ip::tcp;
 using nlohmann::json;
 
-namespace {
-
-// How long the connection and the handshake may take: a server that takes
-// the connection and never answers is given up on.
-constexpr std::chrono::seconds kAnswerTime{5};
-
-// Wakes the terminal's wait every `period` while the connection opens, so
-// that the loop runs and the deadline is seen; a signal wakes it at once.
-class Ticker {
-public:
-    explicit Ticker(std::chrono::milliseconds period) : fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
-        if (fd_ < 0) throw std::system_error(errno, std::system_category(), "timerfd_create");
-        const timespec every{0, static_cast<long>(std::chrono::nanoseconds(period).count())};
-        const itimerspec spec{every, every};
-        timerfd_settime(fd_, 0, &spec, nullptr);
-    }
-    Ticker(const Ticker&) = delete;
-    Ticker& operator=(const Ticker&) = delete;
-    ~Ticker() { close(fd_); }
-    int fd() const { return fd_; }
-    void drain() const {
-        std::uint64_t ticks = 0;
-        [[maybe_unused]] const auto got = read(fd_, &ticks, sizeof ticks);
-    }
-
-private:
-    int fd_;
-};
-
-}  // namespace
-
-GameSession::GameSession(con::Terminal& terminal, const Address& at, const std::string& cookie)
-    : terminal_(terminal), ws_(io_), model_(25, 80) {
-    wait_ = dynamic_cast<con::InputWait*>(&terminal);
-    if (!wait_) throw con::ProgramFailed{"vimba-client: this terminal cannot wait for the server"};
+GameSession::GameSession(con::Terminal& terminal, AnswerWait& wait, const Address& at, const std::string& cookie)
+    : terminal_(terminal), wait_(wait), ws_(io_), model_(25, 80) {
     if (!cookie.empty())
         ws_.set_option(websocket::stream_base::decorator(
             [cookie](websocket::request_type& r) { r.set(beast::http::field::cookie, cookie); }));
     open(at);
 }
 
-// The connection and the handshake run on the loop while the terminal is
-// waited on, so that Ctrl-C ends the client as anywhere else.
+// The connection and the handshake run on the loop under the answer wait.
 void GameSession::open(const Address& at) {
     std::optional<beast::error_code> opened;
-    net::async_connect(ws_.next_layer(), tcp::resolver(io_).resolve(at.host, at.port),
-                       [&](const beast::error_code& ec, const tcp::endpoint&) {
-                           if (ec) {
-                               opened = ec;
-                               return;
-                           }
-                           ws_.async_handshake(at.hostPort(), "/ws", [&](const beast::error_code& e) { opened = e; });
-                       });
-    const Ticker ticker(std::chrono::milliseconds(50));
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerTime;
-    for (;;) {
-        io_.poll();
-        io_.restart();
-        if (opened) break;
-        // What is still pending is dropped with the session, never run.
-        if (std::chrono::steady_clock::now() >= deadline)
-            throw con::ProgramFailed{"vimba-client: the server at " + at.hostPort() + " did not answer within " +
-                                     std::to_string(kAnswerTime.count()) + " seconds"};
-        wait_->blockForInput(ticker.fd());
-        ticker.drain();
-    }
+    tcp::resolver resolver(io_);
+    resolver.async_resolve(at.host, at.port, [&](const beast::error_code& ec, const tcp::resolver::results_type& found) {
+        if (ec) {
+            opened = ec;
+            return;
+        }
+        net::async_connect(ws_.next_layer(), found, [&](const beast::error_code& e, const tcp::endpoint&) {
+            if (e) {
+                opened = e;
+                return;
+            }
+            ws_.async_handshake(at.hostPort(), "/ws", [&](const beast::error_code& h) { opened = h; });
+        });
+    });
+    wait_.until(io_, [&] { return opened.has_value(); }, at.hostPort());
     if (*opened) throw boost::system::system_error(*opened);
 }
 
@@ -127,7 +80,7 @@ GameEnd GameSession::run(const std::string& first, bool player,
             }
             if (const std::string bytes = keyBytes(key); !bytes.empty()) send(protocol::clientMessage(protocol::Keys{bytes}));
         }
-        wait_->blockForInput(ws_.next_layer().native_handle());
+        wait_.input().blockForInput(ws_.next_layer().native_handle());
     }
 }
 

@@ -13,9 +13,9 @@
 
 #include "console/screen.hpp"
 #include "console/terminal.hpp"
+#include "server/client/answer_wait.hpp"
 #include "server/client/server_calls.hpp"
 #include "server/wire/terminal_model.hpp"
-#include "system/input_wait.hpp"
 
 namespace client {
 
@@ -29,9 +29,9 @@ struct GameEnd {
 
 class GameSession {
 public:
-    // Connects; throws boost::system::system_error, or con::ProgramFailed
-    // when the server does not answer within a few seconds.
-    GameSession(con::Terminal& terminal, const Address& at, const std::string& cookie);
+    // Connects under `wait`; throws boost::system::system_error, or what
+    // the wait throws (no answer within a few seconds, Esc).
+    GameSession(con::Terminal& terminal, AnswerWait& wait, const Address& at, const std::string& cookie);
     // Sends `first` (play, resume, continue or watch) and runs the game.
     // `onJoined` is called with the game and the token as the server
     // accepts. A refusal before joining throws con::ProgramFailed with the
@@ -45,7 +45,7 @@ private:
     void read();
 
     con::Terminal& terminal_;
-    con::InputWait* wait_ = nullptr;
+    AnswerWait& wait_;
     boost::asio::io_context io_;
     boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws_;
     boost::beast::flat_buffer buffer_;

@@ -1,5 +1,6 @@
 // The terminal client's plain requests to the server: a JSON page, the
-// login, and the end of a run.
+// login, and the end of a run, each under the answer wait (a few seconds at
+// most, Esc and Ctrl-C leave it at once).
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -7,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "server/client/answer_wait.hpp"
 
 namespace client {
 
@@ -21,15 +24,15 @@ std::optional<Address> parseUrl(std::string_view url);
 
 // GET `target` with the session cookie (may be empty); the answer's JSON,
 // a discarded value when it is none. Throws boost::system::system_error.
-nlohmann::json getJson(const Address& at, const std::string& target, const std::string& cookie);
+nlohmann::json getJson(AnswerWait& wait, const Address& at, const std::string& target, const std::string& cookie);
 
 // Logs in; the session cookie. Throws con::ProgramFailed with the server's
 // reason when it refuses.
-std::string logIn(const Address& at, const std::string& name, std::string password);
+std::string logIn(AnswerWait& wait, const Address& at, const std::string& name, std::string password);
 
 // Ends a run for good: with its token, or the logged-in player's own game
 // (an empty token). The server's reason when it refuses; nothing when done.
-std::optional<std::string> endRun(const Address& at, const std::string& cookie, const std::string& game,
-                                  const std::string& token);
+std::optional<std::string> endRun(AnswerWait& wait, const Address& at, const std::string& cookie,
+                                  const std::string& game, const std::string& token);
 
 }  // namespace client

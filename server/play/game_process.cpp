@@ -1,18 +1,31 @@
-// Everything the child needs is prepared before fork(); between fork() and
-// exec() it makes only async-signal-safe calls.
+// A game is started without copying the server: the child is cloned with
+// the server's memory shared (CLONE_VM) and the calling thread held until
+// the child has run its program (CLONE_VFORK), so that a start costs the
+// same with 2,000 games live as with none. Everything the child needs is
+// prepared before the clone; the child then only makes system calls, the
+// changes of user as raw ones (the C library's own would reach for the
+// server's other threads, whose memory the child shares), and it runs with
+// every signal blocked until its handlers are back to their defaults.
 #include "server/play/game_process.hpp"
 
 #include <fcntl.h>
 #include <grp.h>
 #include <pty.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include <cerrno>
 #include <system_error>
@@ -42,41 +55,86 @@ void setLimit(int resource, rlim_t value) {
     setrlimit(resource, &limit);
 }
 
-[[noreturn]] void becomeGame(const GameLaunch& launch, const char* directory, int terminal, int tones, int program,
-                             std::vector<sock_filter>& filter, char* const* argv, char* const* envp) {
+// What the cloned child is given: all of it made before the clone.
+struct ChildPlan {
+    const GameLaunch* launch;
+    const char* directory;
+    int terminal;
+    int tones;
+    int program;
+    int serverEnds[2];  // the server's ends of the terminal and the tone socket
+    std::vector<sock_filter>* filter;
+    char* const* argv;
+    char* const* envp;
+};
+
+[[noreturn]] void becomeGame(const ChildPlan& plan) {
+    const GameLaunch& launch = *plan.launch;
     // Ends with the server: a killed server's games end as on a hang-up,
     // with their recordings complete.
     prctl(PR_SET_PDEATHSIG, SIGHUP);
-    sigset_t all;
-    sigemptyset(&all);
-    sigprocmask(SIG_SETMASK, &all, nullptr);
+    // The server's handlers are gone before any signal can reach one.
     for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    close(plan.serverEnds[0]);
+    close(plan.serverEnds[1]);
     setsid();
-    ioctl(terminal, TIOCSCTTY, 0);
-    dup2(terminal, 0);
-    dup2(terminal, 1);
-    dup2(terminal, 2);
-    dup2(tones, kToneDescriptor);
-    if (program != kProgramDescriptor && dup3(program, kProgramDescriptor, O_CLOEXEC) < 0) _exit(126);
-    close_range(kToneDescriptor + 1, kProgramDescriptor - 1, 0);
+    ioctl(plan.terminal, TIOCSCTTY, 0);
+    dup2(plan.terminal, 0);
+    dup2(plan.terminal, 1);
+    dup2(plan.terminal, 2);
+    dup2(plan.tones, kToneDescriptor);
+    if (launch.recording >= 0 && dup2(launch.recording, kRecordingDescriptor) < 0) _exit(126);
+    if (plan.program != kProgramDescriptor && dup3(plan.program, kProgramDescriptor, O_CLOEXEC) < 0) _exit(126);
+    close_range((launch.recording >= 0 ? kRecordingDescriptor : kToneDescriptor) + 1, kProgramDescriptor - 1, 0);
     close_range(kProgramDescriptor + 1, ~0U, 0);
     setLimit(RLIMIT_CPU, static_cast<rlim_t>(launch.limits.cpuSeconds));
     if (kLimitAddressSpace) setLimit(RLIMIT_AS, static_cast<rlim_t>(launch.limits.memoryBytes));
     setLimit(RLIMIT_NOFILE, static_cast<rlim_t>(launch.limits.openFiles));
     setLimit(RLIMIT_CORE, 0);
     setLimit(RLIMIT_FSIZE, 64L * 1024 * 1024);
-    if (chdir(directory) != 0) _exit(126);
+    if (chdir(plan.directory) != 0) _exit(126);
     if (launch.runAs) {
-        if (setgroups(0, nullptr) != 0 || setgid(launch.runAs->gid) != 0 || setuid(launch.runAs->uid) != 0)
+        if (syscall(SYS_setgroups, 0, nullptr) != 0 || syscall(SYS_setgid, launch.runAs->gid) != 0 ||
+            syscall(SYS_setuid, launch.runAs->uid) != 0)
             _exit(126);
     }
     // No child processes: after the user is set, so that the count is the
     // game user's.
     setLimit(RLIMIT_NPROC, 0);
     // Last: from here on only the filter's calls pass, and the one exec.
-    if (!enterGameFilter(filter, getpid())) _exit(126);
-    execveat(kProgramDescriptor, "", argv, envp, AT_EMPTY_PATH);
+    if (!enterGameFilter(*plan.filter, getpid())) _exit(126);
+    execveat(kProgramDescriptor, "", plan.argv, plan.envp, AT_EMPTY_PATH);
     _exit(127);
+}
+
+int childMain(void* plan) { becomeGame(*static_cast<const ChildPlan*>(plan)); }
+
+// The child's own stack while it shares the server's memory: room for the
+// few calls it makes, and for a sanitizer's larger frames.
+constexpr std::size_t kChildStack = 256 * 1024;
+
+// Clones the child that becomes the game; returns its process id, or -1
+// with errno set. The calling thread waits until the child has run its
+// program or ended.
+pid_t cloneGame(ChildPlan& plan) {
+    void* stack = mmap(nullptr, kChildStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) return -1;
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    const pid_t pid = clone(childMain, static_cast<char*>(stack) + kChildStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+    const int error = errno;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // The child's frames were marked on this stack and never unwound.
+    __asan_unpoison_memory_region(stack, kChildStack);
+#endif
+    munmap(stack, kChildStack);
+    errno = error;
+    return pid;
 }
 
 // The terminal's input side as the game sets it, from its first moment: a
@@ -155,20 +213,17 @@ GameProcess startGame(const GameLaunch& launch) {
         closeAll();
         throw std::system_error(error, std::generic_category(), "open " + args[0]);
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(master);
-        close(pair[0]);
-        becomeGame(launch, directory.c_str(), slave, pair[1], program, filter, argv.data(), envp.data());
-    }
-    const int forkError = errno;
+    ChildPlan plan{&launch,  directory.c_str(), slave,       pair[1],
+                   program, {master, pair[0]},  &filter,     argv.data(), envp.data()};
+    const pid_t pid = cloneGame(plan);
+    const int cloneError = errno;
     close(program);
     close(slave);
     close(pair[1]);
     if (pid < 0) {
         close(master);
         close(pair[0]);
-        throw std::system_error(forkError, std::generic_category(), "fork");
+        throw std::system_error(cloneError, std::generic_category(), "clone");
     }
     return {pid, master, pair[0]};
 }

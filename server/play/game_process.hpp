@@ -20,6 +20,9 @@ inline constexpr int kGameColumns = 80;
 // What the game's terminal is said to be: colours by SGR, no exact colours
 // (so that the page's theme gives the PC palette).
 inline constexpr const char* kGameTerm = "xterm-256color";
+// The game's recording, opened by the server and handed over under this
+// number: the games' user can reach no recording by its name.
+inline constexpr int kRecordingDescriptor = 4;
 
 struct RunAs {
     uid_t uid;
@@ -34,6 +37,9 @@ struct GameLaunch {
     std::filesystem::path directory;
     Limits limits;
     std::optional<RunAs> runAs;
+    // Handed to the game as kRecordingDescriptor; the caller keeps its own
+    // and closes it. None: the game gets nothing there.
+    int recording = -1;
 };
 
 struct GameProcess {

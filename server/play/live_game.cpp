@@ -3,13 +3,16 @@
 // the game from a bounded queue that drops what does not fit.
 #include "server/play/live_game.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <iostream>
+#include <system_error>
 
 #include "server/off_loop.hpp"
 #include "server/play/game_progress.hpp"
@@ -44,6 +47,21 @@ std::string exitDescription(int status) {
     return "status " + std::to_string(WEXITSTATUS(status));
 }
 
+// The server opens a game's recording and hands the game only that
+// descriptor: the recordings folder is the server's, so a game can neither
+// open another game's recording nor make a file. A new game's file must not
+// be there yet; a continued one must.
+struct RecordingDescriptor {
+    int fd;
+    RecordingDescriptor(const std::filesystem::path& file, bool existing)
+        : fd(::open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | (existing ? 0 : O_CREAT | O_EXCL), 0600)) {
+        if (fd < 0) throw std::system_error(errno, std::generic_category(), "open " + file.filename().string());
+    }
+    ~RecordingDescriptor() { ::close(fd); }
+    RecordingDescriptor(const RecordingDescriptor&) = delete;
+    RecordingDescriptor& operator=(const RecordingDescriptor&) = delete;
+};
+
 }  // namespace
 
 void endedByChoice(GameRecord& record) {
@@ -63,8 +81,13 @@ std::shared_ptr<LiveGame> LiveGame::start(PlayContext& ctx, GameRecord record, b
                                           const std::string& clock) {
     const std::filesystem::path file =
         resume ? ctx.recordings.fileToResume(record.id) : ctx.recordings.fileFor(record.id);
-    GameLaunch launch{ctx.settings.vimba, {resume ? "--resume" : "--record", file.filename().string()},
-                      file.parent_path(), ctx.settings.limits, ctx.settings.runAs};
+    const RecordingDescriptor recording(file, resume);
+    GameLaunch launch{ctx.settings.vimba,
+                      {resume ? "--resume-fd" : "--record-fd", std::to_string(kRecordingDescriptor)},
+                      file.parent_path(),
+                      ctx.settings.limits,
+                      ctx.settings.runAs,
+                      recording.fd};
     const std::string& startClock = clock.empty() ? ctx.settings.gameClock : clock;
     if (!resume && !startClock.empty()) launch.arguments.insert(launch.arguments.end(), {"--clock", startClock});
     // The recording holds no language: a game continued gets its own again.

@@ -10,9 +10,8 @@
 
 namespace server {
 
-PostgresRecordingStore::PostgresRecordingStore(const std::string& conninfo, std::filesystem::path folder,
-                                               std::optional<Writer> writer)
-    : db_(conninfo), local_(std::move(folder)), writer_(writer) {}
+PostgresRecordingStore::PostgresRecordingStore(const std::string& conninfo, std::filesystem::path folder)
+    : db_(conninfo), local_(std::move(folder)) {}
 
 std::filesystem::path PostgresRecordingStore::fileFor(const std::string& id) { return local_.fileFor(id); }
 
@@ -52,8 +51,7 @@ std::filesystem::path PostgresRecordingStore::fileToResume(const std::string& id
     if (!text) return file;
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) throw StorageError(file.string() + ": " + std::system_category().message(errno));
-    const bool written = ::write(fd, text->data(), text->size()) == static_cast<ssize_t>(text->size()) &&
-                         (!writer_ || ::fchown(fd, writer_->uid, writer_->gid) == 0);
+    const bool written = ::write(fd, text->data(), text->size()) == static_cast<ssize_t>(text->size());
     ::close(fd);
     if (!written) {
         std::filesystem::remove(file, ec);

@@ -4,8 +4,6 @@
 // and the local file goes, so that no server later resumes an older copy.
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 
@@ -17,14 +15,8 @@ namespace server {
 
 class PostgresRecordingStore final : public RecordingStore {
 public:
-    // The games' processes write as `writer` when one is given. Throws
-    // StorageError.
-    struct Writer {
-        uid_t uid;
-        gid_t gid;
-    };
-    PostgresRecordingStore(const std::string& conninfo, std::filesystem::path folder,
-                           std::optional<Writer> writer);
+    // Throws StorageError.
+    PostgresRecordingStore(const std::string& conninfo, std::filesystem::path folder);
 
     std::filesystem::path fileFor(const std::string& id) override;
     // This server's file while there is one (a game it runs or ran), or
@@ -41,7 +33,6 @@ private:
 
     pg::Connection db_;
     RecordingFolder local_;
-    std::optional<Writer> writer_;
 };
 
 }  // namespace server

@@ -26,9 +26,7 @@ ServerStores openSharedStores(const SharedStoreSettings& settings, const std::fi
                               KeySizes keys) {
     ServerStores stores;
     stores.games = std::make_unique<PostgresGameStore>(settings.conninfo, settings.node);
-    std::optional<PostgresRecordingStore::Writer> writer;
-    if (settings.gamesUser) writer = PostgresRecordingStore::Writer{settings.gamesUser->first, settings.gamesUser->second};
-    stores.recordings = std::make_unique<PostgresRecordingStore>(settings.conninfo, data / "recordings", writer);
+    stores.recordings = std::make_unique<PostgresRecordingStore>(settings.conninfo, data / "recordings");
     stores.players = std::make_unique<PostgresPlayerStore>(settings.conninfo);
     stores.keyLog = std::make_unique<PostgresKeyLog>(settings.conninfo, settings.node);
     pg::Connection keysDb(settings.conninfo);

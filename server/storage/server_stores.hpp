@@ -3,8 +3,6 @@
 // the recordings of the games running here on the local disk.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -38,8 +36,6 @@ ServerStores openLocalStores(const std::filesystem::path& data, KeySizes keys);
 struct SharedStoreSettings {
     std::string conninfo;
     std::string node;  // this server's name among those sharing the store
-    // Whom the games' processes run as, to write a resumed recording.
-    std::optional<std::pair<uid_t, gid_t>> gamesUser;
 };
 
 // Throws StorageError.

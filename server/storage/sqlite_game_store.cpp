@@ -1,6 +1,7 @@
 // Every statement with outside values binds them as parameters; no SQL is
 // ever built from a value.
 #include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/wal_check.hpp"
 
 #include <sqlite3.h>
 
@@ -155,6 +156,10 @@ std::optional<GameStatus> statusFromName(std::string_view name) {
 }
 
 SqliteGameStore::SqliteGameStore(const std::filesystem::path& file) {
+    // Before SQLite reads the log and drops what it cannot take.
+    if (const auto damage = walDamage(file))
+        throw DamagedDatabase(file.string() + "-wal: the database is damaged (its log: " + *damage +
+                              "); vimba-server --rebuild puts it aside and makes a new one from the recordings");
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -165,7 +170,8 @@ SqliteGameStore::SqliteGameStore(const std::filesystem::path& file) {
         sqlite3_busy_timeout(db_, 5000);
         check(file);
         execute("PRAGMA journal_mode=WAL");
-        // Every transaction reaches the disk before the server goes on: a
+        // Every transaction reaches the disk before the server goes on, or
+        // (syncCommitsWith) the kernel's cache and the disk soon after: a
         // killed server loses no game it said it had.
         execute("PRAGMA synchronous=FULL");
         migrate();
@@ -176,6 +182,8 @@ SqliteGameStore::SqliteGameStore(const std::filesystem::path& file) {
 }
 
 SqliteGameStore::~SqliteGameStore() { sqlite3_close(db_); }
+
+void SqliteGameStore::syncCommitsWith(GroupCommit& commits) { commits.attach(db_); }
 
 int SqliteGameStore::latestSchemaVersion() { return static_cast<int>(kMigrations.size()); }
 

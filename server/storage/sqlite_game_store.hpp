@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "server/storage/group_commit.hpp"
 #include "server/storage/storage.hpp"
 
 struct sqlite3;
@@ -39,6 +40,10 @@ public:
     std::optional<GameRecord> find(const std::string& id) override;
     std::vector<GameRecord> list(GameStatus status, std::size_t limit) override;
     std::vector<std::string> liveToResumable() override;
+
+    // Its commits synced by `commits` from now on, not on the loop; the
+    // store outlives it.
+    void syncCommitsWith(GroupCommit& commits);
 
 private:
     void execute(const char* sql);

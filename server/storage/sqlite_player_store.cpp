@@ -44,6 +44,8 @@ SqlitePlayerStore::SqlitePlayerStore(const std::filesystem::path& file) {
 
 SqlitePlayerStore::~SqlitePlayerStore() { sqlite3_close(db_); }
 
+void SqlitePlayerStore::syncCommitsWith(GroupCommit& commits) { commits.attach(db_); }
+
 std::optional<Account> SqlitePlayerStore::createAccount(const std::string& name, const std::string& key,
                                                         const std::string& passwordHash, std::int64_t now) {
     sql::Statement s(db_,

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "server/storage/group_commit.hpp"
 #include "server/storage/player_store.hpp"
 
 struct sqlite3;
@@ -40,6 +41,10 @@ public:
     std::vector<HallEntry> ranking(const HallQuery& query) override;
     void blockAddress(const std::string& address, bool blocked) override;
     std::vector<std::string> blockedAddresses() override;
+
+    // Its commits synced by `commits` from now on, not on the loop; the
+    // store outlives it.
+    void syncCommitsWith(GroupCommit& commits);
 
 private:
     sqlite3* db_ = nullptr;

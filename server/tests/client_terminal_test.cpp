@@ -208,30 +208,52 @@ TEST(TerminalClient, PlaysAndGivesTheTerminalBackOnEveryWayOut) {
     }
 }
 
-// A server that takes the connection and never answers: the client gives
-// up on it after its few seconds with a line that says so, or ends at once
-// on Ctrl-C while it waits; the terminal is given back either way.
+// A server that takes the connection and never answers, at each call the
+// client makes (the list's page, the login, a game's handshake): the client
+// gives up on it after its few seconds with a line that says so, or leaves
+// at once on Esc or Ctrl-C while it waits; the terminal is given back each
+// way.
 TEST(TerminalClient, EndsWhenTheServerTakesTheConnectionAndNeverAnswers) {
-    enum class Way { waited, ctrlC };
-    for (const Way way : {Way::waited, Way::ctrlC}) {
-        SCOPED_TRACE(static_cast<int>(way));
+    enum class Way { waited, esc, ctrlC };
+    const struct {
+        const char* options;  // before the address
+        Way way;
+    } cases[] = {
+        {"--play", Way::waited}, {"--play", Way::esc}, {"--play", Way::ctrlC},
+        {"", Way::waited},       {"", Way::esc},       {"--name ann", Way::waited},
+        {"--name ann", Way::ctrlC},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.options) + " " + std::to_string(static_cast<int>(c.way)));
         Scratch s;
         net::io_context io;
         net::ip::tcp::acceptor listener(io, {net::ip::make_address("127.0.0.1"), 0});
         const std::string url = "http://127.0.0.1:" + std::to_string(listener.local_endpoint().port());
-        TmuxPane pane(80, 24, recordingScript(s, kClient + " --play " + url));
-        // Taken and held unanswered: the client now waits for the handshake.
+        TmuxPane pane(80, 24, recordingScript(s, kClient + " " + c.options + " " + url));
+        if (std::string_view(c.options).starts_with("--name")) {
+            ASSERT_TRUE(TmuxPane::waitFor([&] { return pane.text().find("Password for ann:") != std::string::npos; }))
+                << pane.text();
+            pane.sendKeys({"p", "w", "Enter"});
+        }
+        // Taken and held unanswered: the client now waits for the answer.
         net::ip::tcp::socket held(io);
         listener.async_accept(held, [](const beast::error_code&) {});
         io.run_for(60s);
         ASSERT_TRUE(held.is_open());
-        if (way == Way::ctrlC) {
-            pane.sendKeys({"C-c"});
-            EXPECT_EQ(exitStatus(s), 128 + SIGINT);
-        } else {
-            EXPECT_EQ(exitStatus(s), 1);
-            EXPECT_NE(slurp(s.dir / "stderr").find("did not answer within 5 seconds"), std::string::npos)
-                << slurp(s.dir / "stderr");
+        switch (c.way) {
+            case Way::waited:
+                EXPECT_EQ(exitStatus(s), 1);
+                EXPECT_NE(slurp(s.dir / "stderr").find("did not answer within 5 seconds"), std::string::npos)
+                    << slurp(s.dir / "stderr");
+                break;
+            case Way::esc:
+                pane.sendKeys({"Escape"});
+                EXPECT_EQ(exitStatus(s), 0);
+                break;
+            case Way::ctrlC:
+                pane.sendKeys({"C-c"});
+                EXPECT_EQ(exitStatus(s), 128 + SIGINT);
+                break;
         }
         EXPECT_EQ(slurp(s.dir / "before"), slurp(s.dir / "after"));
         EXPECT_TRUE(pane.cursor().shown);

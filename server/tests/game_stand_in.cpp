@@ -5,8 +5,11 @@
 // with "frame N" on the last row. `f` tries to start a child process and
 // says on the last row whether it could; `s`, `e` and `t` do the same for
 // opening a network socket, running another program in its place and
-// being traced; `q` ends it. Asked for --help (as
+// being traced; `o` and `c` followed by a path and Enter try to open that
+// file for writing and to create it, and `w` writes a line to descriptor 4
+// (where the server hands a game its recording); `q` ends it. Asked for --help (as
 // the server asks the game what it can do), it says nothing.
+#include <fcntl.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -60,6 +63,19 @@ void tryCall(const char* what, bool refused) {
     lastRow(std::string(what) + (refused ? std::string(" refused: ") + std::strerror(errno) : " done"));
 }
 
+// The keys up to Enter.
+std::string pathTyped() {
+    std::string path;
+    for (char key; read(0, &key, 1) == 1 && key != '\r';) path += key;
+    return path;
+}
+
+void tryOpen(const char* what, int flags) {
+    const int fd = open(pathTyped().c_str(), flags | O_CLOEXEC, 0600);
+    tryCall(what, fd < 0);
+    if (fd >= 0) close(fd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,6 +99,12 @@ int main(int argc, char** argv) {
             char* const argv[] = {const_cast<char*>("/bin/true"), nullptr};
             execve(argv[0], argv, nullptr);
             tryCall("exec", true);
+        } else if (key == 'o') {
+            tryOpen("open", O_WRONLY | O_APPEND);
+        } else if (key == 'c') {
+            tryOpen("create", O_WRONLY | O_CREAT | O_EXCL);
+        } else if (key == 'w') {
+            tryCall("write", write(4, "stand-in\n", 9) != 9);
         } else if (key == 't') {
             tryCall("trace", ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0);
         } else {

@@ -191,6 +191,60 @@ TEST(LimitsOnLoopback, AGameCannotStartAChild) {
     EXPECT_EQ(screen.rowText(25).find("child refused"), 0u) << screen.rowText(25);
 }
 
+// The game of whichever process holds `recording` as its descriptor 4.
+pid_t gameHolding(const Server& server, const fs::path& recording) {
+    for (const pid_t game : server.games()) {
+        std::error_code gone;
+        if (fs::read_symlink("/proc/" + std::to_string(game) + "/fd/4", gone) == recording) return game;
+    }
+    return -1;
+}
+
+// Games run as another user only when the server is root; then each holds
+// its own recording and reaches nothing else of the data folder.
+TEST(LimitsOnLoopback, AGameWritesOnlyTheRecordingItIsHanded) {
+    if (geteuid() != 0) GTEST_SKIP() << "the games run as the server's own user";
+    Server server(std::nullopt, {"--vimba", GAME_STAND_IN});
+    Client other(server.port()), player(server.port());
+    server::TerminalModel otherScreen(25, 80), screen(25, 80);
+    other.send({{"type", "play"}});
+    const std::string victim = other.nextEvent(&otherScreen)["game"].get<std::string>() + ".rec";
+    ASSERT_TRUE(readUntilLastRow(other, otherScreen, "frame 0"));
+    player.send({{"type", "play"}});
+    const std::string own = player.nextEvent(&screen)["game"].get<std::string>() + ".rec";
+    ASSERT_TRUE(readUntilLastRow(player, screen, "frame 0"));
+    const fs::path recordings = fs::canonical(server.data() / "recordings");
+    const pid_t victimGame = gameHolding(server, recordings / victim);
+    ASSERT_GT(victimGame, 0);
+    ASSERT_GT(gameHolding(server, recordings / own), 0);
+
+    const struct {
+        std::string keys;
+        const char* verb;
+    } attempts[] = {
+        {"cnew.rec\r", "create"},                                        // a file of its own beside the recordings
+        {"o" + victim + "\r", "open"},                                   // another game's recording by name
+        {"o/proc/" + std::to_string(victimGame) + "/fd/4\r", "open"},   // or through that game's descriptor
+    };
+    // Within the key burst a game takes at once (about 60 bytes).
+    int frame = 0;
+    for (const auto& attempt : attempts) {
+        // A fresh frame first, so that the last row is this attempt's answer.
+        player.send({{"type", "keys"}, {"data", "x"}});
+        ASSERT_TRUE(readUntilLastRow(player, screen, "frame " + std::to_string(++frame)));
+        player.send({{"type", "keys"}, {"data", attempt.keys}});
+        ASSERT_TRUE(readUntilLastRow(player, screen, std::string(attempt.verb) + " ")) << attempt.keys;
+        EXPECT_EQ(screen.rowText(25).find(std::string(attempt.verb) + " refused"), 0u)
+            << attempt.keys << ": " << screen.rowText(25);
+    }
+    player.send({{"type", "keys"}, {"data", "w"}});
+    ASSERT_TRUE(readUntilLastRow(player, screen, "write "));
+    EXPECT_EQ(screen.rowText(25).find("write done"), 0u) << screen.rowText(25);
+    EXPECT_EQ(fs::file_size(recordings / own), 9u);
+    EXPECT_EQ(fs::file_size(recordings / victim), 0u);
+    EXPECT_FALSE(fs::exists(recordings / "new.rec"));
+}
+
 TEST(LimitsOnLoopback, ConnectionsFromOneAddressPastTheCapAreRefusedUntilOneCloses) {
     Server server(std::nullopt, {"--max-connections-per-address", "3"});
     std::vector<std::unique_ptr<Client>> open;

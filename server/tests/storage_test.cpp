@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "server/storage/recording_folder.hpp"
 #include "server/storage/sqlite_game_store.hpp"
@@ -120,6 +121,63 @@ TEST(GameStore, AnOlderSchemaIsMigratedAndANewerOneRefused) {
         sqlite3_close(db);
     }
     EXPECT_THROW(SqliteGameStore{file}, server::StorageError);
+}
+
+// What a server killed while it ran leaves: the database and its log,
+// copied while the store still holds them open, with `games` committed one
+// by one after the schema.
+fs::path leftByAKilledServer(const Folder& folder, int games) {
+    const fs::path live = folder.path / "live.db";
+    const fs::path left = folder.path / "left" / "vimba.db";
+    fs::create_directories(left.parent_path());
+    SqliteGameStore store(live);
+    for (int i = 0; i < games; ++i) store.create(game("00000000000000" + std::to_string(10 + i), GameStatus::finished, i));
+    fs::copy_file(live, left);
+    fs::copy_file(live.string() + "-wal", left.string() + "-wal");
+    return left;
+}
+
+void changeByte(const fs::path& file, std::uintmax_t at) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(static_cast<std::streamoff>(at));
+    const char was = static_cast<char>(f.get());
+    f.seekp(static_cast<std::streamoff>(at));
+    f.put(static_cast<char>(was ^ 0x5A));
+}
+
+TEST(GameStore, ADamagedLogIsRefusedAndOneCutByACrashIsNot) {
+    const std::uintmax_t page = 4096, frame = 24 + page;
+    const struct {
+        const char* what;
+        std::function<void(const fs::path& wal)> harm;
+        bool refused;
+    } cases[] = {
+        {"whole", [](const fs::path&) {}, false},
+        {"its last frame cut off", [&](const fs::path& wal) { fs::resize_file(wal, fs::file_size(wal) - 100); }, false},
+        {"a byte of the second frame's page", [&](const fs::path& wal) { changeByte(wal, 32 + frame + 24 + 100); },
+         true},
+        {"a byte of the second frame's header", [&](const fs::path& wal) { changeByte(wal, 32 + frame + 1); }, true},
+        {"a byte of the log's header", [](const fs::path& wal) { changeByte(wal, 13); }, true},
+    };
+    for (const auto& c : cases) {
+        Folder folder;
+        const fs::path db = leftByAKilledServer(folder, 6);
+        const fs::path wal = db.string() + "-wal";
+        ASSERT_GT(fs::file_size(wal), 8 * frame) << "the log holds every transaction";
+        c.harm(wal);
+        if (c.refused) {
+            try {
+                SqliteGameStore opened(db);
+                ADD_FAILURE() << c.what << ": opened with " << opened.list(GameStatus::finished, 100).size() << " games";
+            } catch (const server::DamagedDatabase& e) {
+                EXPECT_NE(std::string(e.what()).find("vimba.db-wal"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("--rebuild"), std::string::npos) << e.what();
+            }
+        } else {
+            SqliteGameStore opened(db);
+            EXPECT_GE(opened.list(GameStatus::finished, 100).size(), 5u) << c.what;
+        }
+    }
 }
 
 TEST(RecordingFolder, OnlyGameIdsNameFiles) {

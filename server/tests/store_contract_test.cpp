@@ -84,7 +84,7 @@ struct Stores : ::testing::TestWithParam<Engine> {
             servers.push_back(openLocalStores(data, kKeys));
         } else {
             if (!database) database = std::make_unique<Database>();
-            servers.push_back(openSharedStores({database->conninfo, node, std::nullopt}, data, kKeys));
+            servers.push_back(openSharedStores({database->conninfo, node}, data, kKeys));
         }
         return servers.back();
     }
@@ -304,7 +304,7 @@ struct SharedStore : ::testing::Test {
     Database database;
     ServerStores open(const std::string& node) {
         fs::create_directories(folder.path / node);
-        return openSharedStores({database.conninfo, node, std::nullopt}, folder.path / node, kKeys);
+        return openSharedStores({database.conninfo, node}, folder.path / node, kKeys);
     }
 };
 

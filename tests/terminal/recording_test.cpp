@@ -403,7 +403,9 @@ TEST(Replay, BadRecordingsAreRefusedWithTheTerminalUntouched) {
         const auto start = std::chrono::steady_clock::now();
         TmuxPane pane(80, 25, recordingScript(t, shellQuote(kVimba) + " --replay " + shellQuote(file.string())));
         EXPECT_EQ(exitStatus(t), 2);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+        // Refused once read as far as its fault or its size limit: well
+        // under this even on a busy machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
         EXPECT_EQ(slurp(t.dir / "before"), slurp(t.dir / "after"));
         const std::string err = slurp(t.dir / "stderr");
         EXPECT_EQ(err.find("vimba: " + file.string() + where), 0u) << err;

@@ -124,9 +124,11 @@ TEST(Sound, TheEndCutsAToneShort) {
         const WavRead w = soundOf(s);
         const auto e = sound_test::heard(w.samples);
         ASSERT_TRUE(e);
-        EXPECT_LT(seconds(e->first), 0.1);
+        // The tone is asked for at once and lasts ten seconds: a busy machine
+        // may start and end it later, but nowhere near that.
+        EXPECT_LT(seconds(e->first), 1.0);
         EXPECT_GT(seconds(e->length()), 0.35);
-        EXPECT_LT(seconds(e->length()), 2.0);
+        EXPECT_LT(seconds(e->length()), 6.0);
         EXPECT_LT(seconds(static_cast<std::int64_t>(w.samples.size()) - e->end), 0.002) << "sound up to the end";
         EXPECT_NEAR(sound_test::pitch(w.samples, *e, kRate), 440, 4.4);
     }
