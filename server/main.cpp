@@ -40,6 +40,7 @@
 #include "server/wire/error_text.hpp"
 #include "system/standard_output.hpp"
 #include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/sqlite_player_store.hpp"
 #include "server/net/server_routes.hpp"
 #include "server/net/static_files.hpp"
 
@@ -239,9 +240,12 @@ int serve(const server::ServerOptions& options) {
     ctx.pool = pool.get_executor();
     // Game starts and ends, logins and verdicts commit on the loop; their
     // syncs to the disk are made on the pool.
-    server::GroupCommit commits(options.data / "vimba.db", pool.get_executor(), io.get_executor());
-    games.syncCommitsWith(commits);
-    playerStore.syncCommitsWith(commits);
+    std::optional<server::GroupCommit> commits;
+    if (stores.sqliteGames) {
+        commits.emplace(options.data / "vimba.db", pool.get_executor(), io.get_executor());
+        stores.sqliteGames->syncCommitsWith(*commits);
+        stores.sqlitePlayers->syncCommitsWith(*commits);
+    }
     // A finished game of an account is checked for the hall of fame as it ends.
     ctx.gameEnded = [&](const server::GameEnd& end) {
         server::judgeGame(playerStore, end.record, end.recording, end.replay);

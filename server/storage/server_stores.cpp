@@ -14,9 +14,13 @@ namespace server {
 
 ServerStores openLocalStores(const std::filesystem::path& data, KeySizes keys) {
     ServerStores stores;
-    stores.games = std::make_unique<SqliteGameStore>(data / "vimba.db");
+    auto games = std::make_unique<SqliteGameStore>(data / "vimba.db");
+    auto players = std::make_unique<SqlitePlayerStore>(data / "vimba.db");
+    stores.sqliteGames = games.get();
+    stores.sqlitePlayers = players.get();
+    stores.games = std::move(games);
+    stores.players = std::move(players);
     stores.recordings = std::make_unique<RecordingFolder>(data / "recordings");
-    stores.players = std::make_unique<SqlitePlayerStore>(data / "vimba.db");
     stores.loginKey = keyFromFile(data / "login.key", keys.login);
     stores.dailyKey = keyFromFile(data / "daily.key", keys.daily);
     return stores;

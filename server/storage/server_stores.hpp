@@ -15,11 +15,18 @@
 
 namespace server {
 
+class SqliteGameStore;
+class SqlitePlayerStore;
+
 struct ServerStores {
     std::unique_ptr<GameStore> games;
     std::unique_ptr<RecordingStore> recordings;
     std::unique_ptr<PlayerStore> players;
     std::unique_ptr<KeyLog> keyLog;  // only where servers share the store
+    // The same stores when they are SQLite's, whose commits main has synced
+    // off the loop (GroupCommit); null where servers share the store.
+    SqliteGameStore* sqliteGames = nullptr;
+    SqlitePlayerStore* sqlitePlayers = nullptr;
     // The secrets every server of the same store must share.
     std::string loginKey;
     std::string dailyKey;
