@@ -40,31 +40,33 @@ int usageError(std::string_view message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr con::Option kOptions[] = {{"--help", con::Takes::nothing, 'h'},
+                                        {"--version", con::Takes::nothing, 'V'},
+                                        {"--clock", con::Takes::value},
+                                        {"--lang", con::Takes::value}};
     const std::vector<std::string_view> given(argv + 1, argv + argc);
-    const std::vector<std::string_view> args = con::usualArguments(given, {"--clock", "--lang"});
+    const std::vector<con::Argument> args = con::readCommandLine(given, kOptions);
+    switch (con::askedFor(args)) {
+        case con::Asked::help: return con::printAndEnd("mainos", kHelp);
+        case con::Asked::version: return con::printAndEnd("mainos", "mainos " VIMBA_VERSION "\n");
+        case con::Asked::run: break;
+    }
     std::optional<con::TimeOfDay> clock;
     con::Language language = con::languageFromSetting(std::getenv("VIMBA_LANG"));
-    for (const std::string_view a : args) {
-        if (a == "--help") {
-            return con::printAndEnd("mainos", kHelp);
-        }
-        if (a == "--version") {
-            return con::printAndEnd("mainos", "mainos " VIMBA_VERSION "\n");
-        }
-    }
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
-        if (a == "--lang") {
-            const std::optional<con::Language> named = i + 1 < args.size() ? con::languageNamed(args[++i]) : std::nullopt;
+    for (const con::Argument& a : args) {
+        using Kind = con::Argument::Kind;
+        if (a.name == "--lang") {
+            const std::optional<con::Language> named =
+                a.kind == Kind::option ? con::languageNamed(a.value) : std::nullopt;
             if (!named) return usageError("--lang needs fi or en");
             language = *named;
             continue;
         }
-        if (a != "--clock") return usageError("unknown argument: " + con::printable(a));
-        if (i + 1 >= args.size() || args[i + 1].empty()) return usageError("--clock needs a value");
-        const std::string_view text = args[++i];
-        clock = con::recording::parseClock(text);
-        if (!clock) return usageError("bad clock time: " + con::printable(text) + " (HH:MM:SS or HH:MM:SS.cc)");
+        if (a.kind == Kind::unknown || a.kind == Kind::operand)
+            return usageError("unknown argument: " + con::printable(a.kind == Kind::operand ? a.value : a.name));
+        if (a.kind == Kind::missingValue) return usageError("--clock needs a value");
+        clock = con::recording::parseClock(a.value);
+        if (!clock) return usageError("bad clock time: " + con::printable(a.value) + " (HH:MM:SS or HH:MM:SS.cc)");
     }
     return con::runOnTerminal("mainos", [&clock, language](con::Terminal& terminal) {
         con::FixedClockTerminal seeded(terminal, clock.value_or(terminal.timeOfDay()));

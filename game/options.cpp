@@ -67,10 +67,16 @@ const std::string_view kHelp =
 
 namespace {
 
-std::string_view valueOf(std::span<const std::string_view> args, std::size_t& i) {
-    if (i + 1 >= args.size() || args[i + 1].empty()) throw OptionError(std::string(args[i]) + " needs a value");
-    return args[++i];
-}
+constexpr con::Option kOptions[] = {
+    {"--help", con::Takes::nothing, 'h'},   {"--version", con::Takes::nothing, 'V'},
+    {"--clock", con::Takes::value},         {"--record", con::Takes::value},
+    {"--record-fd", con::Takes::value},     {"--resume-fd", con::Takes::value},
+    {"--force"},                            {"--no-record"},
+    {"--resume", con::Takes::optionalValue}, {"--scores"},
+    {"--replay", con::Takes::value},        {"--lang", con::Takes::value},
+    {"--to-end"},                           {"--dump", con::Takes::value},
+    {"--dump-limit", con::Takes::value},
+};
 
 std::size_t countOf(std::string_view option, std::string_view text) {
     std::size_t n = 0;
@@ -92,62 +98,57 @@ int descriptorOf(std::string_view option, std::string_view text) {
 }  // namespace
 
 Options parseOptions(std::span<const std::string_view> given) {
-    const std::vector<std::string_view> args =
-        con::usualArguments(given, {"--clock", "--record", "--record-fd", "--resume-fd", "--replay", "--dump",
-                                    "--dump-limit", "--lang"});
+    const std::vector<con::Argument> args = con::readCommandLine(given, kOptions);
     Options o;
+    switch (con::askedFor(args)) {
+        case con::Asked::help: o.action = Options::Action::help; return o;
+        case con::Asked::version: o.action = Options::Action::version; return o;
+        case con::Asked::run: break;
+    }
     bool dumpLimitGiven = false;
     int actions = 0;  // --replay, --resume, --scores: one at most
-    for (std::string_view a : args) {
-        if (a == "--help") o.action = Options::Action::help;
-        if (a == "--version" && o.action != Options::Action::help) o.action = Options::Action::version;
-    }
-    if (o.action != Options::Action::play) return o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
+    for (const con::Argument& arg : args) {
+        const std::string_view a = arg.name;
+        const std::string_view value = arg.value;
+        if (arg.kind == con::Argument::Kind::missingValue) throw OptionError(std::string(a) + " needs a value");
+        if (arg.kind != con::Argument::Kind::option)
+            throw OptionError("unknown argument: " + con::printable(arg.kind == con::Argument::Kind::operand ? value : a));
         if (a == "--clock") {
-            const std::string_view text = valueOf(args, i);
-            o.clock = con::recording::parseClock(text);
-            if (!o.clock) throw OptionError("bad clock time: " + con::printable(text) + " (HH:MM:SS or HH:MM:SS.cc)");
+            o.clock = con::recording::parseClock(value);
+            if (!o.clock) throw OptionError("bad clock time: " + con::printable(value) + " (HH:MM:SS or HH:MM:SS.cc)");
         } else if (a == "--record") {
-            o.recordFile = valueOf(args, i);
+            o.recordFile = value;
         } else if (a == "--record-fd") {
-            o.recordDescriptor = descriptorOf(a, valueOf(args, i));
+            o.recordDescriptor = descriptorOf(a, value);
         } else if (a == "--resume-fd") {
             o.action = Options::Action::resume;
             ++actions;
-            o.resumeDescriptor = descriptorOf(a, valueOf(args, i));
+            o.resumeDescriptor = descriptorOf(a, value);
         } else if (a == "--force") {
             o.force = true;
         } else if (a == "--no-record") {
             o.noRecord = true;
-        } else if (a == "--resume" || a.starts_with("--resume=")) {
+        } else if (a == "--resume") {
             o.action = Options::Action::resume;
             ++actions;
-            if (a.starts_with("--resume="))
-                o.resumeFile = a.substr(9);
-            else if (i + 1 < args.size() && !args[i + 1].starts_with("-"))
-                o.resumeFile = args[++i];
+            o.resumeFile = value;
         } else if (a == "--scores") {
             o.action = Options::Action::scores;
             ++actions;
         } else if (a == "--replay") {
-            o.replayFile = valueOf(args, i);
+            o.replayFile = value;
             o.action = Options::Action::replay;
             ++actions;
         } else if (a == "--lang") {
-            const std::string_view name = valueOf(args, i);
-            o.language = con::languageNamed(name);
-            if (!o.language) throw OptionError("unknown language: " + con::printable(name) + " (fi or en)");
+            o.language = con::languageNamed(value);
+            if (!o.language) throw OptionError("unknown language: " + con::printable(value) + " (fi or en)");
         } else if (a == "--to-end") {
             o.toEnd = true;
         } else if (a == "--dump") {
-            o.dumpDirectory = valueOf(args, i);
+            o.dumpDirectory = value;
         } else if (a == "--dump-limit") {
-            o.dumpLimit = countOf(a, valueOf(args, i));
+            o.dumpLimit = countOf(a, value);
             dumpLimitGiven = true;
-        } else {
-            throw OptionError("unknown argument: " + con::printable(a));
         }
     }
     if (actions > 1) throw OptionError("only one of --replay, --resume and --scores");
@@ -159,7 +160,7 @@ Options parseOptions(std::span<const std::string_view> given) {
     if (!o.recordFile.empty() && o.recordDescriptor >= 0) throw OptionError("--record-fd does not go with --record");
     if (resume && (o.clock || recorded || o.noRecord))
         throw OptionError("--resume goes on with the game's own clock and recording: no --clock, --record or --no-record");
-    if (o.action == Options::Action::scores && args.size() != (o.language ? 3U : 1U))
+    if (o.action == Options::Action::scores && args.size() != (o.language ? 2U : 1U))
         throw OptionError("--scores takes nothing more than --lang");
     if (replay && o.noRecord) throw OptionError("--no-record does not go with --replay");
     if (replay && o.clock) throw OptionError("--clock does not go with --replay: the recording has its clock");

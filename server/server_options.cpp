@@ -48,12 +48,6 @@ const std::string_view kServerHelp =
 
 namespace {
 
-std::string_view valueOf(std::span<const std::string_view> args, std::size_t& i) {
-    if (i + 1 >= args.size() || args[i + 1].empty())
-        throw ServerOptionError(std::string(args[i]) + " needs a value");
-    return args[++i];
-}
-
 unsigned long number(std::string_view option, std::string_view text, unsigned long low, unsigned long high) {
     unsigned long value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -76,64 +70,91 @@ void parseListen(ServerOptions& o, std::string_view text) {
 }  // namespace
 
 ServerOptions parseServerOptions(std::span<const std::string_view> given) {
-    const std::vector<std::string_view> args = con::usualArguments(
-        given, {"--listen", "--data", "--vimba", "--web", "--origin", "--game-clock", "--admin", "--max-games",
-                "--max-connections-per-address", "--idle-minutes", "--idle-seconds", "--postgres", "--node"});
+    using con::Takes;
+    constexpr con::Option kOptions[] = {
+        {"--help", Takes::nothing, 'h'},
+        {"--version", Takes::nothing, 'V'},
+        {"--listen", Takes::value},
+        {"--data", Takes::value},
+        {"--vimba", Takes::value},
+        {"--web", Takes::value},
+        {"--origin", Takes::value},
+        {"--game-clock", Takes::value},
+        {"--admin", Takes::value},
+        {"--admin-password-file", Takes::value},
+        {"--rebuild"},
+        {"--max-games", Takes::value},
+        {"--max-games-per-address", Takes::value},
+        {"--max-games-per-account", Takes::value},
+        {"--max-connections", Takes::value},
+        {"--max-connections-per-address", Takes::value},
+        {"--requests-per-second", Takes::value},
+        {"--idle-minutes", Takes::value},
+        {"--idle-seconds", Takes::value},
+        {"--abandoned-minutes", Takes::value},
+        {"--abandoned-seconds", Takes::value},
+        {"--postgres", Takes::value},
+        {"--node", Takes::value},
+    };
+    const std::vector<con::Argument> args = con::readCommandLine(given, kOptions);
     ServerOptions o;
-    for (std::string_view a : args) {
-        if (a == "--help") o.action = ServerOptions::Action::help;
-        if (a == "--version" && o.action != ServerOptions::Action::help) o.action = ServerOptions::Action::version;
+    switch (con::askedFor(args)) {
+        case con::Asked::help: o.action = ServerOptions::Action::help; return o;
+        case con::Asked::version: o.action = ServerOptions::Action::version; return o;
+        case con::Asked::run: break;
     }
-    if (o.action != ServerOptions::Action::serve) return o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
+    for (const con::Argument& arg : args) {
+        const std::string_view a = arg.name;
+        const std::string_view value = arg.value;
+        if (arg.kind == con::Argument::Kind::missingValue) throw ServerOptionError(std::string(a) + " needs a value");
+        if (arg.kind != con::Argument::Kind::option)
+            throw ServerOptionError("unknown argument: " +
+                                    std::string(arg.kind == con::Argument::Kind::operand ? value : a));
         if (a == "--listen") {
-            parseListen(o, valueOf(args, i));
+            parseListen(o, value);
         } else if (a == "--data") {
-            o.data = valueOf(args, i);
+            o.data = value;
         } else if (a == "--vimba") {
-            o.vimba = valueOf(args, i);
+            o.vimba = value;
         } else if (a == "--web") {
-            o.web = valueOf(args, i);
+            o.web = value;
         } else if (a == "--origin") {
-            o.origins.emplace_back(valueOf(args, i));
+            o.origins.emplace_back(value);
         } else if (a == "--game-clock") {
-            o.gameClock = valueOf(args, i);
+            o.gameClock = value;
             if (!con::recording::parseClock(o.gameClock))
                 throw ServerOptionError("bad clock time: " + o.gameClock + " (HH:MM:SS or HH:MM:SS.cc)");
         } else if (a == "--admin") {
-            o.admin = valueOf(args, i);
+            o.admin = value;
         } else if (a == "--admin-password-file") {
-            o.adminPasswordFile = valueOf(args, i);
+            o.adminPasswordFile = value;
         } else if (a == "--postgres") {
-            o.postgres = valueOf(args, i);
+            o.postgres = value;
         } else if (a == "--node") {
-            o.node = valueOf(args, i);
+            o.node = value;
         } else if (a == "--rebuild") {
             o.action = ServerOptions::Action::rebuild;
         } else if (a == "--max-games") {
-            o.limits.maxGames = number(a, valueOf(args, i), 1, 100000);
+            o.limits.maxGames = number(a, value, 1, 100000);
         } else if (a == "--max-games-per-address") {
-            o.limits.maxGamesPerAddress = number(a, valueOf(args, i), 1, 100000);
+            o.limits.maxGamesPerAddress = number(a, value, 1, 100000);
         } else if (a == "--max-games-per-account") {
-            o.limits.maxGamesPerAccount = number(a, valueOf(args, i), 1, 100000);
+            o.limits.maxGamesPerAccount = number(a, value, 1, 100000);
         } else if (a == "--max-connections") {
-            o.limits.maxConnections = number(a, valueOf(args, i), 1, 10000000);
+            o.limits.maxConnections = number(a, value, 1, 10000000);
         } else if (a == "--requests-per-second") {
-            o.limits.requestsPerSecond = static_cast<double>(number(a, valueOf(args, i), 1, 1000000));
+            o.limits.requestsPerSecond = static_cast<double>(number(a, value, 1, 1000000));
             o.limits.requestBurst = 4 * o.limits.requestsPerSecond;
         } else if (a == "--abandoned-minutes") {
-            o.limits.detachedSeconds = 60.0 * static_cast<double>(number(a, valueOf(args, i), 1, 100000));
+            o.limits.detachedSeconds = 60.0 * static_cast<double>(number(a, value, 1, 100000));
         } else if (a == "--abandoned-seconds") {
-            o.limits.detachedSeconds = static_cast<double>(number(a, valueOf(args, i), 1, 6000000));
+            o.limits.detachedSeconds = static_cast<double>(number(a, value, 1, 6000000));
         } else if (a == "--max-connections-per-address") {
-            o.limits.maxConnectionsPerAddress = number(a, valueOf(args, i), 1, 1000000);
+            o.limits.maxConnectionsPerAddress = number(a, value, 1, 1000000);
         } else if (a == "--idle-minutes") {
-            o.limits.idleSeconds = 60.0 * static_cast<double>(number(a, valueOf(args, i), 1, 100000));
+            o.limits.idleSeconds = 60.0 * static_cast<double>(number(a, value, 1, 100000));
         } else if (a == "--idle-seconds") {
-            o.limits.idleSeconds = static_cast<double>(number(a, valueOf(args, i), 1, 6000000));
-        } else {
-            throw ServerOptionError("unknown argument: " + std::string(a));
+            o.limits.idleSeconds = static_cast<double>(number(a, value, 1, 6000000));
         }
     }
     if (!o.adminPasswordFile.empty() && o.admin.empty())

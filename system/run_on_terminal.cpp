@@ -24,10 +24,10 @@ struct Ending {
 };
 
 Ending runToEnd(LinuxTerminal& terminal, std::string_view programName,
-                const std::function<void(Terminal&)>& program) {
+                const std::function<void(Terminal&, InputWait&)>& program) {
     try {
         terminal.start();
-        program(terminal);
+        program(terminal, terminal);
         return {};
     } catch (const ProgramEnded&) {
         return {};
@@ -44,7 +44,7 @@ Ending runToEnd(LinuxTerminal& terminal, std::string_view programName,
 
 }  // namespace
 
-int runOnTerminal(std::string_view programName, const std::function<void(Terminal&)>& program,
+int runOnTerminal(std::string_view programName, const std::function<void(Terminal&, InputWait&)>& program,
                   const std::function<void(int status, int signal, const std::function<void()>& freshRow)>& afterwards) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::cerr << programName << ": needs a terminal on stdin and stdout\n";
@@ -73,6 +73,12 @@ int runOnTerminal(std::string_view programName, const std::function<void(Termina
     if (afterwards) afterwards(ending.status, ending.signal, freshRow);
     if (ending.signal != 0) terminal.endBySignal(ending.signal);
     return ending.status;
+}
+
+int runOnTerminal(std::string_view programName, const std::function<void(Terminal&)>& program,
+                  const std::function<void(int status, int signal, const std::function<void()>& freshRow)>& afterwards) {
+    return runOnTerminal(
+        programName, [&program](Terminal& terminal, InputWait&) { program(terminal); }, afterwards);
 }
 
 int runOnTerminal(std::string_view programName, const std::function<void(Terminal&)>& program) {

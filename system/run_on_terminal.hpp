@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "system/input_wait.hpp"
 
 namespace con {
 
@@ -26,6 +27,10 @@ int runOnTerminal(std::string_view programName, const std::function<void(Termina
 // by (0 for none): for a line below the last picture, which it begins by
 // calling `freshRow` (a line break when the cursor was left inside a line).
 int runOnTerminal(std::string_view programName, const std::function<void(Terminal&)>& program,
+                  const std::function<void(int status, int signal, const std::function<void()>& freshRow)>& afterwards);
+// The same for a program that also waits on a file of its own (a socket)
+// together with the keys: it is handed the terminal's one wait.
+int runOnTerminal(std::string_view programName, const std::function<void(Terminal&, InputWait&)>& program,
                   const std::function<void(int status, int signal, const std::function<void()>& freshRow)>& afterwards);
 
 }  // namespace con

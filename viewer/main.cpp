@@ -57,33 +57,30 @@ int runPager() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr con::Option kOptions[] = {
+        {"--help", con::Takes::nothing, 'h'}, {"--version", con::Takes::nothing, 'V'}, {"--lang", con::Takes::value}};
     const std::vector<std::string_view> given(argv + 1, argv + argc);
-    const std::vector<std::string_view> args = con::usualArguments(given, {"--lang"});
     std::optional<std::string> file;
     con::Language language = con::languageFromSetting(std::getenv("VIMBA_LANG"));
-    bool names = false;  // after "--", every argument is a file name
     bool pager = false;  // "-": standard input
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
-        if (!names && a == "--help") {
-            return con::printAndEnd("selain", kHelp);
-        }
-        if (!names && a == "--version") {
+    // In order: what comes first decides, a bad argument before --help too.
+    for (const con::Argument& a : con::readCommandLine(given, kOptions)) {
+        using Kind = con::Argument::Kind;
+        if (a.kind == Kind::option && a.name == "--help") return con::printAndEnd("selain", kHelp);
+        if (a.kind == Kind::option && a.name == "--version")
             return con::printAndEnd("selain", "selain " VIMBA_VERSION "\n");
-        }
-        if (!names && a == "--lang") {
-            const std::optional<con::Language> named = i + 1 < args.size() ? con::languageNamed(args[++i]) : std::nullopt;
+        if (a.name == "--lang") {
+            const std::optional<con::Language> named =
+                a.kind == Kind::option ? con::languageNamed(a.value) : std::nullopt;
             if (!named) return usageError("--lang needs fi or en");
             language = *named;
-        } else if (!names && a == "--") {
-            names = true;
-        } else if (!names && a.starts_with('-') && a.size() > 1) {
-            return usageError("unknown argument: " + con::printable(a));
+        } else if (a.kind == Kind::unknown) {
+            return usageError("unknown argument: " + con::printable(a.name));
         } else if (file) {
-            return usageError("one file only: " + con::printable(a));
+            return usageError("one file only: " + con::printable(a.value));
         } else {
-            pager = !names && a == "-";
-            file = std::string(a);
+            pager = a.value == "-" && !a.afterEnd;
+            file = std::string(a.value);
         }
     }
     if (pager || (!file && !con::standardInputIsTerminal())) return runPager();

@@ -73,35 +73,36 @@ struct OptionError {
 };
 
 Options parseOptions(std::span<const std::string_view> given) {
-    const std::vector<std::string_view> args =
-        con::usualArguments(given, {"--name", "--watch", "--continue"});
+    constexpr con::Option kOptions[] = {{"--help", con::Takes::nothing, 'h'}, {"--version", con::Takes::nothing, 'V'},
+                                        {"--name", con::Takes::value},        {"--watch", con::Takes::value},
+                                        {"--continue", con::Takes::value},    {"--play"},
+                                        {"--daily"}};
+    const std::vector<con::Argument> args = con::readCommandLine(given, kOptions);
     Options o;
-    for (const std::string_view a : args) {
-        if (a == "--help") o.action = Options::Action::help;
-        if (a == "--version" && o.action != Options::Action::help) o.action = Options::Action::version;
+    switch (con::askedFor(args)) {
+        case con::Asked::help: o.action = Options::Action::help; return o;
+        case con::Asked::version: o.action = Options::Action::version; return o;
+        case con::Asked::run: break;
     }
-    if (o.action != Options::Action::list) return o;
     int actions = 0;
-    const auto valueOf = [&](std::size_t& i) {
-        if (i + 1 >= args.size() || args[i + 1].empty()) throw OptionError{std::string(args[i]) + " needs a value"};
-        return std::string(args[++i]);
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
+    for (const con::Argument& arg : args) {
+        using Kind = con::Argument::Kind;
+        const std::string_view a = arg.name;
+        if (arg.kind == Kind::missingValue) throw OptionError{std::string(a) + " needs a value"};
         if (a == "--watch" || a == "--continue") {
             o.action = a == "--watch" ? Options::Action::watch : Options::Action::resume;
-            o.game = valueOf(i);
+            o.game = arg.value;
             if (!server::protocol::isGameId(o.game)) throw OptionError{"not a game: " + o.game};
             ++actions;
         } else if (a == "--play" || a == "--daily") {
             o.action = a == "--play" ? Options::Action::play : Options::Action::daily;
             ++actions;
         } else if (a == "--name") {
-            o.name = valueOf(i);
-        } else if (!o.at && (o.at = client::parseUrl(a))) {
-            o.url = std::string(a);
+            o.name = arg.value;
+        } else if (arg.kind == Kind::operand && !o.at && (o.at = client::parseUrl(arg.value))) {
+            o.url = std::string(arg.value);
         } else {
-            throw OptionError{"unknown argument: " + std::string(a)};
+            throw OptionError{"unknown argument: " + std::string(arg.kind == Kind::operand ? arg.value : a)};
         }
     }
     if (!o.at) throw OptionError{"no server: give its URL, http://HOST:PORT/"};
@@ -152,8 +153,8 @@ struct Choice {
 
 class Client {
 public:
-    Client(con::Terminal& terminal, const Options& o)
-        : terminal_(terminal), console_(terminal), wait_(terminal, inputOf(terminal)), o_(o), at_(*o.at) {}
+    Client(con::Terminal& terminal, con::InputWait& input, const Options& o)
+        : terminal_(terminal), console_(terminal), wait_(terminal, input), o_(o), at_(*o.at) {}
 
     // The whole run; `after` is the line for below the last picture. When
     // the server cannot be reached, the line says how to go on with the
@@ -355,12 +356,6 @@ private:
         }
     }
 
-    static con::InputWait& inputOf(con::Terminal& terminal) {
-        auto* input = dynamic_cast<con::InputWait*>(&terminal);
-        if (!input) throw con::ProgramFailed{"vimba-client: this terminal cannot wait for the server"};
-        return *input;
-    }
-
     con::Terminal& terminal_;
     con::Console console_;
     client::AnswerWait wait_;
@@ -389,9 +384,9 @@ int main(int argc, char** argv) {
     std::string after;
     return con::runOnTerminal(
         "vimba-client",
-        [&](con::Terminal& terminal) {
+        [&](con::Terminal& terminal, con::InputWait& wait) {
             try {
-                Client(terminal, o).run(after);
+                Client(terminal, wait, o).run(after);
             } catch (const std::runtime_error& e) {
                 throw con::ProgramFailed{"vimba-client: " + server::errorText(e)};
             }

@@ -6,7 +6,7 @@
 
 #include "server/net/game_routes.hpp"
 #include "server/players/offline_runs.hpp"
-#include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/storage_error.hpp"
 #include "server/net/web_socket_session.hpp"
 
 namespace server {

@@ -1,12 +1,13 @@
 #include "server/net/web_socket_session.hpp"
 
 #include <chrono>
+#include <span>
 #include <ctime>
 
 #include "server/play/game_directory.hpp"
 #include "server/players/player_games.hpp"
 #include "server/players/player_routes.hpp"
-#include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/storage_error.hpp"
 #include "server/wire/protocol.hpp"
 
 namespace server {
@@ -153,9 +154,9 @@ void WebSocketSession::join(const std::shared_ptr<LiveGame>& game, bool player, 
     flush();
 }
 
-void WebSocketSession::stream(std::string_view bytes, const TerminalModel& model) {
+void WebSocketSession::stream(const SharedBytes& piece, const TerminalModel& model) {
     if (closed_) return;
-    queue_.pushStream(bytes);
+    queue_.pushStream(piece);
     if (queue_.needsPicture()) queue_.pushPicture(model.picture());
     if (queue_.overrun()) return closeOverrun();
     flush();
@@ -228,8 +229,11 @@ void WebSocketSession::flush() {
     if (!next) return;
     writing_ = std::move(*next);
     isWriting_ = true;
+    writingBuffers_.clear();
+    for (const SharedBytes& piece : writing_.pieces) writingBuffers_.push_back(boost::asio::buffer(*piece));
     ws_.binary(writing_.binary);
-    ws_.async_write(boost::asio::buffer(writing_.bytes),
+    // The pieces go out as they are, shared with the game's other pages.
+    ws_.async_write(std::span<const boost::asio::const_buffer>(writingBuffers_),
                     [self = shared_from_this()](const beast::error_code& ec, std::size_t) {
                         self->isWriting_ = false;
                         if (ec) {

@@ -7,6 +7,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <memory>
+#include <vector>
 
 #include "server/net/connection_slot.hpp"
 #include "server/http/http_reply.hpp"
@@ -30,7 +31,7 @@ public:
 
     void run(Request upgrade);
 
-    void stream(std::string_view bytes, const TerminalModel& model) override;
+    void stream(const SharedBytes& piece, const TerminalModel& model) override;
     void event(std::string json, bool droppable) override;
     void leaveGame() override;
     void goElsewhere() override;
@@ -55,6 +56,7 @@ private:
     boost::beast::flat_buffer buffer_;
     SendQueue queue_;
     Outgoing writing_;
+    std::vector<boost::asio::const_buffer> writingBuffers_;  // writing_'s pieces, for the write
     bool isWriting_ = false;
     bool closed_ = false;
     bool closing_ = false;                // the close goes after the write in progress, with closeReason_

@@ -7,7 +7,7 @@
 
 #include "server/play/kept_keys.hpp"
 #include "server/secrets.hpp"
-#include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/storage_error.hpp"
 
 namespace server {
 

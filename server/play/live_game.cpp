@@ -16,7 +16,7 @@
 
 #include "server/off_loop.hpp"
 #include "server/play/game_progress.hpp"
-#include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/storage_error.hpp"
 #include "server/wire/protocol.hpp"
 
 namespace server {
@@ -29,6 +29,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kIdleCheck = std::chrono::seconds(5);
 // How soon keys the database could not take are offered again.
 constexpr auto kKeepRetry = std::chrono::milliseconds(100);
+// Reads of a game's terminal in one turn of the loop: a game that writes
+// without a pause gets the rest on a later turn, after the other games.
+constexpr int kReadsPerTurn = 4;
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -115,6 +118,9 @@ LiveGame::LiveGame(PlayContext& ctx, GameRecord record, GameProcess process)
       lastKey_(Clock::now()),
       detachedSince_(Clock::now()) {
     spectatorsAllowed_ = record_.spectators;
+    // Read only when it has bytes, never waiting in the read.
+    boost::system::error_code ignored;
+    terminal_.non_blocking(true, ignored);
 }
 
 LiveGame::~LiveGame() {
@@ -146,7 +152,7 @@ void LiveGame::attachPlayer(const std::shared_ptr<PageConnection>& page) {
     }
     player_ = page;
     detachNoted_ = false;
-    page->stream(model_.picture(), model_);
+    page->stream(shareBytes(model_.picture()), model_);
 }
 
 bool LiveGame::takesSpectators() {
@@ -157,7 +163,7 @@ bool LiveGame::takesSpectators() {
 void LiveGame::attachSpectator(const std::shared_ptr<PageConnection>& page) {
     if (!takesSpectators()) return;
     spectators_.push_back(page);
-    page->stream(model_.picture(), model_);
+    page->stream(shareBytes(model_.picture()), model_);
 }
 
 void LiveGame::detach(const PageConnection* page) {
@@ -304,17 +310,37 @@ void LiveGame::writeKeys() {
                                });
 }
 
+// The terminal is read only once it has bytes, into the loop's one buffer,
+// until a read comes back short (it is empty then: the next bytes wake the
+// wait again).
 void LiveGame::readTerminal() {
-    terminal_.async_read_some(net::buffer(readBuffer_),
-                              [self = shared_from_this()](const boost::system::error_code& ec, std::size_t n) {
-                                  if (ec) {
-                                      self->outputDone_ = true;
-                                      self->maybeFinish();
-                                      return;
-                                  }
-                                  self->publish({self->readBuffer_.data(), n});
-                                  self->readTerminal();
-                              });
+    terminal_.async_wait(net::posix::descriptor_base::wait_read,
+                         [self = shared_from_this()](const boost::system::error_code& ec) {
+                             if (ec) {
+                                 self->outputDone_ = true;
+                                 self->maybeFinish();
+                                 return;
+                             }
+                             self->drainTerminal();
+                         });
+}
+
+void LiveGame::drainTerminal() {
+    std::array<char, 16384>& buffer = ctx_.terminalReads;
+    for (int reads = 0; reads < kReadsPerTurn; ++reads) {
+        boost::system::error_code ec;
+        const std::size_t n = terminal_.read_some(net::buffer(buffer), ec);
+        if (ec == net::error::would_block || ec == net::error::try_again) return readTerminal();
+        if (ec) {
+            // The game's side is closed (EIO, or the end of the stream).
+            outputDone_ = true;
+            maybeFinish();
+            return;
+        }
+        publish({buffer.data(), n});
+        if (n < buffer.size()) return readTerminal();
+    }
+    net::post(ctx_.io, [self = shared_from_this()] { self->drainTerminal(); });
 }
 
 void LiveGame::readTones() {
@@ -334,9 +360,10 @@ void LiveGame::readTones() {
 
 void LiveGame::publish(std::string_view bytes) {
     model_.feed(bytes);
-    if (const auto p = player_.lock()) p->stream(bytes, model_);
+    const SharedBytes piece = shareBytes(std::string(bytes));
+    if (const auto p = player_.lock()) p->stream(piece, model_);
     for (const auto& s : spectators_)
-        if (const auto v = s.lock()) v->stream(bytes, model_);
+        if (const auto v = s.lock()) v->stream(piece, model_);
 }
 
 void LiveGame::sendEvent(const std::string& json, bool droppable) {

@@ -82,6 +82,7 @@ public:
 
 private:
     void readTerminal();
+    void drainTerminal();
     void readTones();
     void writeKeys();
     void scheduleIdleCheck();
@@ -110,7 +111,6 @@ private:
     std::chrono::steady_clock::time_point leaseRenewed_;
     TerminalModel model_;
     KeyRate rate_;
-    std::array<char, 16384> readBuffer_{};
     std::array<char, 512> toneBuffer_{};  // a tone or a progress line
     std::string keys_;         // waiting for the game
     std::string keysWriting_;  // being written

@@ -4,7 +4,8 @@
 #pragma once
 
 #include <string>
-#include <string_view>
+
+#include "server/play/send_queue.hpp"
 
 namespace server {
 
@@ -13,9 +14,10 @@ class TerminalModel;
 class PageConnection {
 public:
     virtual ~PageConnection() = default;
-    // The game's bytes; `model` already holds them, for a fresh picture
-    // when this connection was too far behind.
-    virtual void stream(std::string_view bytes, const TerminalModel& model) = 0;
+    // The game's bytes, the same piece for every page; `model` already
+    // holds them, for a fresh picture when this connection was too far
+    // behind.
+    virtual void stream(const SharedBytes& piece, const TerminalModel& model) = 0;
     virtual void event(std::string json, bool droppable) = 0;
     // The game no longer sends to this connection (it ended, or the page was
     // replaced or turned away).

@@ -7,6 +7,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +43,9 @@ struct PlayContext {
     GameEnded gameEnded;
     boost::asio::any_io_executor pool{};  // main's worker pool: hashes and replays
     StorageHealth storage{};  // what a failed write left, and the recordings without a game
+    // What every game's terminal is read into, one game at a time, and
+    // handed on at once: one buffer for the loop, not one for each game.
+    std::array<char, 16384> terminalReads{};
     KeyLog* keyLog = nullptr;  // where servers share the store: the keys and leases of live games
 };
 

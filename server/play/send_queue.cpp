@@ -7,19 +7,25 @@ namespace server {
 namespace {
 
 // One message stays below this, so that a page gets its bytes in pieces it
-// can draw as they come.
+// can draw as they come; and it gathers at most so many pieces, which one
+// write hands to the kernel at once.
 constexpr std::size_t kLargestJoin = 64 * 1024;
+constexpr std::size_t kMostPieces = 64;
 
 }  // namespace
 
-void SendQueue::pushStream(std::string_view bytes) {
-    if (needsPicture_ || overrun_ || bytes.empty()) return;
-    if (bytes_ + bytes.size() > cap_) return overflow();
-    if (!items_.empty() && items_.back().binary && items_.back().bytes.size() + bytes.size() <= kLargestJoin)
-        items_.back().bytes += bytes;
-    else
-        items_.push_back({true, true, std::string(bytes)});
-    bytes_ += bytes.size();
+void SendQueue::pushStream(const SharedBytes& piece) {
+    if (needsPicture_ || overrun_ || piece->empty()) return;
+    const std::size_t size = piece->size();
+    if (bytes_ + size > cap_) return overflow();
+    if (!items_.empty() && items_.back().binary && items_.back().size + size <= kLargestJoin &&
+        items_.back().pieces.size() < kMostPieces) {
+        items_.back().pieces.push_back(piece);
+        items_.back().size += size;
+    } else {
+        items_.push_back({true, true, {piece}, size});
+    }
+    bytes_ += size;
 }
 
 void SendQueue::pushEvent(std::string json, bool droppable) {
@@ -32,7 +38,8 @@ void SendQueue::pushEvent(std::string json, bool droppable) {
         return;
     }
     bytes_ += json.size();
-    items_.push_back({false, droppable, std::move(json)});
+    const std::size_t size = json.size();
+    items_.push_back({false, droppable, {shareBytes(std::move(json))}, size});
 }
 
 void SendQueue::overflow() {
@@ -41,7 +48,7 @@ void SendQueue::overflow() {
     bytes_ = 0;
     for (Outgoing& item : items_)
         if (!item.droppable) {
-            bytes_ += item.bytes.size();
+            bytes_ += item.size;
             kept.push_back(std::move(item));
         }
     items_ = std::move(kept);
@@ -51,15 +58,16 @@ void SendQueue::overflow() {
 void SendQueue::pushPicture(std::string picture) {
     if (overrun_) return;
     needsPicture_ = false;
-    bytes_ += picture.size();
-    items_.push_back({true, true, std::move(picture)});
+    const std::size_t size = picture.size();
+    bytes_ += size;
+    items_.push_back({true, true, {shareBytes(std::move(picture))}, size});
 }
 
 std::optional<Outgoing> SendQueue::pop() {
     if (items_.empty()) return std::nullopt;
     Outgoing item = std::move(items_.front());
     items_.pop_front();
-    bytes_ -= std::min(bytes_, item.bytes.size());
+    bytes_ -= std::min(bytes_, item.size);
     return item;
 }
 

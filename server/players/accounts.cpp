@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "server/players/player_names.hpp"
-#include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/storage_error.hpp"
 #include "server/secrets.hpp"
 
 namespace server {

@@ -2,7 +2,7 @@
 
 #include "game/creation.hpp"
 #include "server/play/game_figures.hpp"
-#include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/storage_error.hpp"
 
 namespace server {
 

@@ -17,7 +17,7 @@
 #include "server/players/player_games.hpp"
 #include "server/players/player_names.hpp"
 #include "server/players/player_services.hpp"
-#include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/storage_error.hpp"
 #include "server/wire/protocol.hpp"
 
 namespace server {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/storage_error.hpp"
 
 namespace server {
 

@@ -1,23 +1,20 @@
-// The player store in the game store's SQLite file, on a connection of its
-// own; the game store's migrations make its tables, so open that first.
+// The player store in the data folder's SQLite file (sqlite_schema.hpp holds
+// its tables), on a connection of its own: it opens with or without the game
+// store.
 #pragma once
 
 #include <filesystem>
 
 #include "server/storage/group_commit.hpp"
 #include "server/storage/player_store.hpp"
-
-struct sqlite3;
+#include "server/storage/sqlite_database.hpp"
 
 namespace server {
 
 class SqlitePlayerStore final : public PlayerStore {
 public:
-    // Throws StorageError.
+    // Throws StorageError (sql::Database).
     explicit SqlitePlayerStore(const std::filesystem::path& file);
-    ~SqlitePlayerStore() override;
-    SqlitePlayerStore(const SqlitePlayerStore&) = delete;
-    SqlitePlayerStore& operator=(const SqlitePlayerStore&) = delete;
 
     std::optional<Account> createAccount(const std::string& name, const std::string& key,
                                          const std::string& passwordHash, std::int64_t now) override;
@@ -47,7 +44,7 @@ public:
     void syncCommitsWith(GroupCommit& commits);
 
 private:
-    sqlite3* db_ = nullptr;
+    sql::Database db_;
 };
 
 }  // namespace server

@@ -1,5 +1,5 @@
 // Prepared statements with their values bound as parameters: outside values
-// never become SQL text.
+// never become SQL text. The one way the SQLite stores speak to the file.
 #pragma once
 
 #include <sqlite3.h>
@@ -8,9 +8,21 @@
 #include <memory>
 #include <string>
 
-#include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/storage_error.hpp"
 
 namespace server::sql {
+
+[[noreturn]] inline void fail(sqlite3* db) { throw StorageError(std::string("database: ") + sqlite3_errmsg(db)); }
+
+// Runs SQL that has no values in it (the schema, pragmas, transactions).
+inline void execute(sqlite3* db, const char* text) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, text, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string why = message ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        throw StorageError("database: " + why);
+    }
+}
 
 struct Finalize {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -18,9 +30,9 @@ struct Finalize {
 
 class Statement {
 public:
-    Statement(sqlite3* db, const char* text) : db_(db) {
+    Statement(sqlite3* db, const std::string& text) : db_(db) {
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, text, -1, &s, nullptr) != SQLITE_OK) fail();
+        if (sqlite3_prepare_v2(db, text.c_str(), -1, &s, nullptr) != SQLITE_OK) fail(db_);
         s_.reset(s);
     }
     Statement& bind(int i, const std::string& text) {
@@ -35,7 +47,7 @@ public:
     bool step() {
         const int rc = sqlite3_step(s_.get());
         if (rc == SQLITE_ROW) return true;
-        if (rc != SQLITE_DONE) fail();
+        if (rc != SQLITE_DONE) fail(db_);
         return false;
     }
     void run() {
@@ -50,8 +62,6 @@ public:
     int changes() const { return sqlite3_changes(db_); }
 
 private:
-    [[noreturn]] void fail() const { throw StorageError(std::string("database: ") + sqlite3_errmsg(db_)); }
-
     sqlite3* db_;
     std::unique_ptr<sqlite3_stmt, Finalize> s_;
 };

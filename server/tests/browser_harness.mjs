@@ -6,7 +6,8 @@
 // killed and its folders removed; a server also ends with the test's
 // process when that is killed outright.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, writeFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -63,6 +64,39 @@ export function startServer(data, extra = []) {
 export async function stopServer(s) {
   if (s.child.exitCode === null && s.child.signalCode === null) s.child.kill('SIGTERM');
   await s.ended;
+}
+
+// Resolves once `predicate`, run and awaited in the page, gives true; else
+// fails, saying what `describe` (run in the page too) finds. Playwright's
+// waitForFunction would take the promise an async predicate gives for true.
+export async function untilInPage(page, predicate, arg, describe) {
+  for (const start = Date.now(); ; await sleep(100)) {
+    if (await page.evaluate(predicate, arg)) return;
+    if (Date.now() - start > patienceMs) fail(await page.evaluate(describe, arg));
+  }
+}
+
+// A plain static file server for the page's files in `folder`, on a free
+// loopback port; its `folder` may be changed to serve another page.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
+export function serveStatic(folder) {
+  const server = createServer((request, answer) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    const file = path.join(server.folder, name === '/' ? 'index.html' : path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
+    if (!file.startsWith(server.folder) || !existsSync(file)) {
+      answer.writeHead(404).end();
+      return;
+    }
+    answer.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    answer.end(readFileSync(file));
+  });
+  server.folder = folder;
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+export function stopStatic(server) {
+  server.closeAllConnections();
+  return new Promise((resolve) => server.close(resolve));
 }
 
 // A browser of Finnish settings (the page's game in Finnish, as the dumps

@@ -4,12 +4,12 @@
 // this browser. Every cell of its terminal equals the screen that
 // `vimba --replay --dump` makes of the recording the page kept; the tab
 // closed and opened again goes on with the same picture; the downloaded
-// recording is the kept one and replays to the same picture.
-import { createServer } from 'node:http';
+// recording is the kept one and replays to the same picture; of two kept
+// games, the older one continues from the page's list and downloads too.
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  cells, difference, dumpScreens, fail, launchBrowser, press, recordingKeys, settle,
+  cells, difference, dumpScreens, fail, launchBrowser, press, recordingKeys, serveStatic, settle, stopStatic,
 } from './browser_harness.mjs';
 
 const site = process.env.VIMBA_WEB_SITE;
@@ -18,30 +18,10 @@ if (!existsSync(path.join(site, 'vimba-web.wasm'))) {
   process.exit(77);
 }
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
-  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json' };
-function serveStatic() {
-  const server = createServer((request, answer) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
-    if (!file.startsWith(site) || !existsSync(file)) {
-      answer.writeHead(404).end();
-      return;
-    }
-    answer.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    answer.end(readFileSync(file));
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-function stopStatic(server) {
-  server.closeAllConnections();
-  return new Promise((resolve) => server.close(resolve));
-}
-
 const golden = readFileSync(path.join(process.env.VIMBA_SOURCE, 'tests', 'golden', 'level-up.rec'), 'utf8');
 const keys = recordingKeys(golden).slice(0, 14);
 
-let server = await serveStatic();
+let server = await serveStatic(site);
 const url = `http://127.0.0.1:${server.address().port}/`;
 const browser = await launchBrowser();
 try {
@@ -104,8 +84,25 @@ try {
   const fresh = await english.evaluate(() => window.vimbaOffline.recording());
   d = difference(await cells(english), dumpScreens(fresh, 'en')[0]);
   if (d) fail('a new game on an English page: ' + d);
+  // Both kept games are listed, newest first: the older one downloads as
+  // its own recording and goes on from the list, in its own language.
+  await english.evaluate(() => window.vimbaOffline.saved());
+  await english.waitForFunction(() => document.querySelectorAll('#offline-games tbody tr').length === 2);
+  const listed = await english.$$eval('#offline-games tbody tr', (rows) => rows.map((tr) => [tr.dataset.game,
+    tr.cells[0].textContent]));
+  if (listed.map(([, state]) => state).join() !== 'this game,kept') fail('the kept games: ' + JSON.stringify(listed));
+  await english.click('#offline-kept summary');
+  const older = `#offline-games tr[data-game="${listed[1][0]}"]`;
+  const saved = english.waitForEvent('download');
+  await english.click(`${older} a:text-is("download")`);
+  if (readFileSync(await (await saved).path(), 'utf8') !== onward) fail('the older game downloads as another recording');
+  await english.click(`${older} a:text-is("continue")`);
+  await english.waitForFunction((old) => window.vimbaOffline.recording() === old, onward);
+  await settle(english);
+  d = difference(await cells(english), dumpScreens(onward)[keys.length + 1]);
+  if (d) fail('the older game continued from the list: ' + d);
   await english.close();
-  console.log(`ok: the page opened from its worker offline; ${keys.length + 1} keys, 4 pictures equal the dumps`);
+  console.log(`ok: the page opened from its worker offline; ${keys.length + 1} keys, 5 pictures equal the dumps`);
 } finally {
   await browser.close();
   if (server) await stopStatic(server);

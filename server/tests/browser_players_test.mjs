@@ -1,12 +1,13 @@
 // Players in the page: register, the session cookie out of the page's
 // reach, the daily game paused by Esc ("paused - continue / the lobby"),
 // listed in My games, continued and ended by its player with the page's
-// "End this run" (asked first), replayed with the replay's keys and refused
+// "End this run" (asked first), offered first by the lobby and My games
+// while paused, replayed with the replay's keys and refused
 // to a stranger with the server's reason, a live game's figures in My games, a second browser
 // logged in to the same account continuing a game the first left, cell for
 // cell, and a logout that ends the session.
 import {
-  cells, difference, dumpScreens, fail, launchBrowser, press, scratch, settle, startServer, stopServer,
+  cells, difference, dumpScreens, fail, launchBrowser, press, scratch, settle, startServer, stopServer, untilInPage,
 } from './browser_harness.mjs';
 
 const data = scratch('vimba-data');
@@ -23,6 +24,19 @@ async function logIn(page, button) {
   // The page goes to My games once it knows the account and its games.
   await page.waitForFunction(() => document.getElementById('account-name').textContent === 'Alice' &&
                              location.hash === '#/mine');
+}
+
+// The lobby's first list is the player's own games to continue, and `id`
+// is its first, with a link that continues it.
+async function firstToContinue(page, id) {
+  await page.waitForFunction((game) => {
+    const first = [...document.querySelectorAll('#lobby table')].find((t) => !t.hidden);
+    const row = first && first.querySelector('tbody tr');
+    return row && first.id === 'your-games' && row.dataset.game === game;
+  }, id, { timeout: 10000 }).catch(async () => fail('the lobby does not offer ' + id + ' first: ' +
+    await page.textContent('#lobby')));
+  const link = await page.$eval('#your-games tbody tr a', (a) => [a.textContent, a.getAttribute('href')]);
+  if (link[0] !== 'continue' || link[1] !== '#/game/' + id) fail('the lobby\'s link: ' + link);
 }
 
 async function play(page, keys) {
@@ -47,6 +61,10 @@ try {
   await page.waitForFunction(() => window.vimbaPage.ended && window.vimbaPage.ended.state === 'resumable');
   if ((await page.textContent('body')).includes('--resume')) fail('the page shows the game\'s own end line');
   if (!(await page.isVisible('#paused')) || !(await page.isVisible('#end-run'))) fail('no "paused - continue / the lobby"');
+  // The lobby offers it first, although it lists a daily game for
+  // everyone only once its day is over.
+  await page.goto(server.url + '#/');
+  await firstToContinue(page, daily);
   await page.goto(server.url + '#/mine');
   await page.waitForFunction(() => document.querySelector('#my-game-list tbody tr'));
   const mine = await page.textContent('#my-game-list tbody');
@@ -116,11 +134,11 @@ try {
   await play(page, ['1', 'K', 'i', 'r', 'a', 'Enter', '3', '4', '6']);
   const left = await cells(page);
   // My games shows the live game's own figures, as the lobby does.
-  await page.waitForFunction(async (id) => {
+  await untilInPage(page, async (id) => {
     const { games } = await (await fetch('/api/me/games')).json();
     const g = games.find((x) => x.id === id);
     return g && g.state === 'live' && g.race === 'Hobitti' && g.profession === 'Varas' && g.turn > 0 && g.level === 1;
-  }, game, { timeout: 10000, polling: 250 }).catch(async () => fail('my games: ' + await page.evaluate(async () => JSON.stringify(await (await fetch('/api/me/games')).json()))));
+  }, game, async () => 'my games: ' + JSON.stringify(await (await fetch('/api/me/games')).json()));
   await page.close();
   const other = await second.context.newPage();
   await logIn(other, '#login-submit');
@@ -130,6 +148,32 @@ try {
   const d = difference(await cells(other), left);
   if (d) fail('the game in the second browser: ' + d);
   await play(other, ['2']);
+
+  // Paused there, and a newer game started: My games and the lobby offer
+  // the paused one first, and its link continues it.
+  const paused = await cells(other);
+  await settle(other, await press(other, 'Esc'));
+  await other.waitForFunction(() => window.vimbaPage.ended && window.vimbaPage.ended.state === 'resumable');
+  await other.goto(server.url + '#/play');
+  await other.waitForFunction((old) => window.vimbaPage.role === 'player' && window.vimbaPage.game !== old, game);
+  const newer = await other.evaluate(() => window.vimbaPage.game);
+  await other.goto(server.url + '#/mine');
+  await other.waitForFunction((ids) => {
+    const rows = [...document.querySelectorAll('#my-game-list tbody tr')].map((tr) => tr.dataset.game);
+    return ids.every((id) => rows.includes(id));
+  }, [game, newer, daily]);
+  const mineRows = await other.$$eval('#my-game-list tbody tr', (rows) => rows.map((tr) =>
+    [tr.dataset.game, tr.querySelector('a').textContent]));
+  if (mineRows[0][0] !== game || mineRows[0][1] !== 'continue') fail('my games: ' + JSON.stringify(mineRows));
+  await other.goto(server.url + '#/');
+  await firstToContinue(other, game);
+  if (await other.$(`#live-games tr[data-game="${game}"], #resumable-games tr[data-game="${game}"]`))
+    fail('the paused game is listed twice');
+  await other.click('#your-games tbody tr a');
+  await other.waitForFunction((id) => window.vimbaPage.role === 'player' && window.vimbaPage.game === id, game);
+  await settle(other);
+  const back = difference(await cells(other), paused);
+  if (back) fail('the game continued from the lobby: ' + back);
 
   await other.click('#logout');
   await other.waitForFunction(() => document.getElementById('login-link').hidden === false);

@@ -26,9 +26,9 @@ struct Page final : server::PageConnection {
     std::vector<std::string> events;
     bool left = false;
 
-    void stream(std::string_view game, const TerminalModel&) override {
-        shown.feed(game);
-        bytes += game.size();
+    void stream(const server::SharedBytes& piece, const TerminalModel&) override {
+        shown.feed(*piece);
+        bytes += piece->size();
     }
     void event(std::string json, bool) override { events.push_back(std::move(json)); }
     void leaveGame() override { left = true; }

@@ -1,6 +1,7 @@
-// The fan-out's queues: the game's bytes joined, a slow page dropped back to
-// a fresh picture (bounded memory) while a fast page gets every byte, and
-// the events that must arrive kept.
+// The fan-out's queues: the game's bytes joined (the pieces themselves,
+// shared between pages, not copies), a slow page dropped back to a fresh
+// picture (bounded memory) while a fast page gets every byte, and the events
+// that must arrive kept.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,22 +12,47 @@ namespace {
 
 using server::Outgoing;
 using server::SendQueue;
+using server::shareBytes;
+
+std::string text(const Outgoing& item) {
+    std::string out;
+    for (const auto& piece : item.pieces) out += *piece;
+    EXPECT_EQ(out.size(), item.size);
+    return out;
+}
 
 std::string drain(SendQueue& q) {
     std::string out;
-    while (auto item = q.pop()) out += (item->binary ? "B:" : "E:") + item->bytes + "|";
+    while (auto item = q.pop()) out += (item->binary ? "B:" : "E:") + text(*item) + "|";
     return out;
 }
 
 TEST(SendQueue, StreamBytesAreJoinedBetweenEvents) {
     SendQueue q(1000);
-    q.pushStream("ab");
-    q.pushStream("cd");
+    q.pushStream(shareBytes("ab"));
+    q.pushStream(shareBytes("cd"));
     q.pushEvent("{tone}", true);
-    q.pushStream("ef");
+    q.pushStream(shareBytes("ef"));
     EXPECT_EQ(q.queuedBytes(), 12u);
     EXPECT_EQ(drain(q), "B:abcd|E:{tone}|B:ef|");
     EXPECT_EQ(q.queuedBytes(), 0u);
+}
+
+TEST(SendQueue, PagesShareTheGamesPiecesAndAWaitingOneGathersThemInOneMessage) {
+    SendQueue fast(1000), behind(1000);
+    const auto first = shareBytes("ab"), second = shareBytes("cd");
+    fast.pushStream(first);
+    behind.pushStream(first);
+    const auto sent = fast.pop();
+    fast.pushStream(second);
+    behind.pushStream(second);
+    ASSERT_TRUE(sent && sent->pieces.size() == 1);
+    EXPECT_EQ(sent->pieces[0].get(), first.get());
+    const auto joined = behind.pop();
+    ASSERT_TRUE(joined && joined->pieces.size() == 2);
+    EXPECT_EQ(joined->pieces[0].get(), first.get());
+    EXPECT_EQ(joined->pieces[1].get(), second.get());
+    EXPECT_EQ(fast.pop()->pieces[0].get(), second.get());
 }
 
 TEST(SendQueue, ASlowPageGetsAFreshPictureAndStaysBounded) {
@@ -37,13 +63,13 @@ TEST(SendQueue, ASlowPageGetsAFreshPictureAndStaysBounded) {
     for (int i = 0; i < 50; ++i) {
         const std::string chunk = "chunk" + std::to_string(i) + ";";
         all += chunk;
-        slow.pushStream(chunk);
+        slow.pushStream(shareBytes(chunk));
         slow.pushEvent("{tone}", true);
         if (slow.needsPicture()) slow.pushPicture("[picture " + std::to_string(i) + "]");
         EXPECT_LE(slow.queuedBytes(), 100u + 20u);
-        fast.pushStream(chunk);
+        fast.pushStream(shareBytes(chunk));
         std::string got;
-        while (auto item = fast.pop()) got += item->bytes;
+        while (auto item = fast.pop()) got += text(*item);
         EXPECT_EQ(got, chunk);
     }
     const std::string rest = drain(slow);
@@ -57,10 +83,10 @@ TEST(SendQueue, ASlowPageGetsAFreshPictureAndStaysBounded) {
 
 TEST(SendQueue, WhileAPictureIsOwedNothingIsQueued) {
     SendQueue q(10);
-    q.pushStream("0123456789");
-    q.pushStream("x");
+    q.pushStream(shareBytes("0123456789"));
+    q.pushStream(shareBytes("x"));
     ASSERT_TRUE(q.needsPicture());
-    q.pushStream("y");
+    q.pushStream(shareBytes("y"));
     q.pushEvent("{tone}", true);
     q.pushEvent("{ended}", false);
     EXPECT_EQ(drain(q), "E:{ended}|");
@@ -68,7 +94,7 @@ TEST(SendQueue, WhileAPictureIsOwedNothingIsQueued) {
 
 TEST(SendQueue, EventsThatMustArriveAreBoundedToo) {
     SendQueue q(100);
-    q.pushStream(std::string(60, 's'));
+    q.pushStream(shareBytes(std::string(60, 's')));
     // The stream makes room for an event that must arrive...
     q.pushEvent(std::string(50, 'e'), false);
     EXPECT_FALSE(q.overrun());
@@ -80,7 +106,7 @@ TEST(SendQueue, EventsThatMustArriveAreBoundedToo) {
     EXPECT_TRUE(q.overrun());
     EXPECT_EQ(q.queuedBytes(), 0u);
     q.pushEvent("{ended}", false);
-    q.pushStream("more");
+    q.pushStream(shareBytes("more"));
     q.pushPicture("[picture]");
     EXPECT_EQ(drain(q), "");
 }

@@ -1,14 +1,18 @@
-// The SQLite game store (WAL, schema version, migrations, values bound, not
-// spliced) and the recording folder (only the server's own ids name files).
+// The SQLite stores (WAL, one schema for both, its version and migrations,
+// values bound, not spliced) and the recording folder (only the server's own
+// ids name files).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "server/storage/recording_folder.hpp"
 #include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/sqlite_player_store.hpp"
+#include "server/storage/sqlite_schema.hpp"
 
 namespace {
 
@@ -34,16 +38,34 @@ GameRecord game(const std::string& id, GameStatus status, std::int64_t started) 
     return g;
 }
 
+// The first column of every row, one line each, read without the stores.
 std::string pragma(const fs::path& file, const char* what) {
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, what, -1, &s, nullptr);
-    std::string out = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+    std::string out;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        if (!out.empty()) out += '\n';
+        if (const unsigned char* text = sqlite3_column_text(s, 0)) out += reinterpret_cast<const char*>(text);
+    }
     sqlite3_finalize(s);
     sqlite3_close(db);
     return out;
 }
+
+void runSql(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string why = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << why;
+}
+
+constexpr const char* kSchema = "SELECT type || ' ' || name || ': ' || sql FROM sqlite_master ORDER BY name";
 
 TEST(GameStore, RecordsRoundTripAndListNewestFirst) {
     Folder folder;
@@ -109,18 +131,52 @@ TEST(GameStore, AnOlderSchemaIsMigratedAndANewerOneRefused) {
     }
     {
         SqliteGameStore store(file);
-        EXPECT_EQ(store.schemaVersion(), SqliteGameStore::latestSchemaVersion());
         EXPECT_EQ(store.find("00000000000000cc")->started, 5);
     }
+    EXPECT_EQ(pragma(file, "PRAGMA user_version"), std::to_string(server::sql::latestSchemaVersion()));
     EXPECT_EQ(pragma(file, "SELECT name FROM sqlite_master WHERE type = 'index' AND name = 'games_by_state'"),
               "games_by_state");
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(file.c_str(), &db);
-        sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    runSql(file, "PRAGMA user_version=99");
     EXPECT_THROW(SqliteGameStore{file}, server::StorageError);
+    EXPECT_THROW(server::SqlitePlayerStore{file}, server::StorageError);
+    EXPECT_EQ(pragma(file, "PRAGMA user_version"), "99");
+}
+
+TEST(PlayerStore, AFolderOfAnOlderServerOpensWithItsPlayersKept) {
+    Folder folder;
+    const fs::path file = folder.path / "vimba.db";
+    std::ifstream fixture(fs::path(GOLDEN_DIR) / "vimba-db-version-3.sql");
+    ASSERT_TRUE(fixture);
+    runSql(file, std::string(std::istreambuf_iterator<char>(fixture), {}));
+    {
+        // The player store alone brings the file up to date.
+        server::SqlitePlayerStore players(file);
+        const auto aino = players.accountByKey("aino");
+        ASSERT_TRUE(aino);
+        EXPECT_EQ(aino->name, "Aino");
+        EXPECT_TRUE(aino->spectators);
+        EXPECT_EQ(players.sessionAccount("session-1", 1000)->id, aino->id);
+        EXPECT_EQ(players.owner("00000000000000a1")->board, server::kFreeBoard);
+        EXPECT_EQ(players.gamesOf(aino->id, 10), (std::vector<std::string>{"00000000000000a2", "00000000000000a1"}));
+        EXPECT_EQ(players.blockedAddresses(), std::vector<std::string>{"192.0.2.7"});
+        // The migration to version 5 drops the verdicts to make them again:
+        // the finished game waits for its replay.
+        EXPECT_FALSE(players.verdict("00000000000000a1"));
+        EXPECT_EQ(players.unverified(10), std::vector<std::string>{"00000000000000a1"});
+    }
+    SqliteGameStore games(file);
+    const auto won = games.find("00000000000000a1");
+    ASSERT_TRUE(won);
+    EXPECT_EQ(won->figures.points, 1500);
+    EXPECT_EQ(won->figures.name, "Aino");
+    EXPECT_TRUE(won->spectators);
+    EXPECT_EQ(won->language, "fi");
+
+    // Whichever store makes a new file, it has the tables a migrated one has.
+    const fs::path fresh = folder.path / "fresh.db";
+    { server::SqlitePlayerStore first(fresh); }
+    EXPECT_EQ(pragma(fresh, kSchema), pragma(file, kSchema));
+    EXPECT_EQ(pragma(fresh, "PRAGMA user_version"), pragma(file, "PRAGMA user_version"));
 }
 
 // What a server killed while it ran leaves: the database and its log,

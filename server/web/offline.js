@@ -15,7 +15,9 @@
   const term = window.term;
 
   if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('service-worker.js').catch(() => {});
+    // Asked for a newer page at once, not only when the browser next
+    // thinks of it.
+    navigator.serviceWorker.register('service-worker.js').then((r) => r.update()).catch(() => {});
   }
 
   // --- the kept games ---------------------------------------------------------
@@ -93,7 +95,12 @@
     save() {
       this.game.updated = Date.now();
       const copy = { ...this.game };
-      this.saving = this.saving.then(() => putGame(copy)).then((id) => { this.game.id = id; });
+      this.saving = this.saving.then(() => putGame(copy)).then((id) => {
+        this.game.id = id;
+        // Listed once it is kept.
+        if (!this.listed) showKept();
+        this.listed = true;
+      });
     }
   }
 
@@ -114,9 +121,51 @@
   let current = null;  // { host, done }
   const status = (text) => { $('game-status').textContent = text; };
 
+  // --- the list of kept games ------------------------------------------------
+  // Every kept game, newest first: any can be continued (until it is known
+  // to be over), downloaded, or sent.
+  const keyCount = (recording) => recording.split('\n').slice(2).join(' ').split(' ').filter(Boolean).length;
+  const when = (ms) => new Date(ms).toLocaleString();
+  function fileName(game) {
+    return 'vimba-' + new Date(game.started).toISOString().replace(/[:.]/g, '-') + '.rec';
+  }
+  // A link that saves the recording as a file, made when it is followed.
+  function downloadCell(game) {
+    const td = page.linkCell('download', '#');
+    td.firstChild.addEventListener('click', (event) => {
+      const link = event.currentTarget;
+      URL.revokeObjectURL(link.href);
+      link.href = URL.createObjectURL(new Blob([game.recording], { type: 'text/plain' }));
+      link.download = fileName(game);
+    });
+    return td;
+  }
+  function actionCell(text, act) {
+    const td = page.linkCell(text, '#');
+    td.firstChild.addEventListener('click', (event) => {
+      event.preventDefault();
+      act();
+    });
+    return td;
+  }
+  let listed = 0;
+  async function showKept() {
+    const asked = ++listed;
+    const games = (await allGames()).filter((g) => g.recording).sort((a, b) => b.updated - a.updated);
+    if (asked !== listed || !current) return;
+    const playing = current.host.game.id;
+    $('offline-kept').hidden = !games.length;
+    page.fillRows($('offline-games'), games, (g) => {
+      const state = g.id === playing ? 'this game' : g.finished ? 'over' : 'kept';
+      return [page.cell(state), page.cell(when(g.started)), page.cell(when(g.updated)), page.cell(keyCount(g.recording)),
+        state === 'kept' ? page.linkCell('continue', '#/offline/' + g.id) : page.cell(''), downloadCell(g),
+        actionCell('send', () => send(g.recording))];
+    });
+  }
+
   // Plays `game` (a new one when it has no recording yet); resolves once it
   // has ended or been left.
-  async function play(game) {
+  async function play(game, chosen = false) {
     // A recording does not say its language, so the game keeps it: a new one
     // takes the page's, a continued one goes on in its own (Finnish before
     // games kept it).
@@ -143,26 +192,34 @@
     if (host.closed || current !== run) return;
     if (host.end.status !== 0 && game.recording) {
       // A kept game that cannot go on (it ended in death or victory, or its
-      // recording cannot be read): a new one instead.
+      // recording cannot be read): a new one instead, unless it was the
+      // one chosen from the list.
       game.finished = true;
       await putGame({ ...game });
-      return play({ recording: '', started: Date.now(), finished: false });
+      if (!chosen) return play({ recording: '', started: Date.now(), finished: false });
     }
+    showKept();
     status(host.end.status === 0 ? 'the game has ended; its recording is kept in this browser' : host.end.message);
   }
 
-  // The newest kept game that is not known to be over goes on; else a new one.
+  // The kept game chosen (`which`, its id), or the newest that is not known
+  // to be over goes on; else (or for 'new') a new one.
   async function open(which) {
     close();
-    const games = (await allGames()).filter((g) => !g.finished).sort((a, b) => a.updated - b.updated);
-    const newest = games[games.length - 1];
-    await play(which !== 'new' && newest ? newest : { recording: '', started: Date.now(), finished: false });
+    const games = await allGames();
+    const fresh = { recording: '', started: Date.now(), finished: false };
+    if (which === 'new') return play(fresh);
+    const chosen = which && games.find((g) => String(g.id) === which);
+    if (chosen) return play(chosen, true);
+    const going = games.filter((g) => !g.finished).sort((a, b) => a.updated - b.updated);
+    await play(going.length ? going[going.length - 1] : fresh);
   }
 
   function close() {
     if (current) current.host.close();
     current = null;
     $('offline-bar').hidden = true;
+    $('offline-kept').hidden = true;
   }
 
   $('offline-download').addEventListener('click', (event) => {
@@ -174,7 +231,7 @@
     const link = event.currentTarget;
     URL.revokeObjectURL(link.href);
     link.href = URL.createObjectURL(new Blob([recording], { type: 'text/plain' }));
-    link.download = 'vimba-' + new Date(current.host.game.started).toISOString().replace(/[:.]/g, '-') + '.rec';
+    link.download = fileName(current.host.game);
   });
 
   const vimbaOffline = {
@@ -187,10 +244,10 @@
     open,
     close,
   };
-  // A logged-in player sends a finished run; the server replays it and
-  // ranks it on the board of runs played in the browser, or says why not.
-  async function send() {
-    const recording = vimbaOffline.recording();
+  // A logged-in player sends a finished run (the current game's, or one
+  // from the list); the server replays it and ranks it on the board of runs
+  // played in the browser, or says why not.
+  async function send(recording = vimbaOffline.recording()) {
     if (!recording) return null;
     let answer;
     try {

@@ -508,25 +508,39 @@
     }));
   }
   // For players.js, which fills its tables the same way.
-  Object.assign(page, { cell, linkCell, replayCell, raceCell, professionCell, fillRows, sendKeys, playTone });
+  Object.assign(page, { cell, linkCell, replayCell, raceCell, professionCell, fillRows, sendKeys, playTone,
+    showLobby: () => showLobby() });
   function fill(id, games, row) {
     $(id).hidden = !games.length;
     fillRows($(id), games, row);
   }
   let lobby = null;
+  // The player's own paused games come first: those this browser played
+  // (their tokens) and the account's, its daily game among them, which the
+  // lobby lists for everyone only once its day is over.
+  function yoursToContinue() {
+    const mineToContinue = window.vimbaPlayers ? window.vimbaPlayers.toContinue() : [];
+    const listed = new Set(mineToContinue.map((g) => g.id));
+    const yours = lobby.resumable.filter((g) => !listed.has(g.id) && (localStorage.getItem(tokenKey(g.id)) || owns(g.id)));
+    return [...mineToContinue, ...yours].sort((a, b) => b.started - a.started);
+  }
   function showLobby() {
     if (!lobby) return;
+    const yours = yoursToContinue();
+    const own = new Set(yours.map((g) => g.id));
+    fill('your-games', yours, (g) => [cell(g.name), raceCell(g), professionCell(g), cell(g.level), cell(g.turn),
+      cell(date(g.started)), linkCell('continue', '#/game/' + g.id)]);
     fill('live-games', lobby.live, (g) => [cell(g.name), raceCell(g), professionCell(g), cell(g.level),
       cell(g.turn), cell(g.idleSeconds + ' s'), cell(g.spectators),
       g.watchable ? linkCell(localStorage.getItem(tokenKey(g.id)) ? 'play' : 'watch', '#/game/' + g.id) : cell('')]);
-    fill('resumable-games', lobby.resumable, (g) => [cell(g.name), raceCell(g), professionCell(g), cell(g.level),
+    fill('resumable-games', lobby.resumable.filter((g) => !own.has(g.id)), (g) => [cell(g.name), raceCell(g), professionCell(g), cell(g.level),
       cell(g.turn), cell(date(g.started)),
       localStorage.getItem(tokenKey(g.id)) || owns(g.id) ? linkCell('continue', '#/game/' + g.id) : cell('')]);
     fill('finished-games', lobby.finished, (g) => [cell(g.name), raceCell(g), professionCell(g), cell(g.outcome),
       cell(g.points), cell(g.level), cell(date(g.ended)), replayCell(g)]);
-    for (const [table, heading] of [['live-games', 'live-heading'], ['resumable-games', 'resumable-heading'],
-      ['finished-games', 'finished-heading']]) $(heading).hidden = $(table).hidden;
-    $('lobby-empty').hidden = lobby.live.length + lobby.resumable.length + lobby.finished.length > 0;
+    for (const [table, heading] of [['your-games', 'yours-heading'], ['live-games', 'live-heading'],
+      ['resumable-games', 'resumable-heading'], ['finished-games', 'finished-heading']]) $(heading).hidden = $(table).hidden;
+    $('lobby-empty').hidden = yours.length + lobby.live.length + lobby.resumable.length + lobby.finished.length > 0;
   }
   async function refreshLobby() {
     try {
@@ -543,6 +557,9 @@
     section: 'lobby',
     show() {
       refreshLobby();
+      // The account's own games may have been paused since they were
+      // last asked for.
+      if (window.vimbaPlayers) window.vimbaPlayers.refreshMine();
       router.every(3000, refreshLobby);
     },
   });

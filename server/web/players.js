@@ -7,7 +7,14 @@
 (() => {
   const $ = (id) => document.getElementById(id);
   const state = { me: null, own: new Set() };
-  window.vimbaPlayers = { owns: (id) => state.own.has(id), state };
+  let mine = [];
+  window.vimbaPlayers = {
+    owns: (id) => state.own.has(id),
+    state,
+    // The account's paused games, for the lobby.
+    toContinue: () => (state.me ? mine.filter((g) => g.state === 'resumable') : []),
+    refreshMine: () => (state.me ? refreshMine() : Promise.resolve()),
+  };
 
   const { cell, linkCell, replayCell, raceCell, professionCell, fillRows } = window.vimbaPage;
   const router = window.vimbaRouter;
@@ -48,8 +55,8 @@
     state.own = new Set(games.map((g) => g.id));
     mine = games;
     showMine();
+    window.vimbaPage.showLobby();
   }
-  let mine = [];
   function showMine() {
     $('my-games-empty').hidden = mine.length > 0;
     $('my-game-list').hidden = !mine.length;
