@@ -4,12 +4,14 @@
 // an address of its own in 127.0.0.0/8, so that the per-address limits
 // refuse nothing. Prints JSON: key-to-frame latency at the players (p50,
 // p99, max) and what the logins were answered.
-//   node logins.mjs URL PLAYERS LOGINS SECONDS
+// The logins come from ADDRESSES addresses in turn (default 60).
+//   node logins.mjs URL PLAYERS LOGINS SECONDS [ADDRESSES]
 import WebSocket from 'ws';
 import http from 'node:http';
 
-const [url, playersText = '200', loginsText = '20', secondsText = '30'] = process.argv.slice(2);
+const [url, playersText = '200', loginsText = '20', secondsText = '30', addressesText = '60'] = process.argv.slice(2);
 const players = Number(playersText), perSecond = Number(loginsText), seconds = Number(secondsText);
+const loginAddresses = Number(addressesText);
 const { hostname, port } = new URL(url);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const quantile = (a, q) => (a.length ? a.slice().sort((x, y) => x - y)[Math.min(a.length - 1, Math.floor(q * a.length))] : null);
@@ -60,8 +62,8 @@ const logins = (async () => {
   const pending = [];
   for (let k = 0; perSecond > 0 && performance.now() < end; k++) {
     const started = performance.now();
-    // 60 addresses: at most 10 logins from one in 30 s, under its limit.
-    pending.push(post('/api/login', { name: `bench${k % accounts}`, password }, address(3, k % 60)).then((status) => {
+    // By default 60 addresses: at most 10 logins from one in 30 s, under its limit.
+    pending.push(post('/api/login', { name: `bench${k % accounts}`, password }, address(3, k % loginAddresses)).then((status) => {
       answers[status] = (answers[status] || 0) + 1;
       loginTimes.push(performance.now() - started);
     }));

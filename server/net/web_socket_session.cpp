@@ -236,6 +236,9 @@ void WebSocketSession::flush() {
     ws_.async_write(std::span<const boost::asio::const_buffer>(writingBuffers_),
                     [self = shared_from_this()](const beast::error_code& ec, std::size_t) {
                         self->isWriting_ = false;
+                        // A page that then reads nothing more holds no piece.
+                        self->writing_.pieces.clear();
+                        self->writingBuffers_.clear();
                         if (ec) {
                             self->closed_ = true;
                             return;

@@ -64,8 +64,13 @@ struct LiveGameTest : ::testing::Test {
         return game ? game->game : nullptr;
     }
 
-    bool frameReached(const Page& page, int frame) {
-        return server.runUntil([&] { return frameShown(page.shown) >= frame; });
+    ::testing::AssertionResult frameReached(const Page& page, int frame) {
+        if (server.runUntil([&] { return frameShown(page.shown) >= frame; })) return ::testing::AssertionSuccess();
+        auto failure = ::testing::AssertionFailure();
+        failure << "frame " << frame << " not shown: row 25 \"" << page.shown.rowText(25) << "\" after " << page.bytes
+                << " bytes; events:";
+        for (const std::string& event : page.events) failure << " " << event;
+        return failure;
     }
 };
 

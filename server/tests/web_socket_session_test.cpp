@@ -145,8 +145,14 @@ struct WebSocketSessionTest : ::testing::Test {
         return page.event(type, from);
     }
 
-    bool awaitFrame(Page& page, int frame) {
-        return server->runUntil([&] { return frameShown(page.shown) >= frame || page.gone; }) && !page.gone;
+    ::testing::AssertionResult awaitFrame(Page& page, int frame) {
+        const bool shown = server->runUntil([&] { return frameShown(page.shown) >= frame || page.gone; });
+        if (shown && !page.gone) return ::testing::AssertionSuccess();
+        auto failure = ::testing::AssertionFailure();
+        failure << "frame " << frame << " not shown: " << (page.gone ? "the page is gone" : "no more came")
+                << "; row 25 \"" << page.shown.rowText(25) << "\" after " << page.streamed << " bytes; events:";
+        for (const json& event : page.events) failure << " " << event.dump();
+        return failure;
     }
 
     // A player's page with a new game, at its first frame; the game's id.
