@@ -1,5 +1,6 @@
-// vimba-server: the game server. One thread, one event loop: the games'
-// terminals, the pages' connections and the signals all wait in it.
+// vimba-server: the game server. One event loop: the games' terminals, the
+// pages' connections and the signals all wait in it; a small worker pool
+// does what is too long for it, and a thread of its own starts the games.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -223,6 +224,11 @@ int serve(const server::ServerOptions& options) {
     // loop its results go to still exists.
     net::thread_pool pool(kWorkerThreads);
     ctx.pool = pool.get_executor();
+    // Games are started from a thread of their own: the loop never waits
+    // for a start, and a start never waits behind a hash. The games hang up
+    // when this thread ends, with the server.
+    net::thread_pool launcher(1);
+    ctx.launcher = launcher.get_executor();
     // Game starts and ends, logins and verdicts commit on the loop; their
     // syncs to the disk are made on the pool.
     server::GroupCommit commits(options.data / "vimba.db", pool.get_executor(), io.get_executor());

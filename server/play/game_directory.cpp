@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <ctime>
 #include <system_error>
 
@@ -73,20 +74,21 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(PlayContext& ctx, 
     if (record->status == GameStatus::finished) return Refusal{"the game has ended"};
     if (!ctx.settings.resumeSupported) return Refusal{"this server's vimba cannot continue a game"};
     if (auto refused = startRefused(ctx, starter)) return *refused;
+    std::shared_ptr<LiveGame> game;
     try {
-        const auto game = LiveGame::start(ctx, *record, true);
-        game->setStarter(starter);
-        try {
-            ctx.games.update(game->record());
-        } catch (const StorageError& e) {
-            // It plays on; the database still says resumable, which a
-            // restart would make it anyway.
-            storageFailed(ctx.storage, e.what());
-        }
-        return game;
+        game = LiveGame::start(ctx, *record, true);
     } catch (const std::system_error& e) {
         return Refusal{std::string("the game could not be continued: ") + e.what()};
     }
+    game->setStarter(starter);
+    try {
+        ctx.games.update(game->record());
+    } catch (const StorageError& e) {
+        // It plays on; the database still says resumable, which a restart
+        // would make it anyway.
+        storageFailed(ctx.storage, e.what());
+    }
+    return game;
 }
 
 std::shared_ptr<LiveGame> findLiveGame(PlayContext& ctx, const std::string& id) {
@@ -144,13 +146,13 @@ void recoverGames(PlayContext& ctx) {
 void reapGames(PlayContext& ctx) {
     int status = 0;
     for (pid_t pid; (pid = waitpid(-1, &status, WNOHANG)) > 0;) {
-        for (const auto& [id, game] : ctx.live)
-            if (game->pid() == pid) {
-                // exited() may remove the game from the map: leave the loop first.
-                const auto ended = game;
-                ended->exited(status);
-                break;
-            }
+        const auto game = std::find_if(ctx.live.begin(), ctx.live.end(),
+                                       [pid](const auto& entry) { return entry.second->pid() == pid; });
+        // exited() may remove the game from the map: the game is held here.
+        if (game != ctx.live.end())
+            std::shared_ptr<LiveGame>(game->second)->exited(status);
+        else
+            ctx.unclaimedExits[pid] = status;
     }
 }
 

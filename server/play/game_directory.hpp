@@ -51,7 +51,8 @@ std::optional<Refusal> endRunByToken(PlayContext& ctx, const std::string& id, co
 // At start: the games the last run left live are resumable, or finished if
 // their recordings say so.
 void recoverGames(PlayContext& ctx);
-// A game process has ended.
+// Game processes have ended: each is reaped and its game told, or, ended
+// before its game knew its process id, kept for it (unclaimedExits).
 void reapGames(PlayContext& ctx);
 
 }  // namespace server

@@ -55,6 +55,9 @@ void setLimit(int resource, rlim_t value) {
     setrlimit(resource, &limit);
 }
 
+// A copy of `fd` above every number a game's descriptors go to.
+int lifted(int fd) { return fcntl(fd, F_DUPFD, kProgramDescriptor + 1); }
+
 // What the cloned child is given: all of it made before the clone.
 struct ChildPlan {
     const GameLaunch* launch;
@@ -80,14 +83,21 @@ struct ChildPlan {
     sigprocmask(SIG_SETMASK, &none, nullptr);
     close(plan.serverEnds[0]);
     close(plan.serverEnds[1]);
+    // Each descriptor handed over is first lifted above the numbers they
+    // go to, so that none is overwritten by another on its way there.
+    const int terminal = lifted(plan.terminal);
+    const int tones = lifted(plan.tones);
+    const int recording = launch.recording >= 0 ? lifted(launch.recording) : -1;
+    const int program = lifted(plan.program);
+    if (terminal < 0 || tones < 0 || program < 0 || (launch.recording >= 0 && recording < 0)) _exit(126);
     setsid();
-    ioctl(plan.terminal, TIOCSCTTY, 0);
-    dup2(plan.terminal, 0);
-    dup2(plan.terminal, 1);
-    dup2(plan.terminal, 2);
-    dup2(plan.tones, kToneDescriptor);
-    if (launch.recording >= 0 && dup2(launch.recording, kRecordingDescriptor) < 0) _exit(126);
-    if (plan.program != kProgramDescriptor && dup3(plan.program, kProgramDescriptor, O_CLOEXEC) < 0) _exit(126);
+    ioctl(terminal, TIOCSCTTY, 0);
+    dup2(terminal, 0);
+    dup2(terminal, 1);
+    dup2(terminal, 2);
+    dup2(tones, kToneDescriptor);
+    if (recording >= 0 && dup2(recording, kRecordingDescriptor) < 0) _exit(126);
+    if (dup3(program, kProgramDescriptor, O_CLOEXEC) < 0) _exit(126);
     close_range((launch.recording >= 0 ? kRecordingDescriptor : kToneDescriptor) + 1, kProgramDescriptor - 1, 0);
     close_range(kProgramDescriptor + 1, ~0U, 0);
     setLimit(RLIMIT_CPU, static_cast<rlim_t>(launch.limits.cpuSeconds));

@@ -81,42 +81,68 @@ std::optional<game::ReplayResult> applyFigures(RecordingStore& recordings, GameR
 std::shared_ptr<LiveGame> LiveGame::start(PlayContext& ctx, GameRecord record, bool resume,
                                           const std::string& clock) {
     const std::filesystem::path file = ctx.recordings.fileFor(record.id);
-    const RecordingDescriptor recording(file, resume);
+    // Open until the launcher has handed it to the game.
+    const auto recording = std::make_shared<const RecordingDescriptor>(file, resume);
     GameLaunch launch{ctx.settings.vimba,
                       {resume ? "--resume-fd" : "--record-fd", std::to_string(kRecordingDescriptor)},
                       file.parent_path(),
                       ctx.settings.limits,
                       ctx.settings.runAs,
-                      recording.fd};
+                      recording->fd};
     const std::string& startClock = clock.empty() ? ctx.settings.gameClock : clock;
     if (!resume && !startClock.empty()) launch.arguments.insert(launch.arguments.end(), {"--clock", startClock});
     // The recording holds no language: a game continued gets its own again.
     if (record.language == "en") launch.arguments.insert(launch.arguments.end(), {"--lang", "en"});
-    const GameProcess process = startGame(launch);
     record.status = GameStatus::live;
-    auto game = std::make_shared<LiveGame>(ctx, std::move(record), process);
+    auto game = std::make_shared<LiveGame>(ctx, std::move(record));
     ctx.live[game->id()] = game;
-    game->readTerminal();
-    game->readTones();
     game->scheduleIdleCheck();
+    offLoop(
+        {ctx.launcher, ctx.io.get_executor()},
+        [launch = std::move(launch), recording]() -> Launched {
+            try {
+                return startGame(launch);
+            } catch (const std::system_error& e) {
+                return std::string(e.what());
+            }
+        },
+        [game](Launched result) { game->launched(std::move(result)); });
     return game;
 }
 
-LiveGame::LiveGame(PlayContext& ctx, GameRecord record, GameProcess process)
+LiveGame::LiveGame(PlayContext& ctx, GameRecord record)
     : ctx_(ctx),
       record_(std::move(record)),
-      process_(process),
-      terminal_(ctx.io, process.terminal),
-      tones_(ctx.io, process.tones),
+      terminal_(ctx.io),
+      tones_(ctx.io),
       idleTimer_(ctx.io),
       model_(kGameRows, kGameColumns),
       rate_(ctx.settings.limits.keysPerSecond, ctx.settings.limits.keyBurst),
       lastKey_(Clock::now()),
       detachedSince_(Clock::now()) {
     spectatorsAllowed_ = record_.spectators;
+}
+
+void LiveGame::launched(Launched result) {
+    if (const std::string* why = std::get_if<std::string>(&result)) {
+        std::clog << "vimba-server: game " << record_.id << " not started: " << *why << '\n';
+        sendEvent(protocol::error("the game could not be started: " + *why), false);
+        outputDone_ = true;
+        exited(W_EXITCODE(127, 0));
+        return;
+    }
+    process_ = std::get<GameProcess>(result);
+    terminal_.assign(process_.terminal);
+    tones_.assign(process_.tones);
     // Read only when it has bytes, never waiting in the read.
     boost::system::error_code ignored;
     terminal_.non_blocking(true, ignored);
+    readTerminal();
+    readTones();
+    // It may have ended, and been reaped, before its process id was known here.
+    if (const auto ended = ctx_.unclaimedExits.extract(process_.pid)) return exited(ended.mapped());
+    if (pendingSignal_ != 0) ::kill(process_.pid, pendingSignal_);
+    writeKeys();
 }
 
 LiveGame::~LiveGame() {
@@ -204,7 +230,7 @@ void LiveGame::setSpectatorsAllowed(bool allowed) {
 }
 
 void LiveGame::writeKeys() {
-    if (!keysWriting_.empty() || keys_.empty() || exited_) return;
+    if (!keysWriting_.empty() || keys_.empty() || exited_ || process_.pid < 0) return;
     keysWriting_.swap(keys_);
     terminal_.async_write_some(net::buffer(keysWriting_),
                                [self = shared_from_this()](const boost::system::error_code& ec, std::size_t n) {
@@ -302,17 +328,21 @@ void LiveGame::scheduleIdleCheck() {
     });
 }
 
-void LiveGame::terminate() {
-    if (!exited_) ::kill(process_.pid, SIGTERM);
-}
+void LiveGame::terminate() { sendSignal(SIGTERM); }
 
 void LiveGame::endRun() {
     endRequested_ = true;
     terminate();
 }
 
-void LiveGame::kill() {
-    if (!exited_) ::kill(process_.pid, SIGKILL);
+void LiveGame::kill() { sendSignal(SIGKILL); }
+
+void LiveGame::sendSignal(int number) {
+    if (exited_) return;
+    if (process_.pid > 0)
+        ::kill(process_.pid, number);
+    else if (pendingSignal_ != SIGKILL)
+        pendingSignal_ = number;
 }
 
 void LiveGame::exited(int status) {

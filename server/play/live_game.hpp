@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "server/play/game_figures.hpp"
@@ -34,17 +35,22 @@ struct Starter {
 
 class LiveGame : public std::enable_shared_from_this<LiveGame> {
 public:
-    // Starts the process of `record` (new: recording, from `clock` when one
-    // is given; otherwise resumed) and enters the game in the context's live
-    // games. Throws std::system_error.
+    // Enters the game of `record` in the context's live games and starts
+    // its process (new: recording, from `clock` when one is given;
+    // otherwise resumed) on the context's launcher, so that the loop never
+    // waits for it. Its pages are attached and its keys taken meanwhile; a
+    // process that cannot be started ends the game at once, with an error
+    // event to its pages. Throws std::system_error when its recording
+    // cannot be opened.
     static std::shared_ptr<LiveGame> start(PlayContext& ctx, GameRecord record, bool resume,
                                            const std::string& clock = {});
 
-    LiveGame(PlayContext& ctx, GameRecord record, GameProcess process);
+    LiveGame(PlayContext& ctx, GameRecord record);
     ~LiveGame();
 
     const std::string& id() const { return record_.id; }
     const GameRecord& record() const { return record_; }
+    // -1 until the process has started.
     pid_t pid() const { return process_.pid; }
     const Starter& starter() const { return starter_; }
     void setStarter(Starter starter) { starter_ = std::move(starter); }
@@ -74,6 +80,10 @@ public:
     void exited(int status);
 
 private:
+    // The process as the launcher started it, or why it could not.
+    using Launched = std::variant<GameProcess, std::string>;
+    void launched(Launched result);
+    void sendSignal(int number);
     void readTerminal();
     void drainTerminal();
     void readTones();
@@ -104,6 +114,7 @@ private:
     int exitStatus_ = 0;
     bool finished_ = false;
     bool endRequested_ = false;
+    int pendingSignal_ = 0;  // sent before the process was there
     bool detachNoted_ = false;
     std::chrono::steady_clock::time_point lastKey_;
     std::chrono::steady_clock::time_point detachedSince_;

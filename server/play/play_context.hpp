@@ -1,8 +1,11 @@
 // What the play side shares, owned by main: the settings, the game and
-// recording stores, the live games and the event loop they run in. A game's
-// end is raised as `gameEnded`, which main wires to whoever needs to know
-// (the players' hall of fame); the play side knows nothing of them.
+// recording stores, the live games, the event loop they run in and the
+// thread their processes are started from. A game's end is raised as
+// `gameEnded`, which main wires to whoever needs to know (the players' hall
+// of fame); the play side knows nothing of them.
 #pragma once
+
+#include <sys/types.h>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/io_context.hpp>
@@ -45,6 +48,12 @@ struct PlayContext {
     // What every game's terminal is read into, one game at a time, and
     // handed on at once: one buffer for the loop, not one for each game.
     std::array<char, 16384> terminalReads{};
+    // The thread games' processes are started from, so that the loop never
+    // waits for one; it lives as long as the games (they hang up when it ends).
+    boost::asio::any_io_executor launcher{};
+    // Games' processes reaped before the loop heard their process ids:
+    // their wait statuses, by process id.
+    std::map<pid_t, int> unclaimedExits{};
 };
 
 }  // namespace server

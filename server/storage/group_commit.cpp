@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/storage_error.hpp"
 
 namespace server {
 

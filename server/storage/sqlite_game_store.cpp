@@ -42,21 +42,6 @@ GameRecord readRecord(const sql::Statement& s) {
 
 }  // namespace
 
-std::string_view statusName(GameStatus status) {
-    switch (status) {
-        case GameStatus::live: return "live";
-        case GameStatus::resumable: return "resumable";
-        case GameStatus::finished: return "finished";
-    }
-    return "resumable";
-}
-
-std::optional<GameStatus> statusFromName(std::string_view name) {
-    for (GameStatus s : {GameStatus::live, GameStatus::resumable, GameStatus::finished})
-        if (statusName(s) == name) return s;
-    return std::nullopt;
-}
-
 SqliteGameStore::SqliteGameStore(const std::filesystem::path& file) : db_(file) {}
 
 void SqliteGameStore::syncCommitsWith(GroupCommit& commits) { commits.attach(db_.get()); }

@@ -42,18 +42,21 @@ std::string readFile(const fs::path& path) {
 
 fs::path procOf(pid_t pid) { return "/proc/" + std::to_string(pid); }
 
-// A folder for the game's recording, the game's user's own; removed with
-// everything in it on every way out.
+// A folder with the game's recording, opened as the server opens it and
+// handed to the game; removed with everything in it on every way out.
 struct GameFolder {
     fs::path path;
+    int recording = -1;
     GameFolder() {
         std::string pattern = (fs::temp_directory_path() / "vimba-launch-XXXXXX").string();
         path = mkdtemp(pattern.data());
-        if (const auto user = server::unprivilegedUser()) {
-            EXPECT_EQ(chown(path.c_str(), user->uid, user->gid), 0);
-        }
+        recording = open((path / "game.rec").c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        EXPECT_GE(recording, 0);
     }
-    ~GameFolder() { fs::remove_all(path); }
+    ~GameFolder() {
+        close(recording);
+        fs::remove_all(path);
+    }
 };
 
 // The game started, then killed and reaped and its descriptors closed
@@ -82,8 +85,14 @@ struct StartedGame {
     }
 };
 
-server::GameLaunch launchIn(const fs::path& folder, std::vector<std::string> arguments) {
-    return {VIMBA_PROGRAM, std::move(arguments), folder, server::Limits{}, server::unprivilegedUser()};
+// A new game from `clock`, recording into the folder's file.
+server::GameLaunch launchIn(const GameFolder& folder, const std::string& clock) {
+    return {VIMBA_PROGRAM,
+            {"--record-fd", std::to_string(server::kRecordingDescriptor), "--clock", clock},
+            folder.path,
+            server::Limits{},
+            server::unprivilegedUser(),
+            folder.recording};
 }
 
 bool drawn(const server::TerminalModel& model) {
@@ -141,7 +150,7 @@ TEST(GameProcess, RunsWithItsLimitsUserSandboxEnvironmentAndOnlyItsOwnDescriptor
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &blocked, &before);
-    const server::GameLaunch launch = launchIn(folder.path, {"--record", "game.rec", "--clock", "12:00:00.00"});
+    const server::GameLaunch launch = launchIn(folder, "12:00:00.00");
     const StartedGame game(launch);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     signal(SIGPIPE, ignored);
@@ -197,9 +206,8 @@ TEST(GameProcess, RunsWithItsLimitsUserSandboxEnvironmentAndOnlyItsOwnDescriptor
     ASSERT_EQ(stat(terminal.c_str(), &device), 0);
     EXPECT_EQ(fields[6], std::to_string(device.st_rdev)) << "controlling terminal";
 
-    // 0 to 2 the terminal, 3 the tone socket, and beyond them only what
-    // the game opens itself: its recording, in its folder, and the pipe
-    // that wakes its waits.
+    // 0 to 2 the terminal, 3 the tone socket, 4 the recording, and beyond
+    // them only what the game opens itself: the pipe that wakes its waits.
     struct stat leakedPipe{};
     ASSERT_EQ(fstat(leaked[0], &leakedPipe), 0);
     const std::string leakedTarget = "pipe:[" + std::to_string(leakedPipe.st_ino) + "]";
@@ -212,18 +220,19 @@ TEST(GameProcess, RunsWithItsLimitsUserSandboxEnvironmentAndOnlyItsOwnDescriptor
             EXPECT_EQ(target, terminal) << number;
         else if (number == 3)
             EXPECT_TRUE(target.string().starts_with("socket:")) << target;
-        else if (target.string().starts_with("pipe:"))
-            EXPECT_NE(target, leakedTarget) << number;
+        else if (number == server::kRecordingDescriptor)
+            EXPECT_EQ(target, fs::canonical(folder.path) / "game.rec");
         else
-            EXPECT_EQ(target.parent_path(), fs::canonical(folder.path)) << number << " " << target;
+            EXPECT_TRUE(target.string().starts_with("pipe:") && target != leakedTarget) << number << " " << target;
     }
-    for (const int number : {0, 1, 2, 3}) EXPECT_TRUE(descriptors.contains(number)) << number;
+    for (const int number : {0, 1, 2, 3, server::kRecordingDescriptor})
+        EXPECT_TRUE(descriptors.contains(number)) << number;
     close(leaked[0]);
 }
 
 TEST(GameProcess, AGameStartedSoPlaysCellForCellAsItsReplayDraws) {
     GameFolder folder;
-    const StartedGame game(launchIn(folder.path, {"--record", "game.rec", "--clock", "13:13:13.13"}));
+    const StartedGame game(launchIn(folder, "13:13:13.13"));
     server::TerminalModel live(server::kGameRows, server::kGameColumns);
     ASSERT_TRUE(game.readUntil(live, [&] { return drawn(live); }));
     // A character made and a few steps walked: the name, race, profession,

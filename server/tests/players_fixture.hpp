@@ -62,6 +62,7 @@ struct PlayersFixture {
             *store, server::Accounts(*store, server::interactiveCost(), limits), admin, {},
             std::string(server::kDailyKeyBytes, 'k')});
         play.reset(new server::PlayContext{{}, *games, *recordings, io, {}, false, {}, pool->get_executor()});
+        play->launcher = pool->get_executor();
         net.reset(new server::NetContext{*play, *players, server::ConnectionCounter(32)});
         routes = server::serverRoutes(*net, files);
     }

@@ -145,11 +145,15 @@ public:
     unsigned short port() const { return port_; }
     pid_t pid() const { return pid_; }
     const fs::path& data() const { return data_; }
-    // The game processes it has started and not yet reaped.
+    // The game processes it has started and not yet reaped, by whichever
+    // of its threads started them.
     std::vector<pid_t> games() const {
         std::vector<pid_t> children;
-        std::ifstream in("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
-        for (pid_t child; in >> child;) children.push_back(child);
+        std::error_code gone;
+        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", gone)) {
+            std::ifstream in(task.path() / "children");
+            for (pid_t child; in >> child;) children.push_back(child);
+        }
         return children;
     }
 
