@@ -3,7 +3,7 @@
 // one after another. One thread, one event loop, so that the driver's own
 // work is small beside the server's. Prints JSON: the live players'
 // key-to-frame latency before the starts and while they go on (p50, p99,
-// the worst second's p99), each start's time from the connection to the
+// each second's p99 and the worst of them), each start's time from the connection to the
 // game's first picture (p50, p90), and the server's CPU per start beyond
 // what the typing costs. Bounded in count and time; loopback only.
 //   game_starts PORT SERVER_PID [LIVE] [STARTS] [SECONDS]
@@ -147,11 +147,16 @@ json latencies(const std::vector<Sample>& samples, double from, double to) {
             bySecond[static_cast<int>(s.at)].push_back(s.ms);
         }
     double worst = 0;
-    for (const auto& [second, in] : bySecond) worst = std::max(worst, quantile(in, 0.99));
+    std::vector<double> each;
+    for (const auto& [second, in] : bySecond) {
+        worst = std::max(worst, quantile(in, 0.99));
+        each.push_back(rounded(quantile(in, 0.99)));
+    }
     return {{"keys", all.size()},
             {"p50", rounded(quantile(all, 0.5))},
             {"p99", rounded(quantile(all, 0.99))},
-            {"worstSecondP99", rounded(worst)}};
+            {"worstSecondP99", rounded(worst)},
+            {"eachSecondP99", each}};
 }
 
 net::awaitable<void> run(Bench& bench, int pid, std::size_t live, std::size_t starts, int seconds) {
@@ -163,8 +168,9 @@ net::awaitable<void> run(Bench& bench, int pid, std::size_t live, std::size_t st
         net::co_spawn(bench.io, readFrames(bench, *bench.pages[n]), net::detached);
         net::co_spawn(bench.io, type(bench, *bench.pages[n], n), net::detached);
     }
-    // The typing settles, then goes on alone for a while: the floor.
-    co_await sleepFor(bench, std::chrono::seconds(2));
+    // The typing settles (every character made, the games' first work
+    // done), then goes on alone for a while: the floor.
+    co_await sleepFor(bench, std::chrono::seconds(8));
     const double quietFrom = msSince(bench.begin) / 1000;
     const double quietCpu = cpuSeconds(pid);
     co_await sleepFor(bench, std::chrono::seconds(seconds));

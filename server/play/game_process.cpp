@@ -1,15 +1,15 @@
 // A game is started without copying the server: the child is cloned with
-// the server's memory shared (CLONE_VM) and the calling thread held until
-// the child has run its program (CLONE_VFORK), so that a start costs the
-// same with 2,000 games live as with none. Everything the child needs is
-// prepared before the clone; the child then only makes system calls, the
-// changes of user as raw ones (the C library's own would reach for the
-// server's other threads, whose memory the child shares), and it runs with
-// every signal blocked until its handlers are back to their defaults.
+// the server's memory shared (CLONE_VM) and the calling thread (the
+// launcher's, live_game.cpp) held until the child has run its program
+// (CLONE_VFORK), so that a start does not cost more as the server grows.
+// Everything the child needs is prepared before the clone; the child then
+// only makes system calls, the changes of user as raw ones (the C
+// library's own would reach for the server's other threads, whose memory
+// the child shares), and it runs with every signal blocked until its
+// handlers are back to their defaults.
 #include "server/play/game_process.hpp"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <pty.h>
 #include <pwd.h>
 #include <sched.h>

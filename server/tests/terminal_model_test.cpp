@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.hpp"
@@ -184,8 +185,13 @@ void expectFollows(const Stream& stream, unsigned seed) {
         ASSERT_EQ(model.cursorRow(), reference.cursorRow()) << stream.name << " after byte " << at;
         ASSERT_EQ(model.cursorCol(), reference.cursorCol()) << stream.name << " after byte " << at;
         ASSERT_EQ(model.cursorVisible(), reference.cursorVisible()) << stream.name << " after byte " << at;
-        // The picture covers the exact colours and the pen as well.
-        ASSERT_EQ(model.picture(), reference.picture()) << stream.name << " after byte " << at;
+        // The picture covers the exact colours and the pen as well; after
+        // it, a sequence or character the chunk left unfinished, as it came.
+        const std::string picture = model.picture();
+        const std::string drawn = reference.picture();
+        ASSERT_EQ(picture.substr(0, drawn.size()), drawn) << stream.name << " after byte " << at;
+        ASSERT_TRUE(std::string_view(stream.bytes).substr(0, at).ends_with(picture.substr(drawn.size())))
+            << stream.name << " after byte " << at;
     }
 }
 
@@ -226,6 +232,32 @@ TEST(TerminalModel, ThePictureDrawsWhatTheStreamDrewAndTheStreamGoesOnFromIt) {
         expectSame(live, late, "frame after the picture at step " + std::to_string(step));
     }
     EXPECT_EQ(live.cell(3, 3).glyph, "F");
+}
+
+// The stream may be cut anywhere (a read ends where it ends), and a page
+// that fell behind is sent the picture at that point, then the rest: inside
+// a sequence, a UTF-8 character or a string, the picture must leave the
+// terminal where the rest completes it.
+TEST(TerminalModel, APictureTakenAnywhereInTheStreamLetsTheRestGoOn) {
+    std::string stream = "\x1b]0;a title\x07";
+    for (int pass = 0; pass < 2; ++pass) {
+        stream += "\x1b[0m\x1b[H\x1b[2J";
+        for (int row = 1; row <= 4; ++row)
+            stream += "\x1b[" + std::to_string(row) + ";1H\x1b[3" + std::to_string((pass + row) % 8) + ";4" +
+                      std::to_string(7 - (pass + row) % 8) + "m" + (pass ? "\xe2\x98\xba \xc3\xa4 row " : "row ") +
+                      std::to_string(row);
+        stream += "\x1b[0m\x1b[25;1H\x1b[2Kpass " + std::to_string(pass) + "\x1b[?25l";
+    }
+    TerminalModel whole(25, 80);
+    whole.feed(stream);
+    for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+        TerminalModel before(25, 80);
+        before.feed(stream.substr(0, cut));
+        TerminalModel late(25, 80);
+        late.feed(before.picture());
+        late.feed(stream.substr(cut));
+        ASSERT_NO_FATAL_FAILURE(expectSame(whole, late, "cut after byte " + std::to_string(cut)));
+    }
 }
 
 TEST(TerminalModel, ReadsGlyphsAndColoursOfTheStream) {

@@ -95,7 +95,32 @@ void TerminalModel::feed(std::string_view bytes) {
                 }
                 break;
         }
+        noteUnfinished(c);
     }
+}
+
+void TerminalModel::noteUnfinished(char byte) {
+    // Long enough for any sequence the game and the viewer write; a longer
+    // one (or an 8-bit one) reaches a picture cut short.
+    constexpr std::size_t kLongest = 64;
+    if (parse_ == Parse::text && utf8Left_ == 0) return unfinished_.clear();
+    // A string draws nothing: what matters is that one is open, and whether
+    // an Esc in it may be ending it.
+    if (parse_ == Parse::string) {
+        unfinished_ = "\x1b]";
+        return;
+    }
+    if (parse_ == Parse::stringEscape) {
+        unfinished_ = "\x1b]\x1b";
+        return;
+    }
+    const auto b = static_cast<unsigned char>(byte);
+    // An Esc starts the sequence anew; any other control inside one has acted
+    // already, and is not to act twice.
+    if (b == kEsc)
+        unfinished_.assign(1, byte);
+    else if (b >= 0x20 && unfinished_.size() < kLongest)
+        unfinished_ += byte;
 }
 
 void TerminalModel::control(unsigned char byte) {
@@ -413,7 +438,7 @@ std::string TerminalModel::picture() const {
     appendSgr(out, pen_);
     appendCursorTo(out, cursorRow(), cursorCol());
     if (cursorVisible_) out += "\x1b[?25h";
-    return out;
+    return out + unfinished_;
 }
 
 TerminalModel::Cell TerminalModel::cell(int row, int col) const {

@@ -27,7 +27,9 @@ public:
 
     void feed(std::string_view bytes);
 
-    // The bytes that draw the screen as it stands.
+    // The bytes that draw the screen as it stands. When the bytes fed so far
+    // end inside a sequence or a character, the picture ends with what of it
+    // came, so that the rest of the stream completes it as it does here.
     std::string picture() const;
 
     struct Cell {
@@ -63,6 +65,7 @@ private:
     enum class Parse : std::uint8_t { text, escape, escapeIntermediate, csi, string, stringEscape };
     static constexpr std::size_t kMostParams = 16;
 
+    void noteUnfinished(char byte);
     void control(unsigned char byte);
     void escapeFinal(unsigned char byte);
     void csiByte(unsigned char byte);
@@ -102,6 +105,8 @@ private:
     unsigned char csiPrefix_ = 0;  // a private marker such as '?', or 0
     bool csiIgnored_ = false;  // malformed, or with intermediates: not acted on
     std::array<int, kMostParams> params_{};
+    // The bytes of that sequence or character so far, for the picture.
+    std::string unfinished_;
 };
 
 }  // namespace server
