@@ -1,7 +1,9 @@
 # Runs a viewer on a pseudo-terminal of 80 x 25 and gives it its page keys in
 # ping-pong, as stream_bench does: one space once the viewer sleeps with all
 # its output read, none again until it has written. Two seconds after the
-# viewer has read the file to its end, Esc ends it.
+# viewer has read the file to its end, Esc ends it. Prints the page keys and
+# the viewer's CPU time (user and system) and the stream's time to the file's
+# end (seen every 50 ms) on stderr.
 #
 # Usage: page_keys.py FILE COMMAND...
 import os, pty, sys, time, fcntl, termios, struct, select
@@ -32,7 +34,7 @@ def pos():
                 return int(open(f"/proc/{pid}/fdinfo/{f}").read().split()[1])
         except OSError: pass
     return -1
-answered = False; spaces = 0; last = 0; done_at = None
+answered = False; spaces = 0; last = 0; done_at = None; started = time.time()
 while True:
     if drain(): answered = False
     if not answered and sleeping() and not drain():
@@ -46,7 +48,9 @@ while True:
 os.write(fd, b"\x1b")
 while True:
     drain()
-    r, status = os.waitpid(pid, os.WNOHANG)
+    r, status, usage = os.wait4(pid, os.WNOHANG)
     if r: break
     time.sleep(0.01)
-print("page keys", spaces, "exit status", status, file=sys.stderr)
+print("page keys", spaces, "exit status", status, "cpu %.3f s" % (usage.ru_utime + usage.ru_stime),
+      "stream %.3f s" % (done_at - started), "user %.3f s system %.3f s" % (usage.ru_utime, usage.ru_stime),
+      file=sys.stderr)

@@ -77,6 +77,22 @@ std::string sgrColor(bool foreground, int color, ColorDepth depth) {
     return std::to_string(base + kAnsiIndex[static_cast<std::size_t>(color % 8)]);
 }
 
+// The cells of a row that are to be black blanks and do not show one yet.
+// A cell as four bytes: a black blank is a space with background 0 and no
+// blink, whatever its foreground. The row is counted in words copied out,
+// which nothing else overlaps, so that the count is done in vector steps.
+int blackBlanksToDraw(const ShownCell* want, const ShownCell* shown) {
+    constexpr std::uint32_t kLookOfBlank = 0xFF'FF'00'FF;
+    std::array<std::uint32_t, kTerminalColumns> wanted;
+    std::array<std::uint32_t, kTerminalColumns> showing;
+    std::memcpy(wanted.data(), static_cast<const void*>(want), sizeof wanted);
+    std::memcpy(showing.data(), static_cast<const void*>(shown), sizeof showing);
+    int n = 0;
+    for (std::size_t i = 0; i < kTerminalColumns; ++i)
+        n += static_cast<int>(((wanted[i] & kLookOfBlank) == ' ') & (wanted[i] != showing[i]));
+    return n;
+}
+
 }  // namespace
 
 FrameWriter::FrameWriter(ColorDepth depth) {
@@ -189,21 +205,19 @@ void FrameWriter::drawDifferences(std::uint32_t rows, bool cursorVisible) {
 // have to be drawn again.
 bool FrameWriter::worthClearing(std::uint32_t rows, Shown& blank) const {
     constexpr int kLeastGain = 4 * kTerminalColumns;
-    std::array<int, 32> gain{};  // by background and blink
+    // Only black blanks are erased, so that is the one look a clear can give.
+    int gain = 0;
     for (int row = 1; row <= kRows; ++row) {
         if (!(rows & rowBit(row))) continue;
         const std::size_t base = static_cast<std::size_t>(row - 1) * kTerminalColumns;
-        for (std::size_t i = base; i < base + kTerminalColumns; ++i)
-            if (want_[i].byte == ' ' && !(want_[i] == shown_[i]) && erasable(want_[i].bg, want_[i].blink))
-                ++gain[want_[i].bg * 2u + want_[i].blink];
+        gain += blackBlanksToDraw(&want_[base], &shown_[base]);
     }
-    const auto best = static_cast<std::size_t>(std::max_element(gain.begin(), gain.end()) - gain.begin());
-    if (gain[best] < kLeastGain) return false;
-    blank = Shown{' ', 0, static_cast<std::uint8_t>(best / 2), best % 2 == 1};
+    if (gain < kLeastGain) return false;
+    blank = Shown{' ', 0, 0, false};
     int loss = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(rows_) * kTerminalColumns; ++i)
         loss += want_[i] == shown_[i] && !(want_[i] == blank);
-    return loss * 8 <= gain[best];
+    return loss * 8 <= gain;
 }
 
 // Clears the terminal: into the blank look most of the changed rows want
@@ -253,26 +267,31 @@ void FrameWriter::drawRow(int row) {
         }
         // The glyphs that follow in the pen's look go out as they come: the
         // cursor already stands on each and the pen needs no change. The
-        // run is found first and then written in one piece.
+        // run takes in the few cells that show right already where the
+        // cursor would cross them by writing them again. Each glyph is
+        // copied as its four bytes into room for the longest run, the spare
+        // bytes cut off again after.
         const std::size_t from = base + static_cast<std::size_t>(col - 1);
         const std::size_t rowEnd = base + kTerminalColumns;
-        std::size_t to = from + 1;
         // The pen's look in a cell's place: all but its byte.
         const auto penLook = std::bit_cast<std::uint32_t>(Shown{0, pen_.fg, pen_.bg, pen_.blink});
-        for (; to != rowEnd; ++to) {
-            const Shown& next = want_[to];
-            if (next == shown_[to] || next.byte == ' ' || (std::bit_cast<std::uint32_t>(next) & ~0xFFu) != penLook)
-                break;
-        }
-        // Each glyph is copied as its four bytes, the room for the last one's
-        // spare bytes cut off again after.
         const std::size_t used = out_.size();
-        out_.resize(used + 4 * (to - from));
+        out_.resize(used + 4 * (rowEnd - from));
         char* put = out_.data() + used;
-        for (std::size_t at = from; at != to; ++at) {
+        std::size_t to = from;
+        const auto write = [&](std::size_t at) {
             const GlyphBytes& glyph = glyphBytes_[want_[at].byte];
             std::memcpy(put, glyph.bytes.data(), glyph.bytes.size());
             put += glyph.size;
+        };
+        for (write(to++); to != rowEnd; write(to++)) {
+            const Shown& next = want_[to];
+            if (next.byte == ' ' || (std::bit_cast<std::uint32_t>(next) & ~0xFFu) != penLook) break;
+            if (next == shown_[to]) {
+                const std::size_t resume = bridgeEnd(to, rowEnd);
+                if (resume == rowEnd) break;
+                while (to != resume) write(to++);
+            }
         }
         out_.resize(static_cast<std::size_t>(put - out_.data()));
         std::copy(want_.begin() + static_cast<std::ptrdiff_t>(from), want_.begin() + static_cast<std::ptrdiff_t>(to),
@@ -282,6 +301,26 @@ void FrameWriter::drawRow(int row) {
         // cursor then stands depends on the terminal's width.
         col_ = col > kTerminalColumns ? 0 : col;
     }
+}
+
+// Where a run of glyphs in the pen's look goes on past the cells from `at`
+// that show right already: the next cell to draw, when it is a glyph in the
+// pen's look and the cursor would reach it by writing those cells again as
+// they are (moveTo's bridge of one-byte cells), so that the run may write
+// them itself, the same bytes; `rowEnd` when it may not.
+std::size_t FrameWriter::bridgeEnd(std::size_t at, std::size_t rowEnd) const {
+    constexpr std::size_t kLongestBridge = 4;  // as canBridge's
+    std::size_t next = at;
+    for (; next != rowEnd && want_[next] == shown_[next]; ++next) {
+        const Shown& s = shown_[next];
+        if (next - at == kLongestBridge || s.bg != pen_.bg || s.blink != pen_.blink ||
+            (s.byte != ' ' && s.fg != pen_.fg) || glyphBytes_[s.byte].size != 1)
+            return rowEnd;
+    }
+    if (next == rowEnd || want_[next].byte == ' ' ||
+        !(Shown{0, want_[next].fg, want_[next].bg, want_[next].blink} == Shown{0, pen_.fg, pen_.bg, pen_.blink}))
+        return rowEnd;
+    return next;
 }
 
 // Makes the blank run that starts at `col` show, with the pen already in its

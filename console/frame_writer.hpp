@@ -71,6 +71,7 @@ private:
     bool worthClearing(std::uint32_t rows, Shown& blank) const;
     void clearTerminal(std::uint32_t rows);
     void drawRow(int row);
+    std::size_t bridgeEnd(std::size_t at, std::size_t rowEnd) const;
     int eraseFrom(int row, int col);
     void moveTo(int row, int col);
     bool canBridge(int row, int from, int to, std::size_t& cost) const;

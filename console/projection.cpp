@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace con {
 
@@ -24,11 +25,18 @@ void projectRow(const Screen& screen, int row, std::span<ShownCell, kTerminalCol
         static_assert(sizeof(Cell) == 4 && sizeof(ShownCell) == 4);
         constexpr std::uint32_t kShown = 0x01'07'0F'FF;  // blink, bg & 7, fg & 15, byte
         constexpr std::uint32_t kBlank = 0x01'07'00'00;  // a blank keeps its background and blink
+        // The row goes through arrays of words of its own, which nothing
+        // else can overlap, so that no check of overlap stands in the way.
+        std::array<std::uint32_t, kTextWidth> in;
+        std::array<std::uint32_t, kTextWidth> shown;
+        std::memcpy(in.data(), cells.data(), sizeof in);
         for (std::size_t col = 0; col < kTextWidth; ++col) {
-            const auto v = std::bit_cast<std::uint32_t>(cells[col]);
-            const auto byte = static_cast<std::uint8_t>(v);
-            out[col] = std::bit_cast<ShownCell>(isBlankByte(byte) ? (v & kBlank) | ' ' : v & kShown);
+            const std::uint32_t v = in[col];
+            const std::uint32_t byte = v & 0xFF;
+            const bool blank = (byte == 0) | (byte == ' ') | (byte == 0xFF);  // isBlankByte, without branches
+            shown[col] = blank ? (v & kBlank) | ' ' : v & kShown;
         }
+        std::memcpy(static_cast<void*>(out.data()), shown.data(), sizeof shown);
         return;
     }
     const auto& palette = kGraphicsPalettes[static_cast<std::size_t>(screen.palette() & 1)];

@@ -1,6 +1,8 @@
 // The window size rule and the too-small notice.
 #include "window_size.hpp"
 
+#include <cstddef>
+#include <span>
 #include <vector>
 
 namespace con {
@@ -44,8 +46,9 @@ std::vector<std::string> wrapped(const std::string& line, std::size_t width) {
 
 int rowsNeeded(const Screen& screen) {
     const Cell blank = blankAtStart(screen.mode());
-    for (int col = 1; col <= screen.width(); ++col)
-        if (!(screen.at(kRows, col) == blank)) return kRows;
+    const std::span<const Cell, kTextWidth> last = screen.rowCells(kRows);
+    for (std::size_t col = 0; col < static_cast<std::size_t>(screen.width()); ++col)
+        if (!(last[col] == blank)) return kRows;
     return kViewportRows;
 }
 

@@ -121,14 +121,19 @@ public:
         std::size_t n = 0;
         std::size_t at = pos_;
         std::size_t taken = at;  // just after the last byte taken
-        std::size_t stop = std::min(end, at + kScanStep);
-        while (n < most && at != stop) {
+        // Every byte is stored and only a shown one counted, so that the
+        // loop has no branch on the text's bytes.
+        const auto take = [&] {
             const unsigned char byte = block[at++];
-            if (!isShown(byte)) continue;
-            out[n++] = static_cast<char>(byte);
-            taken = at;
-            stop = std::min(end, at + kScanStep);
-        }
+            const bool shown = isShown(byte);
+            out[n] = static_cast<char>(byte);
+            n += shown ? 1 : 0;
+            taken = shown ? at : taken;
+        };
+        // No gap reaches a scan step within one of the start: that far the
+        // gap needs no look.
+        for (const std::size_t sure = std::min(end, at + kScanStep); n < most && at != sure;) take();
+        while (n < most && at != end && at - taken != kScanStep) take();
         pos_ = taken;
         return n;
     }

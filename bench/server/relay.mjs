@@ -1,13 +1,16 @@
-// The peer of the load benchmark: the relay most would write instead of our
+// A peer of the load benchmark: the relay most would write instead of our
 // server, on ws and node-pty (the terminal library demo's stack), serving
-// the same vimba with the same messages. Spectators get the stream from the
-// moment they join (no picture), keys go straight to the terminal.
-//   node relay.mjs PORT VIMBA DATADIR
+// the same vimba with the same messages, clock and environment (the game
+// opens its recording itself, where ours hands it the file).
+// Spectators get the stream from the moment they join (no picture), keys go
+// straight to the terminal. node-pty passes no descriptor beyond the
+// terminal, so the game writes its tone and progress lines to /dev/null on
+// descriptor 3 (the same work in the game; the relay forwards no tones).
+//   node relay.mjs PORT VIMBA DATADIR [CLOCK]
 import { WebSocketServer } from 'ws';
 import pty from 'node-pty';
-import path from 'node:path';
 
-const [port, vimba, data] = process.argv.slice(2);
+const [port, vimba, data, clock] = process.argv.slice(2);
 const games = new Map();
 let next = 0;
 const wss = new WebSocketServer({ host: '127.0.0.1', port: Number(port), maxPayload: 4096 });
@@ -18,8 +21,11 @@ wss.on('connection', (socket) => {
     const message = JSON.parse(String(raw));
     if (message.type === 'play') {
       const id = (next++).toString(16).padStart(16, '0');
-      const term = pty.spawn(vimba, ['--record', path.join(data, id + '.rec')],
-                             { name: 'xterm-256color', cols: 80, rows: 25, cwd: data, env: { TERM: 'xterm-256color', VIMBA_SOUND: 'off' } });
+      const command = [vimba, '--record', id + '.rec', ...(clock ? ['--clock', clock] : [])];
+      const term = pty.spawn('/bin/sh', ['-c', 'exec "$@" 3>/dev/null', 'sh', ...command], {
+        name: 'xterm-256color', cols: 80, rows: 25, cwd: data,
+        env: { TERM: 'xterm-256color', LANG: 'C.UTF-8', HOME: '/nonexistent', VIMBA_SOUND: 'fd:3', VIMBA_PROGRESS: 'fd:3', VIMBA_END_LINE: 'off' },
+      });
       game = { id, term, viewers: new Set([socket]) };
       games.set(id, game);
       term.onData((d) => { for (const v of game.viewers) v.send(Buffer.from(d, 'utf8'), { binary: true }); });

@@ -93,44 +93,57 @@ TEST(DataFolderOnLoopback, TheDataFolderIsTheServersAlone) {
 
 json lobbyOf(const Server& server) { return json::parse(loopback::get(server.port(), "/api/games").body()); }
 
+// The database damaged after a clean stop, or its log after a server killed
+// outright (the log then still holds every commit since the start: 4 KiB
+// pages, each frame with its 24-byte header after the log's 32).
 TEST(DataFolderOnLoopback, ADamagedDatabaseIsRefusedWithOneLineAndRebuiltFromTheRecordings) {
-    Folder data;
-    std::string game;
-    {
-        Server once(data.path);
-        Client player(once.port());
-        player.send({{"type", "play"}});
-        server::TerminalModel screen(25, 80);
-        game = player.nextEvent(&screen)["game"];
-        for (const char* key : {"1", "L", "e", "o", "\r"}) {
-            player.send({{"type", "keys"}, {"data", key}});
-            player.drain(screen, std::chrono::milliseconds(150));
+    const struct {
+        const char* file;
+        bool killed;
+        std::uintmax_t at;     // where 4 KiB of junk go
+        std::uintmax_t least;  // what the file holds at least
+    } cases[] = {{"vimba.db", false, 4096, 8192}, {"vimba.db-wal", true, 32 + 4120 + 24, 32 + 4 * 4120}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Folder data;
+        std::string game;
+        {
+            Server once(data.path);
+            Client player(once.port());
+            player.send({{"type", "play"}});
+            server::TerminalModel screen(25, 80);
+            game = player.nextEvent(&screen)["game"];
+            for (const char* key : {"1", "L", "e", "o", "\r"}) {
+                player.send({{"type", "keys"}, {"data", key}});
+                player.drain(screen, std::chrono::milliseconds(150));
+            }
+            if (c.killed) once.stop(SIGKILL);
         }
-    }
-    const fs::path db = data.path / "vimba.db";
-    ASSERT_GT(fs::file_size(db), 8192u);
-    {
-        std::fstream file(db, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(4096);
-        const std::string junk(4096, '\xA5');
-        file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-    }
-    const auto refused = runServer(serverArguments(data.path));
-    EXPECT_FALSE(refused.started) << refused.said;
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.said.find("the database is damaged"), std::string::npos) << refused.said;
-    EXPECT_EQ(lines(refused.said), 1u) << refused.said;
+        const fs::path damaged = data.path / c.file;
+        ASSERT_GT(fs::file_size(damaged), c.least);
+        {
+            std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(static_cast<std::streamoff>(c.at));
+            const std::string junk(4096, '\xA5');
+            file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+        }
+        const auto refused = runServer(serverArguments(data.path));
+        EXPECT_FALSE(refused.started) << refused.said;
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.said.find("the database is damaged"), std::string::npos) << refused.said;
+        EXPECT_EQ(lines(refused.said), 1u) << refused.said;
 
-    const auto rebuilt = runServer(serverArguments(data.path, {"--rebuild"}));
-    EXPECT_FALSE(rebuilt.started);
-    EXPECT_EQ(rebuilt.status, 0) << rebuilt.said;
-    EXPECT_TRUE(fs::exists(data.path / "vimba.db.damaged"));
-    Server after(data.path);
-    const json lobby = lobbyOf(after);
-    ASSERT_EQ(lobby["resumable"].size(), 1u) << lobby.dump();
-    EXPECT_EQ(lobby["resumable"][0]["id"], game);
-    EXPECT_EQ(lobby["resumable"][0]["name"], "Leo");
-    EXPECT_TRUE(json::parse(loopback::get(after.port(), "/healthz").body())["orphanRecordings"].empty());
+        const auto rebuilt = runServer(serverArguments(data.path, {"--rebuild"}));
+        EXPECT_FALSE(rebuilt.started);
+        EXPECT_EQ(rebuilt.status, 0) << rebuilt.said;
+        EXPECT_TRUE(fs::exists(data.path / "vimba.db.damaged"));
+        Server after(data.path);
+        const json lobby = lobbyOf(after);
+        ASSERT_EQ(lobby["resumable"].size(), 1u) << lobby.dump();
+        EXPECT_EQ(lobby["resumable"][0]["id"], game);
+        EXPECT_EQ(lobby["resumable"][0]["name"], "Leo");
+        EXPECT_TRUE(json::parse(loopback::get(after.port(), "/healthz").body())["orphanRecordings"].empty());
+    }
 }
 
 TEST(DataFolderOnLoopback, RecordingsWithoutAGameAreListedAndAddedByARebuild) {
