@@ -28,7 +28,11 @@ WebSocketSession::WebSocketSession(boost::asio::ip::tcp::socket socket, NetConte
       ctx_(ctx),
       slot_(std::move(slot)),
       queue_(ctx.play.settings.limits.sendQueueBytes),
-      closeTimer_(ctx.play.io) {}
+      closeTimer_(ctx.play.io) {
+    // Made with the session rather than between the pieces of its first
+    // write, so that it leaves no hole in the heap when they are let go.
+    writingBuffers_.reserve(4);
+}
 
 WebSocketSession::~WebSocketSession() = default;
 
