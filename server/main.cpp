@@ -32,15 +32,16 @@
 #include "server/players/player_names.hpp"
 #include "server/players/player_services.hpp"
 #include "server/storage/data_folder.hpp"
-#include "server/storage/key_file.hpp"
-#include "server/storage/sqlite_player_store.hpp"
+#include "server/storage/postgres_connection.hpp"
 #include "server/storage/recording_folder.hpp"
+#include "server/storage/server_stores.hpp"
 #include "server/net/net_context.hpp"
 #include "server/play/play_context.hpp"
 #include "server/server_options.hpp"
 #include "server/wire/error_text.hpp"
 #include "system/standard_output.hpp"
 #include "server/storage/sqlite_game_store.hpp"
+#include "server/storage/sqlite_player_store.hpp"
 #include "server/net/server_routes.hpp"
 #include "server/net/static_files.hpp"
 
@@ -103,6 +104,13 @@ bool knowsResume(const fs::path& vimba) {
     close(pipeFds[0]);
     if (spawned == 0) waitpid(pid, nullptr, 0);
     return text.find("--resume-fd") != std::string::npos;
+}
+
+// The server's name among those sharing a store: given, or the host's.
+std::string nodeName(const server::ServerOptions& options) {
+    if (!options.node.empty()) return options.node;
+    char host[256] = {};
+    return gethostname(host, sizeof host - 1) == 0 ? std::string(host) : std::string("vimba-server");
 }
 
 // Raises the open-file limit as far as it goes; returns the limit in force.
@@ -175,13 +183,19 @@ int serve(const server::ServerOptions& options) {
     umask(077);
     server::makePrivate(options.data);
     const server::DataFolderLock lock(options.data);
-    server::SqliteGameStore games(options.data / "vimba.db");
-    server::RecordingFolder recordings(options.data / "recordings");
     if (!server::startSodium()) {
         std::cerr << "vimba-server: libsodium does not start\n";
         return 1;
     }
-    server::SqlitePlayerStore playerStore(options.data / "vimba.db");
+    const server::KeySizes keySizes{32, server::kDailyKeyBytes};
+    server::ServerStores stores =
+        options.postgres.empty()
+            ? server::openLocalStores(options.data, keySizes)
+            : server::openSharedStores({server::pg::conninfoFromFile(options.postgres), nodeName(options)},
+                                       options.data, keySizes);
+    server::GameStore& games = *stores.games;
+    server::RecordingStore& recordings = *stores.recordings;
+    server::PlayerStore& playerStore = *stores.players;
     if (!options.admin.empty()) {
         if (const auto problem = server::administratorProblem(playerStore, options.admin, options.adminPasswordFile,
                                                               server::interactiveCost(), std::time(nullptr))) {
@@ -192,10 +206,10 @@ int serve(const server::ServerOptions& options) {
     const std::vector<std::string> blocked = playerStore.blockedAddresses();
     server::PlayerServices players{playerStore,
                                    server::Accounts(playerStore, server::interactiveCost(), server::AccountLimits{},
-                                                    server::keyFromFile(options.data / "login.key", 32)),
+                                                    stores.loginKey),
                                    server::nameKey(options.admin),
                                    {blocked.begin(), blocked.end()},
-                                   server::keyFromFile(options.data / "daily.key", server::kDailyKeyBytes)};
+                                   stores.dailyKey};
 
     server::ServerSettings settings{fs::absolute(vimba), web,           options.origins,
                                     options.gameClock,   options.limits, server::unprivilegedUser(),
@@ -219,6 +233,7 @@ int serve(const server::ServerOptions& options) {
         {running.play, players, server::ConnectionCounter(options.limits.maxConnectionsPerAddress, maxConnections),
          server::RequestRate(options.limits.requestsPerSecond, options.limits.requestBurst)}};
     server::PlayContext& ctx = running.play;
+    ctx.keyLog = stores.keyLog.get();
     net::io_context& io = running.io;
     // After the running server, so that it is stopped and joined while the
     // loop its results go to still exists.
@@ -231,9 +246,12 @@ int serve(const server::ServerOptions& options) {
     ctx.launcher = launcher.get_executor();
     // Game starts and ends, logins and verdicts commit on the loop; their
     // syncs to the disk are made on the pool.
-    server::GroupCommit commits(options.data / "vimba.db", pool.get_executor(), io.get_executor());
-    games.syncCommitsWith(commits);
-    playerStore.syncCommitsWith(commits);
+    std::optional<server::GroupCommit> commits;
+    if (stores.sqliteGames) {
+        commits.emplace(options.data / "vimba.db", pool.get_executor(), io.get_executor());
+        stores.sqliteGames->syncCommitsWith(*commits);
+        stores.sqlitePlayers->syncCommitsWith(*commits);
+    }
     // A finished game of an account is checked for the hall of fame as it ends.
     ctx.gameEnded = [&](const server::GameEnd& end) {
         server::judgeGame(playerStore, end.record, end.recording, end.replay);

@@ -12,7 +12,7 @@ const std::string_view kServerUsage =
     "                    [--max-games N] [--max-games-per-address N] [--max-games-per-account N]\n"
     "                    [--max-connections N] [--max-connections-per-address N] [--requests-per-second N]\n"
     "                    [--idle-minutes N | --idle-seconds N] [--abandoned-minutes N | --abandoned-seconds N]\n"
-    "                    [--game-clock T] [--admin NAME [--admin-password-file FILE]]\n"
+    "                    [--game-clock T] [--admin NAME [--admin-password-file FILE]] [--postgres FILE [--node NAME]]\n"
     "                    | --data DIR --rebuild | -h | --help | -V | --version";
 
 const std::string_view kServerHelp =
@@ -38,6 +38,9 @@ const std::string_view kServerHelp =
     "                          it must exist, unless made from --admin-password-file\n"
     "  --admin-password-file FILE   the administrator's password, on the file's first line: the account\n"
     "                          is made with it when it does not exist yet\n"
+    "  --postgres FILE         keep games, players and recordings in PostgreSQL, shared with other servers:\n"
+    "                          the file's first line is the connection string (the file must be private)\n"
+    "  --node NAME             this server's name among those sharing the store (default: the host's name)\n"
     "  --rebuild               puts a damaged database aside and adds a game for every recording\n"
     "                          without one, then ends (the server must not be running)\n"
     "\n"
@@ -90,6 +93,8 @@ ServerOptions parseServerOptions(std::span<const std::string_view> given) {
         {"--idle-seconds", Takes::value},
         {"--abandoned-minutes", Takes::value},
         {"--abandoned-seconds", Takes::value},
+        {"--postgres", Takes::value},
+        {"--node", Takes::value},
     };
     const std::vector<con::Argument> args = con::readCommandLine(given, kOptions);
     ServerOptions o;
@@ -123,6 +128,10 @@ ServerOptions parseServerOptions(std::span<const std::string_view> given) {
             o.admin = value;
         } else if (a == "--admin-password-file") {
             o.adminPasswordFile = value;
+        } else if (a == "--postgres") {
+            o.postgres = value;
+        } else if (a == "--node") {
+            o.node = value;
         } else if (a == "--rebuild") {
             o.action = ServerOptions::Action::rebuild;
         } else if (a == "--max-games") {
@@ -150,6 +159,9 @@ ServerOptions parseServerOptions(std::span<const std::string_view> given) {
     }
     if (!o.adminPasswordFile.empty() && o.admin.empty())
         throw ServerOptionError("--admin-password-file needs --admin");
+    if (!o.node.empty() && o.postgres.empty()) throw ServerOptionError("--node needs --postgres");
+    if (o.action == ServerOptions::Action::rebuild && !o.postgres.empty())
+        throw ServerOptionError("--rebuild mends the data folder's own database, not PostgreSQL");
     return o;
 }
 

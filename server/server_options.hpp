@@ -24,6 +24,8 @@ struct ServerOptions {
     std::string gameClock;  // every new game starts from this clock (for tests)
     std::string admin;      // the administrator's account name; empty: none
     std::filesystem::path adminPasswordFile;  // makes the administrator's account when it is missing
+    std::string postgres;  // a file holding the shared store's connection string; empty: SQLite in the data folder
+    std::string node;      // this server's name among those sharing the store; empty: the host's name
     Limits limits;
 };
 

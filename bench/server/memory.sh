@@ -26,12 +26,15 @@ trap cleanup EXIT
 for round in $(seq "$rounds"); do
   for build in "${builds[@]}"; do
     data="$scratch/data-$round-$(basename "$(dirname "$build")")-$(basename "$build")"
-    "$build/server/vimba-server" --listen 127.0.0.1:18614 --data "$data" --game-clock 10:00:00 \
+    # A port the kernel picks, so that runs beside others never collide.
+    "$build/server/vimba-server" --listen 127.0.0.1:0 --data "$data" --game-clock 10:00:00 \
       --max-games $((games + 10)) --max-games-per-address $((games + 10)) --max-connections-per-address $((games * 4 + 300)) \
       --requests-per-second 100000 2> "$scratch/log" &
     server=$!
     for _ in $(seq 100); do grep -qs "listening on" "$scratch/log" && break; sleep 0.1; done
-    line=$(node memory.mjs http://127.0.0.1:18614/ "$server" "$games" 2 200)
+    url=$(grep -os "http://127.0.0.1:[0-9]*/" "$scratch/log" | head -1)
+    [ -n "$url" ] || { cat "$scratch/log" >&2; exit 1; }
+    line=$(node memory.mjs "$url" "$server" "$games" 2 200)
     echo "{\"build\":\"$build\",\"round\":$round,${line#\{}" | tee -a "$scratch/results"
     kill -TERM "$server"; wait "$server" || true
     server=

@@ -28,7 +28,11 @@ WebSocketSession::WebSocketSession(boost::asio::ip::tcp::socket socket, NetConte
       ctx_(ctx),
       slot_(std::move(slot)),
       queue_(ctx.play.settings.limits.sendQueueBytes),
-      closeTimer_(ctx.play.io) {}
+      closeTimer_(ctx.play.io) {
+    // Made with the session rather than between the pieces of its first
+    // write, so that it leaves no hole in the heap when they are let go.
+    writingBuffers_.reserve(4);
+}
 
 WebSocketSession::~WebSocketSession() = default;
 
@@ -99,19 +103,19 @@ void WebSocketSession::onMessage(std::string_view text) {
                                                  static_cast<std::int64_t>(std::time(nullptr)), slot_->address(),
                                                  play->language)
                                : openNewGame(ctx_.play, {}, Starter{slot_->address()}, play->language);
-        if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
+        if (const auto* refusal = std::get_if<Refusal>(&opened)) return refuse(*refusal);
         const NewGame& created = std::get<NewGame>(opened);
         return join(created.game, true, created.token);
     }
     if (const auto* own = std::get_if<protocol::Continue>(&message)) {
         if (!account_) return event(protocol::error("log in to continue your games"), false);
         auto opened = openAccountOwnGame(ctx_.play, ctx_.players.store, *account_, own->game, slot_->address());
-        if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
+        if (const auto* refusal = std::get_if<Refusal>(&opened)) return refuse(*refusal);
         return join(std::get<std::shared_ptr<LiveGame>>(opened), true, {});
     }
     if (const auto* resume = std::get_if<protocol::Resume>(&message)) {
         auto opened = openOwnGame(ctx_.play, resume->game, resume->token, Starter{slot_->address()});
-        if (const auto* refusal = std::get_if<Refusal>(&opened)) return event(protocol::error(refusal->message), false);
+        if (const auto* refusal = std::get_if<Refusal>(&opened)) return refuse(*refusal);
         const auto& game = std::get<std::shared_ptr<LiveGame>>(opened);
         applyOwnersSpectators(ctx_.players.store, *game);
         return join(game, true, resume->token);
@@ -193,6 +197,18 @@ void WebSocketSession::closeWith(websocket::close_reason reason) {
         beast::get_lowest_layer(self->ws_).socket().close(ignored);
     });
     flush();
+}
+
+void WebSocketSession::refuse(const Refusal& refusal) {
+    // Closed, not answered: the page comes again as after a lost connection,
+    // and is sent to the server that has the game by then.
+    if (refusal.retry) return closeWith({websocket::close_code::try_again_later, refusal.message});
+    event(protocol::error(refusal.message), false);
+}
+
+void WebSocketSession::goElsewhere() {
+    leaveGame();
+    closeWith({websocket::close_code::try_again_later, "the game goes on on another server"});
 }
 
 void WebSocketSession::leaveGame() {

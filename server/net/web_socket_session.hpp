@@ -11,6 +11,7 @@
 
 #include "server/net/connection_slot.hpp"
 #include "server/http/http_reply.hpp"
+#include "server/play/game_directory.hpp"
 #include "server/play/live_game.hpp"
 #include "server/storage/player_store.hpp"
 #include "server/play/send_queue.hpp"
@@ -33,6 +34,7 @@ public:
     void stream(const SharedBytes& piece, const TerminalModel& model) override;
     void event(std::string json, bool droppable) override;
     void leaveGame() override;
+    void goElsewhere() override;
     void endSession() override;
 
 private:
@@ -40,6 +42,7 @@ private:
     void onMessage(std::string_view text);
     void flush();
     void endRun(const protocol::EndRun& end);
+    void refuse(const Refusal& refusal);
     void join(const std::shared_ptr<LiveGame>& game, bool player, const std::string& token);
     void leaveCurrentGame();
     void closeOverrun();

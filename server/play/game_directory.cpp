@@ -6,6 +6,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "server/play/kept_keys.hpp"
 #include "server/secrets.hpp"
 #include "server/storage/storage_error.hpp"
 
@@ -42,9 +43,12 @@ std::variant<NewGame, Refusal> openNewGame(PlayContext& ctx, const std::string& 
     record.started = static_cast<std::int64_t>(std::time(nullptr));
     record.language = language;
     ctx.games.create(record);
+    std::optional<std::int64_t> epoch;
+    if (ctx.keyLog && !(epoch = ctx.keyLog->acquire(record.id))) return Refusal{"the game could not be started"};
     try {
         const auto game = LiveGame::start(ctx, record, false, clock);
         game->setStarter(starter);
+        if (epoch) game->holdLease(*epoch);
         return NewGame{game, token};
     } catch (const std::system_error& e) {
         record.status = GameStatus::finished;
@@ -74,13 +78,27 @@ std::variant<std::shared_ptr<LiveGame>, Refusal> continueGame(PlayContext& ctx, 
     if (record->status == GameStatus::finished) return Refusal{"the game has ended"};
     if (!ctx.settings.resumeSupported) return Refusal{"this server's vimba cannot continue a game"};
     if (auto refused = startRefused(ctx, starter)) return *refused;
+    std::optional<std::int64_t> epoch;
     std::shared_ptr<LiveGame> game;
     try {
+        // Where servers share the store, the game is this server's only
+        // once it holds the lease; it goes on from its kept keys, which
+        // hold every key its last server let through.
+        if (ctx.keyLog) {
+            epoch = ctx.keyLog->acquire(id);
+            if (!epoch) return Refusal{"the game goes on on another server", true};
+            if (const std::optional<KeptKeys> kept = ctx.keyLog->kept(id)) ctx.recordings.keep(id, recordingOf(*kept));
+        }
         game = LiveGame::start(ctx, *record, true);
     } catch (const std::system_error& e) {
         return Refusal{std::string("the game could not be continued: ") + e.what()};
+    } catch (const StorageError& e) {
+        // Its keys or its recording are elsewhere and could not be fetched.
+        storageFailed(ctx.storage, e.what());
+        return Refusal{kCannotStore};
     }
     game->setStarter(starter);
+    if (epoch) game->holdLease(*epoch);
     try {
         ctx.games.update(game->record());
     } catch (const StorageError& e) {

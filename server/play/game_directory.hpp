@@ -15,6 +15,7 @@ namespace server {
 
 struct Refusal {
     std::string message;
+    bool retry = false;  // another server holds the game a moment longer: the page comes again
 };
 
 struct NewGame {

@@ -27,6 +27,8 @@ namespace net = boost::asio;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kIdleCheck = std::chrono::seconds(5);
+// How soon keys the database could not take are offered again.
+constexpr auto kKeepRetry = std::chrono::milliseconds(100);
 // Reads of a game's terminal in one turn of the loop: a game that writes
 // without a pause gets the rest on a later turn, after the other games.
 constexpr int kReadsPerTurn = 4;
@@ -80,7 +82,8 @@ std::optional<game::ReplayResult> applyFigures(RecordingStore& recordings, GameR
 
 std::shared_ptr<LiveGame> LiveGame::start(PlayContext& ctx, GameRecord record, bool resume,
                                           const std::string& clock) {
-    const std::filesystem::path file = ctx.recordings.fileFor(record.id);
+    const std::filesystem::path file =
+        resume ? ctx.recordings.fileToResume(record.id) : ctx.recordings.fileFor(record.id);
     // Open until the launcher has handed it to the game.
     const auto recording = std::make_shared<const RecordingDescriptor>(file, resume);
     GameLaunch launch{ctx.settings.vimba,
@@ -116,6 +119,7 @@ LiveGame::LiveGame(PlayContext& ctx, GameRecord record)
       terminal_(ctx.io),
       tones_(ctx.io),
       idleTimer_(ctx.io),
+      leaseTimer_(ctx.io),
       model_(kGameRows, kGameColumns),
       rate_(ctx.settings.limits.keysPerSecond, ctx.settings.limits.keyBurst),
       lastKey_(Clock::now()),
@@ -203,11 +207,98 @@ void LiveGame::typed(const PageConnection* from, std::string_view bytes) {
     const double now = std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
     // A message is taken whole or dropped whole, so that an escape sequence
     // is never cut into keys of its own.
-    if (keys_.size() + keys.size() > ctx_.settings.limits.keyQueueBytes) return;
+    std::size_t waiting = keys_.size();
+    for (const std::string& m : unkept_) waiting += m.size();
+    if (waiting + keys.size() > ctx_.settings.limits.keyQueueBytes) return;
     if (!rate_.admit(now, keys.size())) return;
-    keys_ += keys;
     lastKey_ = Clock::now();
+    if (epoch_) {
+        unkept_.push_back(keys);
+        return keepKeys();
+    }
+    keys_ += keys;
     writeKeys();
+}
+
+void LiveGame::keepKeys() {
+    if (keepRetry_) return;  // a try is due already
+    try {
+        while (!unkept_.empty() && !fenced_) {
+            if (!based_) {
+                // The recording as the game has written it before its first
+                // key: its header, or the recording it was resumed from.
+                const std::optional<std::string> base = ctx_.recordings.read(record_.id);
+                if (!base || std::count(base->begin(), base->end(), '\n') < 2) return unkept_.clear();
+                if (!ctx_.keyLog->setBase(record_.id, *epoch_, *base)) return fence();
+                based_ = true;
+            }
+            if (!ctx_.keyLog->append(record_.id, *epoch_, unkept_.front())) return fence();
+            keys_ += unkept_.front();
+            unkept_.pop_front();
+        }
+    } catch (const StorageError& e) {
+        // The keys wait, in order, until the database takes them; the
+        // lease decides how long the game may wait at all.
+        storageFailed(ctx_.storage, e.what());
+        keepRetry_ = std::make_unique<net::steady_timer>(ctx_.io, kKeepRetry);
+        keepRetry_->async_wait([weak = weak_from_this()](const boost::system::error_code& ec) {
+            const auto self = weak.lock();
+            if (ec || !self) return;
+            self->keepRetry_.reset();
+            self->keepKeys();
+        });
+    }
+    writeKeys();
+}
+
+void LiveGame::holdLease(std::int64_t epoch) {
+    epoch_ = epoch;
+    leaseRenewed_ = Clock::now();
+    renewLease();
+}
+
+void LiveGame::renewLease() {
+    // A third of the lease: two renewals may fail before it runs out.
+    leaseTimer_.expires_after(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kLeaseSeconds / 3)));
+    leaseTimer_.async_wait([weak = weak_from_this()](const boost::system::error_code& ec) {
+        const auto self = weak.lock();
+        if (ec || !self || self->exited_ || self->fenced_) return;
+        try {
+            if (!self->ctx_.keyLog->renew(self->record_.id, *self->epoch_)) return self->fence();
+            self->leaseRenewed_ = Clock::now();
+        } catch (const StorageError& e) {
+            storageFailed(self->ctx_.storage, e.what());
+            // Out of the database's reach past the lease's time, the game
+            // may be another server's already.
+            if (secondsSince(self->leaseRenewed_) >= kLeaseSeconds) return self->fence();
+        }
+        self->renewLease();
+    });
+}
+
+void LiveGame::fence() {
+    if (fenced_) return;
+    fenced_ = true;
+    unkept_.clear();
+    leaseTimer_.cancel();
+    std::clog << "vimba-server: game " << record_.id << " is another server's now; this one lets it go\n";
+    kill();
+}
+
+// Whether the game is still this server's as its process ends: its
+// recording is then the base its keys go on from, for whoever goes on.
+bool LiveGame::leaseHeldAtEnd(const StoredReplay& stored) {
+    if (fenced_) return false;
+    if (!epoch_) return true;
+    try {
+        if (stored.text ? ctx_.keyLog->setBase(record_.id, *epoch_, *stored.text)
+                        : ctx_.keyLog->renew(record_.id, *epoch_))
+            return true;
+    } catch (const StorageError& e) {
+        storageFailed(ctx_.storage, e.what());
+    }
+    fenced_ = true;
+    return false;
 }
 
 void LiveGame::allowSpectators(const PageConnection* from, bool allowed) {
@@ -349,6 +440,7 @@ void LiveGame::exited(int status) {
     exitStatus_ = status;
     exited_ = true;
     idleTimer_.cancel();
+    leaseTimer_.cancel();
     maybeFinish();
 }
 
@@ -364,6 +456,15 @@ void LiveGame::maybeFinish() {
 }
 
 void LiveGame::finish(const StoredReplay& stored) {
+    if (!leaseHeldAtEnd(stored)) {
+        // Another server goes on with the game from its kept keys; this one
+        // writes nothing more for it, and sends its pages there.
+        if (const auto p = player_.lock()) p->goElsewhere();
+        for (const auto& s : spectators_)
+            if (const auto v = s.lock()) v->goElsewhere();
+        ctx_.live.erase(record_.id);
+        return;
+    }
     GameRecord done = record_;
     done.status = GameStatus::resumable;
     if (stored.replay) {
@@ -379,6 +480,7 @@ void LiveGame::finish(const StoredReplay& stored) {
     record_ = done;
     bool written = true;
     try {
+        if (stored.text) ctx_.recordings.keep(record_.id, *stored.text);
         ctx_.games.update(record_);
     } catch (const StorageError& e) {
         // Left live in the database: the next start makes it resumable
@@ -394,6 +496,14 @@ void LiveGame::finish(const StoredReplay& stored) {
     if (const auto p = player_.lock()) p->leaveGame();
     for (const auto& s : spectators_)
         if (const auto v = s.lock()) v->leaveGame();
+    if (epoch_) {
+        try {
+            // Kept in its recording now: another server may take it at once.
+            ctx_.keyLog->release(record_.id, *epoch_);
+        } catch (const StorageError& e) {
+            storageFailed(ctx_.storage, e.what());
+        }
+    }
     // Out of the live games before its end is raised: whoever hears of it
     // finds it stored, not live.
     ctx_.live.erase(record_.id);

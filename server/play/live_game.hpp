@@ -11,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,12 @@ public:
     // The same, from the player's account setting.
     void setSpectatorsAllowed(bool allowed);
 
+    // Where servers share the store: the game is this server's under the
+    // lease of `epoch`, renewed while the game runs; every key is kept
+    // under it before the game gets it, and a game whose lease is lost is
+    // let go, writing nothing more.
+    void holdLease(std::int64_t epoch);
+
     // Ends the process (SIGTERM); the game stays resumable.
     void terminate();
     // Ends the process and the run with it, for good (the player chose so).
@@ -93,6 +100,10 @@ private:
     void finish(const StoredReplay& stored);
     void publish(std::string_view bytes);
     void sendEvent(const std::string& json, bool droppable);
+    void keepKeys();
+    void renewLease();
+    void fence();
+    bool leaseHeldAtEnd(const StoredReplay& stored);
 
     PlayContext& ctx_;
     GameRecord record_;
@@ -101,6 +112,13 @@ private:
     boost::asio::posix::stream_descriptor terminal_;
     boost::asio::posix::stream_descriptor tones_;
     boost::asio::steady_timer idleTimer_;
+    boost::asio::steady_timer leaseTimer_;
+    std::optional<std::int64_t> epoch_;  // the lease held, where servers share the store
+    bool based_ = false;                 // the key log goes on from this run's recording
+    bool fenced_ = false;                // the lease is lost: the game is another server's
+    std::deque<std::string> unkept_;     // messages of keys not yet kept, so not yet the game's
+    std::unique_ptr<boost::asio::steady_timer> keepRetry_;  // while the database does not answer
+    std::chrono::steady_clock::time_point leaseRenewed_;
     TerminalModel model_;
     KeyRate rate_;
     std::array<char, 512> toneBuffer_{};  // a tone or a progress line

@@ -22,6 +22,9 @@ public:
     // The game no longer sends to this connection (it ended, or the page was
     // replaced or turned away).
     virtual void leaveGame() = 0;
+    // The game goes on on another server: the page is to come again, and
+    // be sent there.
+    virtual void goElsewhere() = 0;
 };
 
 }  // namespace server

@@ -20,6 +20,7 @@
 #include "game/replay.hpp"
 #include "server/server_settings.hpp"
 #include "server/storage/storage.hpp"
+#include "server/storage/key_log.hpp"
 #include "server/storage/storage_health.hpp"
 
 namespace server {
@@ -54,6 +55,7 @@ struct PlayContext {
     // Games' processes reaped before the loop heard their process ids:
     // their wait statuses, by process id.
     std::map<pid_t, int> unclaimedExits{};
+    KeyLog* keyLog = nullptr;  // where servers share the store: the keys and leases of live games
 };
 
 }  // namespace server

@@ -37,6 +37,7 @@ void keep(RecordingStore& recordings, const std::string& id, std::string_view te
         if (!out.flush()) throw std::runtime_error("the recording could not be written");
     }
     std::filesystem::rename(part, file);
+    recordings.keep(id, std::string(text));
 }
 
 }  // namespace

@@ -14,6 +14,9 @@ public:
     std::filesystem::path fileFor(const std::string& id) override;
     std::optional<std::string> read(const std::string& id) override;
     std::vector<std::string> ids() override;
+    // On one machine the file is where every reader looks already.
+    void keep(const std::string&, const std::string&) override {}
+    std::filesystem::path fileToResume(const std::string& id) override { return fileFor(id); }
 
 private:
     std::filesystem::path folder_;

@@ -70,6 +70,12 @@ public:
     virtual std::optional<std::string> read(const std::string& id) = 0;
     // The games that have a recording.
     virtual std::vector<std::string> ids() = 0;
+    // The game's process has ended, or its recording was sent: `text` is
+    // kept where every server reads it.
+    virtual void keep(const std::string& id, const std::string& text) = 0;
+    // The local file a resumed game's process goes on recording into, with
+    // the recording in it.
+    virtual std::filesystem::path fileToResume(const std::string& id) = 0;
 };
 
 }  // namespace server

@@ -32,6 +32,7 @@ struct Page final : server::PageConnection {
     }
     void event(std::string json, bool) override { events.push_back(std::move(json)); }
     void leaveGame() override { left = true; }
+    void goElsewhere() override { left = true; }
 };
 
 void expectSamePicture(const TerminalModel& a, const TerminalModel& b) {

@@ -74,4 +74,15 @@ TEST(ServerOptions, AWrongLineNamesWhatIsWrong) {
     }
 }
 
+TEST(ServerOptions, ASharedStoreIsNamedByItsFileAndTheServerByItsNode) {
+    const ServerOptions both = parse({"--postgres", "/etc/vimba/postgres.conn", "--node=n2"});
+    EXPECT_EQ(both.postgres, "/etc/vimba/postgres.conn");
+    EXPECT_EQ(both.node, "n2");
+    EXPECT_TRUE(parse({}).postgres.empty()) << "SQLite unless told";
+    EXPECT_TRUE(parse({"--postgres=/p"}).node.empty()) << "the host's name, chosen at start";
+    for (const Args& refused : {Args{"--node", "n1"}, Args{"--postgres", "/p", "--rebuild"}, Args{"--postgres"},
+                                Args{"--postgres", "/p", "--node"}})
+        EXPECT_THROW(parse(refused), server::ServerOptionError) << refused.front() << " ... " << refused.back();
+}
+
 }  // namespace

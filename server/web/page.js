@@ -179,6 +179,7 @@
   let socket = null;
   let typed = null;
   let reconnect = null;
+  let opening = null;  // the game the page last asked for
   // Coming back to the player's own game after a lost connection or a server
   // restart: the game's id and the next wait, longer after each failure.
   const comeback = { game: null, wait: 0 };
@@ -227,9 +228,12 @@
       else if (event.type === 'ended') gameEnded(event);
       else if (event.type === 'error') refused(event.message);
     };
-    socket.onclose = () => {
+    socket.onclose = (closed) => {
       socket = null;
       setRole(null);
+      // 1013, try again later: another server holds the game a moment
+      // longer (servers sharing a store); the page comes again.
+      if (!comeback.game && closed.code === 1013) comeback.game = opening;
       if (comeback.game) comeBackLater();
     };
   }
@@ -352,6 +356,7 @@
   // game continues from any browser; any other is watched.
   function openGame(id) {
     if (!id) return;
+    opening = id;
     const token = localStorage.getItem(tokenKey(id));
     if (token) connect(() => ({ type: 'resume', game: id, token }));
     else if (window.vimbaPlayers && window.vimbaPlayers.owns(id)) connect(() => ({ type: 'continue', game: id }));
