@@ -89,7 +89,7 @@ int blackBlanksToDraw(const ShownCell* want, const ShownCell* shown) {
     std::memcpy(showing.data(), static_cast<const void*>(shown), sizeof showing);
     int n = 0;
     for (std::size_t i = 0; i < kTerminalColumns; ++i)
-        n += static_cast<int>(((wanted[i] & kLookOfBlank) == ' ') & (wanted[i] != showing[i]));
+        n += static_cast<int>((wanted[i] & kLookOfBlank) == ' ') & static_cast<int>(wanted[i] != showing[i]);
     return n;
 }
 

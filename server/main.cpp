@@ -33,6 +33,7 @@
 #include "server/players/player_services.hpp"
 #include "server/storage/data_folder.hpp"
 #include "server/storage/postgres_connection.hpp"
+#include "server/storage/postgres_key_log.hpp"
 #include "server/storage/recording_folder.hpp"
 #include "server/storage/server_stores.hpp"
 #include "server/net/net_context.hpp"
@@ -188,11 +189,10 @@ int serve(const server::ServerOptions& options) {
         return 1;
     }
     const server::KeySizes keySizes{32, server::kDailyKeyBytes};
-    server::ServerStores stores =
-        options.postgres.empty()
-            ? server::openLocalStores(options.data, keySizes)
-            : server::openSharedStores({server::pg::conninfoFromFile(options.postgres), nodeName(options)},
-                                       options.data, keySizes);
+    const std::string conninfo = options.postgres.empty() ? "" : server::pg::conninfoFromFile(options.postgres);
+    server::ServerStores stores = conninfo.empty()
+                                      ? server::openLocalStores(options.data, keySizes)
+                                      : server::openSharedStores({conninfo, nodeName(options)}, options.data, keySizes);
     server::GameStore& games = *stores.games;
     server::RecordingStore& recordings = *stores.recordings;
     server::PlayerStore& playerStore = *stores.players;
@@ -233,8 +233,12 @@ int serve(const server::ServerOptions& options) {
         {running.play, players, server::ConnectionCounter(options.limits.maxConnectionsPerAddress, maxConnections),
          server::RequestRate(options.limits.requestsPerSecond, options.limits.requestBurst)}};
     server::PlayContext& ctx = running.play;
-    ctx.keyLog = stores.keyLog.get();
     net::io_context& io = running.io;
+    // Where servers share the store, the live games' keys and leases,
+    // waited on by the loop.
+    std::unique_ptr<server::KeyLog> keyLog;
+    if (!conninfo.empty()) keyLog = std::make_unique<server::PostgresKeyLog>(conninfo, nodeName(options), io.get_executor());
+    ctx.keyLog = keyLog.get();
     // After the running server, so that it is stopped and joined while the
     // loop its results go to still exists.
     net::thread_pool pool(kWorkerThreads);

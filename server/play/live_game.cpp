@@ -221,34 +221,46 @@ void LiveGame::typed(const PageConnection* from, std::string_view bytes) {
 }
 
 void LiveGame::keepKeys() {
-    if (keepRetry_) return;  // a try is due already
+    // One message at a time, in order; none while a try is due later.
+    if (keeping_ || keepRetry_ || unkept_.empty() || fenced_) return;
     try {
-        while (!unkept_.empty() && !fenced_) {
-            if (!based_) {
-                // The recording as the game has written it before its first
-                // key: its header, or the recording it was resumed from.
-                const std::optional<std::string> base = ctx_.recordings.read(record_.id);
-                if (!base || std::count(base->begin(), base->end(), '\n') < 2) return unkept_.clear();
-                if (!ctx_.keyLog->setBase(record_.id, *epoch_, *base)) return fence();
-                based_ = true;
-            }
-            if (!ctx_.keyLog->append(record_.id, *epoch_, unkept_.front())) return fence();
-            keys_ += unkept_.front();
-            unkept_.pop_front();
+        if (!based_) {
+            // The recording as the game has written it before its first
+            // key: its header, or the recording it was resumed from.
+            const std::optional<std::string> base = ctx_.recordings.read(record_.id);
+            if (!base || std::count(base->begin(), base->end(), '\n') < 2) return unkept_.clear();
+            if (!ctx_.keyLog->setBase(record_.id, *epoch_, *base)) return fence();
+            based_ = true;
         }
     } catch (const StorageError& e) {
-        // The keys wait, in order, until the database takes them; the
-        // lease decides how long the game may wait at all.
-        storageFailed(ctx_.storage, e.what());
-        keepRetry_ = std::make_unique<net::steady_timer>(ctx_.io, kKeepRetry);
-        keepRetry_->async_wait([weak = weak_from_this()](const boost::system::error_code& ec) {
-            const auto self = weak.lock();
-            if (ec || !self) return;
-            self->keepRetry_.reset();
-            self->keepKeys();
-        });
+        return keepLater(e.what());
     }
-    writeKeys();
+    keeping_ = true;
+    ctx_.keyLog->append(record_.id, *epoch_, unkept_.front(), [weak = weak_from_this()](LeaseWrite written) {
+        const auto self = weak.lock();
+        if (!self) return;
+        self->keeping_ = false;
+        if (self->fenced_) return;
+        if (written == LeaseWrite::lost) return self->fence();
+        if (written == LeaseWrite::failed) return self->keepLater("PostgreSQL: the keys could not be kept");
+        self->keys_ += self->unkept_.front();
+        self->unkept_.pop_front();
+        self->writeKeys();
+        self->keepKeys();
+    });
+}
+
+// The keys wait, in order, until the database takes them; the lease decides
+// how long the game may wait at all.
+void LiveGame::keepLater(const std::string& why) {
+    storageFailed(ctx_.storage, why);
+    keepRetry_ = std::make_unique<net::steady_timer>(ctx_.io, kKeepRetry);
+    keepRetry_->async_wait([weak = weak_from_this()](const boost::system::error_code& ec) {
+        const auto self = weak.lock();
+        if (ec || !self) return;
+        self->keepRetry_.reset();
+        self->keepKeys();
+    });
 }
 
 void LiveGame::holdLease(std::int64_t epoch) {
@@ -263,14 +275,19 @@ void LiveGame::renewLease() {
     leaseTimer_.async_wait([weak = weak_from_this()](const boost::system::error_code& ec) {
         const auto self = weak.lock();
         if (ec || !self || self->exited_ || self->fenced_) return;
-        try {
-            if (!self->ctx_.keyLog->renew(self->record_.id, *self->epoch_)) return self->fence();
-            self->leaseRenewed_ = Clock::now();
-        } catch (const StorageError& e) {
-            storageFailed(self->ctx_.storage, e.what());
-            // Out of the database's reach past the lease's time, the game
-            // may be another server's already.
-            if (secondsSince(self->leaseRenewed_) >= kLeaseSeconds) return self->fence();
+        // Unrenewed for the lease's time (the database out of reach, or its
+        // answer not come), the game may be another server's already.
+        if (secondsSince(self->leaseRenewed_) >= kLeaseSeconds) return self->fence();
+        if (!self->renewing_) {
+            self->renewing_ = true;
+            const auto asked = Clock::now();
+            self->ctx_.keyLog->renewLater(self->record_.id, *self->epoch_, [weak, asked](LeaseWrite written) {
+                const auto game = weak.lock();
+                if (!game) return;
+                game->renewing_ = false;
+                if (written == LeaseWrite::lost) return game->fence();
+                if (written == LeaseWrite::done) game->leaseRenewed_ = asked;
+            });
         }
         self->renewLease();
     });

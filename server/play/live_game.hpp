@@ -101,6 +101,7 @@ private:
     void publish(std::string_view bytes);
     void sendEvent(const std::string& json, bool droppable);
     void keepKeys();
+    void keepLater(const std::string& why);
     void renewLease();
     void fence();
     bool leaseHeldAtEnd(const StoredReplay& stored);
@@ -118,6 +119,8 @@ private:
     bool fenced_ = false;                // the lease is lost: the game is another server's
     std::deque<std::string> unkept_;     // messages of keys not yet kept, so not yet the game's
     std::unique_ptr<boost::asio::steady_timer> keepRetry_;  // while the database does not answer
+    bool keeping_ = false;               // the first of them is being kept
+    bool renewing_ = false;              // a renewal of the lease is under way
     std::chrono::steady_clock::time_point leaseRenewed_;
     TerminalModel model_;
     KeyRate rate_;

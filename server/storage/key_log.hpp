@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,14 @@ namespace server {
 
 // How long a lease holds without being renewed.
 inline constexpr double kLeaseSeconds = 3.0;
+
+// What became of a write under a lease.
+enum class LeaseWrite {
+    done,
+    lost,    // another server has the game, or the lease ran out: nothing written
+    failed,  // the database did not answer: nothing known written
+};
+using LeaseWritten = std::function<void(LeaseWrite)>;
 
 struct KeptKeys {
     std::string base;                   // a recording
@@ -30,12 +39,16 @@ public:
     virtual std::optional<std::int64_t> acquire(const std::string& game) = 0;
     // Holds the lease kLeaseSeconds longer; false when it is lost.
     virtual bool renew(const std::string& game, std::int64_t epoch) = 0;
+    // The same without waiting: `done` is called on the loop.
+    virtual void renewLater(const std::string& game, std::int64_t epoch, LeaseWritten done) = 0;
     // The recording the game goes on from; the keys after it start empty.
     // False when the lease is lost.
     virtual bool setBase(const std::string& game, std::int64_t epoch, const std::string& recording) = 0;
-    // Keeps one message of keys, committed; false when the lease is lost:
-    // then the keys must not reach the game.
-    virtual bool append(const std::string& game, std::int64_t epoch, const std::string& keys) = 0;
+    // Keeps one message of keys, committed, without waiting: `done` is
+    // called on the loop, and only `done` lets the keys reach the game.
+    // Messages are kept in the order they are given.
+    virtual void append(const std::string& game, std::int64_t epoch, const std::string& keys,
+                        LeaseWritten done) = 0;
     // Lets the game go at once, its keys kept in its recording.
     virtual void release(const std::string& game, std::int64_t epoch) = 0;
     virtual std::optional<KeptKeys> kept(const std::string& game) = 0;

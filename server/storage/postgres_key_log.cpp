@@ -11,9 +11,25 @@ const std::string kLease = std::to_string(static_cast<int>(kLeaseSeconds * 1000)
 constexpr const char* kHeld =
     "SELECT 1 FROM game_leases WHERE game = $1 AND epoch = $2 AND node = $3 AND expires > now() FOR UPDATE";
 
+// One statement each, so that it runs on the asynchronous connection: the
+// lease row locked for the insert.
+constexpr const char* kAppend =
+    "INSERT INTO game_keys (game, epoch, keys) SELECT $1::text, $2::bigint, $4::bytea FROM game_leases WHERE game = $1 "
+    "AND epoch = $2 "
+    "AND node = $3 AND expires > now() FOR UPDATE";
+constexpr const char* kRenew =
+    "UPDATE game_leases SET expires = now() + $4::interval WHERE game = $1 AND epoch = $2 AND node = $3 AND "
+    "expires > now()";
+
+LeaseWrite outcome(const std::optional<pg::Rows>& rows) {
+    if (!rows) return LeaseWrite::failed;
+    return rows->changed() == 1 ? LeaseWrite::done : LeaseWrite::lost;
+}
+
 }  // namespace
 
-PostgresKeyLog::PostgresKeyLog(const std::string& conninfo, std::string node) : db_(conninfo), node_(std::move(node)) {}
+PostgresKeyLog::PostgresKeyLog(const std::string& conninfo, std::string node, boost::asio::any_io_executor loop)
+    : db_(conninfo), keys_(std::move(loop), conninfo), node_(std::move(node)) {}
 
 std::optional<std::int64_t> PostgresKeyLog::acquire(const std::string& game) {
     const pg::Rows rows = db_.run(
@@ -26,10 +42,12 @@ std::optional<std::int64_t> PostgresKeyLog::acquire(const std::string& game) {
 }
 
 bool PostgresKeyLog::renew(const std::string& game, std::int64_t epoch) {
-    return db_.run("UPDATE game_leases SET expires = now() + $4::interval WHERE game = $1 AND epoch = $2 AND "
-                   "node = $3 AND expires > now()",
-                   {pg::text(game), pg::integer(epoch), pg::text(node_), pg::text(kLease)})
-               .changed() == 1;
+    return db_.run(kRenew, {pg::text(game), pg::integer(epoch), pg::text(node_), pg::text(kLease)}).changed() == 1;
+}
+
+void PostgresKeyLog::renewLater(const std::string& game, std::int64_t epoch, LeaseWritten done) {
+    keys_.run(kRenew, {pg::text(game), pg::integer(epoch), pg::text(node_), pg::text(kLease)},
+              [done = std::move(done)](std::optional<pg::Rows> rows, const std::string&) { done(outcome(rows)); });
 }
 
 bool PostgresKeyLog::setBase(const std::string& game, std::int64_t epoch, const std::string& recording) {
@@ -43,13 +61,9 @@ bool PostgresKeyLog::setBase(const std::string& game, std::int64_t epoch, const 
     });
 }
 
-bool PostgresKeyLog::append(const std::string& game, std::int64_t epoch, const std::string& keys) {
-    return db_.transaction([&] {
-        if (db_.run(kHeld, {pg::text(game), pg::integer(epoch), pg::text(node_)}).size() == 0) return false;
-        db_.run("INSERT INTO game_keys (game, epoch, keys) VALUES ($1, $2, $3)",
-                {pg::text(game), pg::integer(epoch), pg::bytes(keys)});
-        return true;
-    });
+void PostgresKeyLog::append(const std::string& game, std::int64_t epoch, const std::string& keys, LeaseWritten done) {
+    keys_.run(kAppend, {pg::text(game), pg::integer(epoch), pg::text(node_), pg::bytes(keys)},
+              [done = std::move(done)](std::optional<pg::Rows> rows, const std::string&) { done(outcome(rows)); });
 }
 
 void PostgresKeyLog::release(const std::string& game, std::int64_t epoch) {

@@ -2,7 +2,6 @@
 
 #include "server/storage/key_file.hpp"
 #include "server/storage/postgres_game_store.hpp"
-#include "server/storage/postgres_key_log.hpp"
 #include "server/storage/postgres_player_store.hpp"
 #include "server/storage/postgres_recording_store.hpp"
 #include "server/storage/postgres_schema.hpp"
@@ -32,7 +31,6 @@ ServerStores openSharedStores(const SharedStoreSettings& settings, const std::fi
     stores.games = std::make_unique<PostgresGameStore>(settings.conninfo, settings.node);
     stores.recordings = std::make_unique<PostgresRecordingStore>(settings.conninfo, data / "recordings");
     stores.players = std::make_unique<PostgresPlayerStore>(settings.conninfo);
-    stores.keyLog = std::make_unique<PostgresKeyLog>(settings.conninfo, settings.node);
     pg::Connection keysDb(settings.conninfo);
     stores.loginKey = pg::sharedKey(keysDb, "login", keys.login);
     stores.dailyKey = pg::sharedKey(keysDb, "daily", keys.daily);

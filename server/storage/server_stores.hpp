@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "server/storage/key_log.hpp"
 #include "server/storage/player_store.hpp"
 #include "server/storage/storage.hpp"
 
@@ -22,7 +21,6 @@ struct ServerStores {
     std::unique_ptr<GameStore> games;
     std::unique_ptr<RecordingStore> recordings;
     std::unique_ptr<PlayerStore> players;
-    std::unique_ptr<KeyLog> keyLog;  // only where servers share the store
     // The same stores when they are SQLite's, whose commits main has synced
     // off the loop (GroupCommit); null where servers share the store.
     SqliteGameStore* sqliteGames = nullptr;

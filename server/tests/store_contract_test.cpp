@@ -15,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <boost/asio/io_context.hpp>
+
 #include "server/storage/postgres_connection.hpp"
+#include "server/storage/postgres_key_log.hpp"
 #include "server/storage/postgres_schema.hpp"
 #include "server/storage/server_stores.hpp"
 
@@ -377,39 +380,87 @@ TEST_F(SharedStore, ServersStartingTogetherMakeTheSchemaOnce) {
     EXPECT_EQ(db.run("SELECT count(*) FROM games").integer(0, 0), 4);
 }
 
+// Each server's key log on a loop of the test's, run until each answer comes.
+struct KeyLogs {
+    boost::asio::io_context io;
+    PostgresKeyLog n1, n2;
+    explicit KeyLogs(const std::string& conninfo) : n1(conninfo, "n1", io.get_executor()), n2(conninfo, "n2", io.get_executor()) {}
+    template <class Ask>
+    LeaseWrite wait(Ask ask) {
+        std::optional<LeaseWrite> got;
+        ask([&got](LeaseWrite w) { got = w; });
+        io.restart();
+        while (!got && io.run_one() > 0) {
+        }
+        return got.value_or(LeaseWrite::failed);
+    }
+    LeaseWrite append(PostgresKeyLog& log, const std::string& id, std::int64_t epoch, const std::string& keys) {
+        return wait([&](LeaseWritten done) { log.append(id, epoch, keys, std::move(done)); });
+    }
+    LeaseWrite renew(PostgresKeyLog& log, const std::string& id, std::int64_t epoch) {
+        return wait([&](LeaseWritten done) { log.renewLater(id, epoch, std::move(done)); });
+    }
+};
+
 TEST_F(SharedStore, AGamesLeaseIsOneServersAndAnOlderEpochWritesNothing) {
-    ServerStores n1 = open("n1");
-    ServerStores n2 = open("n2");
+    open("n1");  // the schema
+    KeyLogs logs(database.conninfo);
     const std::string id = "00000000000000ef";
-    const auto first = n1.keyLog->acquire(id);
+    const auto first = logs.n1.acquire(id);
     ASSERT_TRUE(first);
-    EXPECT_FALSE(n2.keyLog->acquire(id)) << "n1's lease holds";
-    EXPECT_TRUE(n1.keyLog->setBase(id, *first, "base\n"));
-    EXPECT_TRUE(n1.keyLog->append(id, *first, "1"));
-    EXPECT_TRUE(n1.keyLog->append(id, *first, "\x1b[A"));
-    EXPECT_TRUE(n1.keyLog->renew(id, *first));
-    EXPECT_FALSE(n2.keyLog->renew(id, *first)) << "a lease is renewed only by its server";
+    EXPECT_FALSE(logs.n2.acquire(id)) << "n1's lease holds";
+    EXPECT_TRUE(logs.n1.setBase(id, *first, "base\n"));
+    EXPECT_EQ(logs.append(logs.n1, id, *first, "1"), LeaseWrite::done);
+    EXPECT_EQ(logs.append(logs.n1, id, *first, "\x1b[A"), LeaseWrite::done);
+    EXPECT_EQ(logs.renew(logs.n1, id, *first), LeaseWrite::done);
+    EXPECT_TRUE(logs.n1.renew(id, *first));
+    EXPECT_EQ(logs.renew(logs.n2, id, *first), LeaseWrite::lost) << "a lease is renewed only by its server";
 
     // n1's lease runs out (as if n1 stopped): n2 takes the game with a new epoch.
     pg::Connection db(database.conninfo);
     db.run("UPDATE game_leases SET expires = now() - interval '1 second'");
-    EXPECT_FALSE(n1.keyLog->append(id, *first, "2")) << "no key under a lease that ran out";
-    const auto second = n2.keyLog->acquire(id);
+    EXPECT_EQ(logs.append(logs.n1, id, *first, "2"), LeaseWrite::lost) << "no key under a lease that ran out";
+    const auto second = logs.n2.acquire(id);
     ASSERT_TRUE(second);
     EXPECT_GT(*second, *first);
-    for (const auto& stale : {n1.keyLog->append(id, *first, "3"), n1.keyLog->renew(id, *first),
-                              n1.keyLog->setBase(id, *first, "other\n")})
-        EXPECT_FALSE(stale) << "the fenced server writes nothing";
-    const KeptKeys kept = *n2.keyLog->kept(id);
+    EXPECT_EQ(logs.append(logs.n1, id, *first, "3"), LeaseWrite::lost) << "the fenced server writes nothing";
+    EXPECT_EQ(logs.renew(logs.n1, id, *first), LeaseWrite::lost);
+    EXPECT_FALSE(logs.n1.renew(id, *first));
+    EXPECT_FALSE(logs.n1.setBase(id, *first, "other\n"));
+    const KeptKeys kept = *logs.n2.kept(id);
     EXPECT_EQ(kept.base, "base\n");
     EXPECT_EQ(kept.messages, (std::vector<std::string>{"1", "\x1b[A"}));
 
     // The game goes on on n2 from a new base; its lease let go, n1 may take it at once.
-    EXPECT_TRUE(n2.keyLog->setBase(id, *second, "base\n1\nUp\n"));
-    EXPECT_TRUE(n2.keyLog->kept(id)->messages.empty());
-    n2.keyLog->release(id, *second);
-    EXPECT_TRUE(n1.keyLog->acquire(id));
-    EXPECT_FALSE(n2.keyLog->kept("0000000000000099"));
+    EXPECT_TRUE(logs.n2.setBase(id, *second, "base\n1\nUp\n"));
+    EXPECT_TRUE(logs.n2.kept(id)->messages.empty());
+    for (int i = 0; i < 20; ++i) logs.n2.append(id, *second, std::string(1, static_cast<char>('a' + i)), [](LeaseWrite) {});
+    EXPECT_EQ(logs.append(logs.n2, id, *second, "!"), LeaseWrite::done);
+    EXPECT_EQ(logs.n2.kept(id)->messages.size(), 21U);
+    EXPECT_EQ(logs.n2.kept(id)->messages.front(), "a") << "kept in the order given";
+    logs.n2.release(id, *second);
+    EXPECT_TRUE(logs.n1.acquire(id));
+    EXPECT_FALSE(logs.n2.kept("0000000000000099"));
+}
+
+TEST_F(SharedStore, AKeyAskedForWhileTheConnectionIsLostFailsAndTheNextIsKept) {
+    open("n1");
+    KeyLogs logs(database.conninfo);
+    const std::string id = "00000000000000aa";
+    const std::int64_t epoch = *logs.n1.acquire(id);
+    ASSERT_TRUE(logs.n1.setBase(id, epoch, "base\n"));
+    pg::Connection admin(database.conninfo);
+    admin.run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND pid <> "
+              "pg_backend_pid()");
+    const LeaseWrite lost = logs.append(logs.n1, id, epoch, "1");
+    EXPECT_NE(lost, LeaseWrite::lost);
+    EXPECT_EQ(logs.append(logs.n1, id, epoch, "2"), LeaseWrite::done);
+    const std::size_t kept = lost == LeaseWrite::done ? 2 : 1;
+    try {
+        logs.n1.renew(id, epoch);  // the plain connection met the loss too
+    } catch (const StorageError&) {
+    }
+    EXPECT_EQ(logs.n1.kept(id)->messages.size(), kept);
 }
 
 TEST_F(SharedStore, ANewerSchemaIsRefused) {
