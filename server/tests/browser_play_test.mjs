@@ -21,6 +21,17 @@ try {
   await player.waitForFunction(() => window.vimbaPage.role === 'player');
   const game = await player.evaluate(() => window.vimbaPage.game);
   await settle(player);
+  // At the title the game has no character yet: the lobby names no race or
+  // profession for it.
+  const early = await browser.context.newPage();
+  await early.goto(server.url + '#/');
+  await early.waitForSelector(`#live-games tr[data-game="${game}"]`);
+  const titleRow = await early.evaluate((id) => [...document.querySelectorAll(`#live-games tr[data-game="${id}"] td`)]
+    .map((td) => [td.dataset.label, td.textContent]), game);
+  const named = titleRow.filter(([label, text]) => (label === 'Race' || label === 'Profession') && text !== '');
+  if (titleRow.length === 0 || named.length) fail('a game at its title listed as ' + JSON.stringify(titleRow));
+  await early.close();
+  await player.bringToFront();
 
   const shown = [await cells(player)];
   const watched = new Map();

@@ -483,8 +483,11 @@
   // A replay link only where the server would show the replay.
   const replayCell = (g) => (g.public !== false || owns(g.id || g.game) ?
     linkCell('replay', '#/replay/' + (g.id || g.game)) : cell(''));
-  const raceCell = (g) => cell(language.race(g.race));
-  const professionCell = (g) => cell(language.profession(g.profession));
+  // A game still at its title has no character: level 0, and no race or
+  // profession to show.
+  const noCharacter = (g) => g.level === 0;
+  const raceCell = (g) => cell(noCharacter(g) ? '' : language.race(g.race));
+  const professionCell = (g) => cell(noCharacter(g) ? '' : language.profession(g.profession));
   // A table's rows, one a game: each cell knows its column's name (a narrow
   // screen shows it beside the value), the row's first link is the way to
   // open it, and a touch anywhere on the row follows that link.
