@@ -78,9 +78,12 @@ try {
   await settle(english);
   d = difference(await cells(english), dumpScreens(onward)[keys.length + 1]);
   if (d) fail('the Finnish game opened on an English page: ' + d);
+  // Settled from the click on: the page's last output until then is the
+  // old game's.
+  let clicked = await english.evaluate(() => performance.now());
   await english.click('#offline-new');
   await english.waitForFunction((old) => window.vimbaOffline.recording() !== old, onward);
-  await settle(english);
+  await settle(english, clicked);
   const fresh = await english.evaluate(() => window.vimbaOffline.recording());
   d = difference(await cells(english), dumpScreens(fresh, 'en')[0]);
   if (d) fail('a new game on an English page: ' + d);
@@ -96,9 +99,10 @@ try {
   const saved = english.waitForEvent('download');
   await english.click(`${older} a:text-is("download")`);
   if (readFileSync(await (await saved).path(), 'utf8') !== onward) fail('the older game downloads as another recording');
+  clicked = await english.evaluate(() => performance.now());
   await english.click(`${older} a:text-is("continue")`);
   await english.waitForFunction((old) => window.vimbaOffline.recording() === old, onward);
-  await settle(english);
+  await settle(english, clicked);
   d = difference(await cells(english), dumpScreens(onward)[keys.length + 1]);
   if (d) fail('the older game continued from the list: ' + d);
   await english.close();

@@ -169,9 +169,11 @@ try {
   await firstToContinue(other, game);
   if (await other.$(`#live-games tr[data-game="${game}"], #resumable-games tr[data-game="${game}"]`))
     fail('the paused game is listed twice');
+  // Settled from the click on, as this page has shown the game before.
+  const clicked = await other.evaluate(() => performance.now());
   await other.click('#your-games tbody tr a');
   await other.waitForFunction((id) => window.vimbaPage.role === 'player' && window.vimbaPage.game === id, game);
-  await settle(other);
+  await settle(other, clicked);
   const back = difference(await cells(other), paused);
   if (back) fail('the game continued from the lobby: ' + back);
 
