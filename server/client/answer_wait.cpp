@@ -20,8 +20,8 @@ public:
     explicit Ticker(std::chrono::milliseconds period) : fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {
         if (fd_ < 0) throw std::system_error(errno, std::system_category(), "timerfd_create");
         const timespec every{0, static_cast<long>(std::chrono::nanoseconds(period).count())};
-        const itimerspec spec{every, every};
-        timerfd_settime(fd_, 0, &spec, nullptr);
+        const itimerspec ticks{every, every};
+        timerfd_settime(fd_, 0, &ticks, nullptr);
     }
     Ticker(const Ticker&) = delete;
     Ticker& operator=(const Ticker&) = delete;
