@@ -20,15 +20,8 @@ seconds=${2:-20}
 [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error
 ulimit -n "$(ulimit -Hn)"
 
-if [ ! -x "$before/build/server/vimba-server" ]; then
-  echo "building the server of $before_commit in $before" >&2
-  rm -rf "$before"
-  mkdir -p "$before/source"
-  git -C "$root" archive "$before_commit" | tar -x -C "$before/source"
-  cmake -S "$before/source" -B "$before/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIMBA_TESTS=OFF \
-    -DVIMBA_SERVER=ON > /dev/null
-  cmake --build "$before/build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-8}" --target vimba-server vimba > /dev/null
-fi
+. ./build_before.sh
+build_before "$before_commit" "$before" vimba-server vimba
 
 scratch=$(mktemp -d)
 server=

@@ -20,15 +20,8 @@ starts=${2:-100}
 rounds=${3:-3}
 games=$((live + starts))
 ulimit -n "$(ulimit -Hn)"
-if [ ! -x "$before/build/server/vimba-server" ]; then
-  echo "building the server of $before_commit in $before" >&2
-  rm -rf "$before"
-  mkdir -p "$before/source"
-  git -C "$root" archive "$before_commit" | tar -x -C "$before/source"
-  cmake -S "$before/source" -B "$before/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIMBA_TESTS=OFF \
-    -DVIMBA_SERVER=ON > /dev/null
-  cmake --build "$before/build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-8}" --target vimba-server > /dev/null
-fi
+. ./build_before.sh
+build_before "$before_commit" "$before" vimba-server
 
 scratch=$(mktemp -d)
 server=
